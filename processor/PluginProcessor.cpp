@@ -1,0 +1,386 @@
+#include "PluginProcessor.h"
+
+#include "JuceCompat.h"
+#include "ParameterIds.h"
+#include "ParameterText.h"
+#include "ProcessWideFlags.h"
+#include "SharedDocumentsFolder.h"
+
+namespace
+{
+    constexpr float bypassDelaySeconds = 0.0011f;
+}
+
+//==============================================================================
+PluginProcessor::PluginProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                               .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                               .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      presetFolder (sharedDocumentsFolder().getChildFile (ids::makerName)
+                                           .getChildFile (ids::productName)
+                                           .getChildFile ("Presets")),
+      // No undo manager: nothing in the program undoes, and a history would only grow.
+      parameters (*this, nullptr, juce::Identifier (ids::productCode), createParameterLayout()),
+      bypassDelay (std::make_unique<LatencyBuffer>()),
+      threadPool (K507_THREAD_POOL_ARGS ("Pool", 3))
+{
+    refreshAboutInfo();
+
+    for (const auto& id : parameterIDs)
+        parameters.addParameterListener (id, this);
+
+    setProcessingPrecision (juce::AudioProcessor::doublePrecision);
+}
+
+PluginProcessor::~PluginProcessor()
+{
+    for (const auto& id : parameterIDs)
+        parameters.removeParameterListener (id, this);
+}
+
+const juce::String PluginProcessor::getName() const
+{
+    return ids::productName;
+}
+
+void PluginProcessor::refreshAboutInfo()
+{
+    wrapperTypeName = juce::AudioProcessor::getWrapperTypeDescription (wrapperType);
+    osName = juce::SystemStats::getOperatingSystemName();
+}
+
+//==============================================================================
+juce::AudioProcessorValueTreeState::ParameterLayout PluginProcessor::createParameterLayout()
+{
+    namespace T = ParameterText;
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+
+    auto onOff = [] (float v, int) { return T::twoTexts (v, "ON", "OFF"); };
+    auto onOffIn = [] (const juce::String& s) { return T::switchValue (s, "ON", "OFF"); };
+    auto number = [] (const juce::String& s) { return T::number (s); };
+    auto kilo = [] (const juce::String& s) { return T::kilo (s); };
+    auto placesText = [] (int n) { return [n] (float v, int) { return T::places (v, n); }; };
+    auto truncated = [] (float v, int) { return T::truncatedTwoPlaces (v); };
+    auto freq = [] (float v, int) { return T::frequency (v); };
+    auto twoTexts = [] (juce::String on, juce::String off)
+    {
+        return std::make_pair (ToText ([on, off] (float v, int) { return T::twoTexts (v, on, off); }),
+                               FromText ([on, off] (const juce::String& s) { return T::switchValue (s, on, off); }));
+    };
+
+    const auto ipsTexts = twoTexts ("30", "15");
+    const auto formulaTexts = twoTexts ("900", "456");
+    const auto tapeTexts = twoTexts ("ON", "THRU");
+    const auto modeTexts = twoTexts ("Slow", "Fast");
+
+    addBoolParameter (layout, ids::infoDump, "InfoDump", infoDumpValue,
+                      [] (float, int) { return juce::String(); },
+                      [] (const juce::String& s) { return T::switchValue (s, {}, {}); });
+    addBoolParameter (layout, ids::bypass, "Bypass", bypassValue, onOff, onOffIn);
+    addBoolParameter (layout, ids::polarity, "Polarity Flip", polarityValue, onOff, onOffIn);
+    addFloatParameter (layout, ids::stageFocus, "Stage Focus", stageFocusValue, 0.0f, 2.0f, 1.0f, 1.0f, false, placesText (0), number);
+    addBoolParameter (layout, ids::centerSwitch, "Center SW", centerSwitchValue, onOff, onOffIn);
+    addBoolParameter (layout, ids::delaySwitch, "DLY SW", delaySwitchValue, onOff, onOffIn);
+    addFloatParameter (layout, ids::delaySpeed, "DLY Ips", delaySpeedValue, 0.0f, 2.0f, 1.0f, 1.0f, false,
+                       [] (float v, int) { return T::echoSpeed (v); },
+                       [] (const juce::String& s) { return T::echoSpeedValue (s); });
+    addFloatParameter (layout, ids::delayFeedback, "DLY FB", delayFeedbackValue, 0.0f, 100.0f, 0.1f, 1.0f, false, placesText (1), number);
+    addFloatParameter (layout, ids::delayOffset, "DLY Offset", delayOffsetValue, 0.0f, 10.0f, 0.01f, 1.0f, false, placesText (2), number);
+    addFloatParameter (layout, ids::delayBlend, "DLY Blend", delayBlendValue, 0.0f, 100.0f, 0.1f, 1.0f, false, placesText (1), number);
+    addFloatParameter (layout, ids::delayLowPass, "DLY LP", delayLowPassValue, 500.0f, 21000.0f, 0.1f, 1.0f, false, freq, kilo);
+    addFloatParameter (layout, ids::delayHighPass, "DLY HP", delayHighPassValue, 1.0f, 2000.0f, 0.1f, 1.0f, false, freq, kilo);
+    addFloatParameter (layout, ids::input, "Input", inputValue, -18.0f, 18.0f, 0.01f, 0.8f, true, truncated, number);
+    addFloatParameter (layout, ids::output, "Output", outputValue, -18.0f, 18.0f, 0.01f, 0.8f, true, truncated, number);
+    addFloatParameter (layout, ids::hiss, "Hiss", hissValue, 0.0f, 100.0f, 1.0f, 2.0f, false,
+                       [] (float v, int) { return T::hiss (v); },
+                       [] (const juce::String& s) { return T::hissValue (s); });
+
+    // Hiss Dim keeps its value in the process-wide flag, so a later instance starts from it.
+    std::atomic<float> hissDimDefault { hissDimEnabled.load() };
+    addBoolParameter (layout, ids::hissDim, "Hiss Dim", hissDimDefault, onOff, onOffIn);
+
+    addBoolParameter (layout, ids::shelfPosition, "SHLF Pos SW", shelfPositionValue, onOff, onOffIn);
+    addBoolParameter (layout, ids::lowShelfSwitch, "LS SW", lowShelfSwitchValue, onOff, onOffIn);
+    addFloatParameter (layout, ids::lowShelfGain, "LS Gain", lowShelfGainValue, -10.0f, 10.0f, 0.01f, 1.0f, false, truncated, number);
+    addBoolParameter (layout, ids::highShelfSwitch, "HS SW", highShelfSwitchValue, onOff, onOffIn);
+    addFloatParameter (layout, ids::highShelfGain, "HS Gain", highShelfGainValue, -10.0f, 10.0f, 0.01f, 1.0f, false, truncated, number);
+    addBoolParameter (layout, ids::tapeSpeed, "IPS SW", tapeSpeedValue, ipsTexts.first, ipsTexts.second);
+    addBoolParameter (layout, ids::tapeFormula, "Formula SW", tapeFormulaValue, formulaTexts.first, formulaTexts.second);
+    addBoolParameter (layout, ids::tapeMode, "Tape SW", tapeModeValue, tapeTexts.first, tapeTexts.second);
+    addBoolParameter (layout, ids::lofiSwitch, "Lo-fi SW", lofiSwitchValue, onOff, onOffIn);
+    addFloatParameter (layout, ids::lofiRange, "Lo-fi Range", lofiRangeValue, -10.0f, 10.0f, 0.1f, 1.0f, false, placesText (1), number);
+    addBoolParameter (layout, ids::lowBiasSwitch, "Bias LO SW", lowBiasSwitchValue, onOff, onOffIn);
+    addFloatParameter (layout, ids::lowBias, "Bias LO Range", lowBiasValue, -10.0f, 10.0f, 0.1f, 1.0f, false, placesText (1), number);
+    addBoolParameter (layout, ids::highBiasSwitch, "Bias HI SW", highBiasSwitchValue, onOff, onOffIn);
+    addFloatParameter (layout, ids::highBias, "Bias HI Range", highBiasValue, -10.0f, 10.0f, 0.1f, 1.0f, false, placesText (1), number);
+    addBoolParameter (layout, ids::modulationSwitch, "Modulation SW", modulationSwitchValue, onOff, onOffIn);
+    addBoolParameter (layout, ids::modulationMode, "Mod. Mode", modulationModeValue, modeTexts.first, modeTexts.second);
+    addFloatParameter (layout, ids::wow, "Wow", wowValue, 0.0f, 100.0f, 0.1f, 1.0f, false, placesText (1), number);
+    addFloatParameter (layout, ids::flutter, "Flutter", flutterValue, 0.0f, 100.0f, 0.1f, 1.0f, false, placesText (1), number);
+    addBoolParameter (layout, ids::flange, "Flange SW", flangeValue, onOff, onOffIn);
+
+    return layout;
+}
+
+void PluginProcessor::addBoolParameter (juce::AudioProcessorValueTreeState::ParameterLayout& layout,
+                                        const juce::String& id, const juce::String& name,
+                                        const std::atomic<float>& valueMember, ToText toText, FromText fromText)
+{
+    parameterIDs.add (id);
+    auto attributes = juce::AudioParameterBoolAttributes()
+                          .withStringFromValueFunction ([toText] (bool v, int n) { return toText (v ? 1.0f : 0.0f, n); })
+                          .withValueFromStringFunction ([fromText] (const juce::String& s) { return fromText (s) != 0.0f; });
+    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 1 }, juce::translate (name),
+                                                            valueMember.load() != 0.0f, attributes));
+}
+
+void PluginProcessor::addFloatParameter (juce::AudioProcessorValueTreeState::ParameterLayout& layout,
+                                         const juce::String& id, const juce::String& name,
+                                         const std::atomic<float>& valueMember, float start, float end,
+                                         float interval, float skew, bool symmetricSkew,
+                                         ToText toText, FromText fromText)
+{
+    parameterIDs.add (id);
+    auto attributes = juce::AudioParameterFloatAttributes()
+                          .withLabel ({})
+                          .withCategory (juce::AudioProcessorParameter::genericParameter)
+                          .withStringFromValueFunction (std::move (toText))
+                          .withValueFromStringFunction (std::move (fromText));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, juce::translate (name),
+                                                             juce::NormalisableRange<float> (start, end, interval, skew, symmetricSkew),
+                                                             valueMember.load(), attributes));
+}
+
+std::atomic<float>* PluginProcessor::valueMemberFor (const juce::String& id) noexcept
+{
+    std::atomic<float>* members[] = {
+        &infoDumpValue, &bypassValue, &polarityValue, &stageFocusValue, &centerSwitchValue,
+        &delaySwitchValue, &delaySpeedValue, &delayFeedbackValue, &delayOffsetValue, &delayBlendValue,
+        &delayLowPassValue, &delayHighPassValue, &inputValue, &outputValue, &hissValue,
+        nullptr /* Hiss Dim */, &shelfPositionValue, &lowShelfSwitchValue, &lowShelfGainValue,
+        &highShelfSwitchValue, &highShelfGainValue, &tapeSpeedValue, &tapeFormulaValue, &tapeModeValue,
+        &lofiSwitchValue, &lofiRangeValue, &lowBiasSwitchValue, &lowBiasValue, &highBiasSwitchValue,
+        &highBiasValue, &modulationSwitchValue, &modulationModeValue, &wowValue, &flutterValue, &flangeValue
+    };
+    static_assert (std::size (members) == 35);
+
+    const int index = parameterIDs.indexOf (id);
+    return juce::isPositiveAndBelow (index, (int) std::size (members)) ? members[index] : nullptr;
+}
+
+juce::AudioProcessorParameter* PluginProcessor::getBypassParameter() const
+{
+    return parameters.getParameter (ids::bypass);
+}
+
+//==============================================================================
+void PluginProcessor::parameterChanged (const juce::String& parameterID, float newValue)
+{
+    if (parameterID == ids::hissDim)
+    {
+        hissDimEnabled.exchange (newValue);
+        return;
+    }
+
+    if (auto* member = valueMemberFor (parameterID))
+        member->exchange (newValue);
+
+    if (parameterID == ids::modulationSwitch || parameterID == ids::flange)
+        updateLatency();
+}
+
+void PluginProcessor::timerCallback (int) {}
+
+bool PluginProcessor::reportsModulationLatency() const noexcept
+{
+    return modulationSwitchValue.load() != 0.0f && flangeValue.load() == 0.0f;
+}
+
+void PluginProcessor::updateLatency()
+{
+    const int samples = reportsModulationLatency() ? (int) (modulationLatencyMs / 1000.0f * (float) currentSampleRate) : 0;
+    setLatencySamples (samples);
+}
+
+//==============================================================================
+void PluginProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
+{
+    currentSampleRate = sampleRate;
+    currentBlockSize = juce::jmax (1, maximumBlockSize);
+    currentNumChannels = juce::jmax (1, getMainBusNumOutputChannels());
+
+    const juce::dsp::ProcessSpec spec { currentSampleRate, (juce::uint32) currentBlockSize, (juce::uint32) currentNumChannels };
+    bypassDelay->prepare (spec);
+    bypassDelay->setLatencySeconds (bypassDelaySeconds);
+
+    dryBuffer.setSize (currentNumChannels, currentBlockSize, false, true, false);
+    workBuffer.setSize (currentNumChannels, currentBlockSize, false, true, false);
+    floatPathBuffer.setSize (currentNumChannels, currentBlockSize, false, true, false);
+
+    for (const auto& id : parameterIDs)
+        if (auto* parameter = parameters.getRawParameterValue (id))
+            parameterChanged (id, parameter->load());
+
+    updateLatency();
+}
+
+void PluginProcessor::releaseResources() {}
+
+bool PluginProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+    return layouts.getMainInputChannelSet() == output;
+}
+
+//==============================================================================
+void PluginProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    hostIsPlaying = false;
+    if (auto* playHead = getPlayHead())
+        if (auto position = playHead->getPosition())
+            hostIsPlaying = position->getIsPlaying();
+
+    if (buffer.getNumSamples() > 0)
+        processInternal (buffer);
+}
+
+void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    hostIsPlaying = false;
+    if (auto* playHead = getPlayHead())
+        if (auto position = playHead->getPosition())
+            hostIsPlaying = position->getIsPlaying();
+
+    if (buffer.getNumSamples() > 0)
+    {
+        auto& converted = convertToDouble (buffer);
+        processInternal (converted);
+        writeBackToFloat (converted, buffer);
+    }
+}
+
+void PluginProcessor::processInternal (juce::AudioBuffer<double>& buffer)
+{
+    dryBuffer.makeCopyOf (buffer, true);
+
+    const bool bypassed = bypassValue.load() != 0.0f;
+    if (bypassed)
+        buffer.clear();
+
+    processChain (buffer);
+
+    if (bypassed)
+    {
+        if (reportsModulationLatency())
+            bypassDelay->process (dryBuffer);
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            buffer.copyFrom (c, 0, dryBuffer, c, 0, buffer.getNumSamples());
+    }
+}
+
+void PluginProcessor::processChain (juce::AudioBuffer<double>&)
+{
+    // The tape chain lands here; until then audio passes unchanged.
+}
+
+void PluginProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
+{
+    if (buffer.getNumSamples() > 0 && reportsModulationLatency())
+        bypassDelay->process (buffer);
+}
+
+void PluginProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    if (buffer.getNumSamples() <= 0)
+        return;
+
+    auto& converted = convertToDouble (buffer);
+    if (reportsModulationLatency())
+        bypassDelay->process (converted);
+    writeBackToFloat (converted, buffer);
+}
+
+//==============================================================================
+juce::AudioBuffer<double>& PluginProcessor::convertToDouble (const juce::AudioBuffer<float>& source)
+{
+    const int channels = source.getNumChannels();
+    const int samples = source.getNumSamples();
+
+    // Within the prepared shape this reuses the storage; a larger block than prepared allocates
+    // once, as a fallback.
+    floatPathBuffer.setSize (channels, samples, false, false, true);
+
+    for (int c = 0; c < channels; ++c)
+    {
+        const auto* in = source.getReadPointer (c);
+        auto* out = floatPathBuffer.getWritePointer (c);
+        // 0 + x, as the cleared-then-added conversion gives: -0 becomes +0.
+        for (int i = 0; i < samples; ++i)
+            out[i] = 0.0 + (double) in[i];
+    }
+    return floatPathBuffer;
+}
+
+void PluginProcessor::writeBackToFloat (const juce::AudioBuffer<double>& source, juce::AudioBuffer<float>& destination) noexcept
+{
+    const int channels = juce::jmin (source.getNumChannels(), destination.getNumChannels());
+    const int samples = juce::jmin (source.getNumSamples(), destination.getNumSamples());
+
+    for (int c = 0; c < channels; ++c)
+    {
+        const auto* in = source.getReadPointer (c);
+        auto* out = destination.getWritePointer (c);
+        for (int i = 0; i < samples; ++i)
+            out[i] = 0.0f + (float) in[i];
+    }
+}
+
+juce::AudioBuffer<double> toDoubleBuffer (const juce::AudioBuffer<float>& source)
+{
+    juce::AudioBuffer<double> result (source.getNumChannels(), source.getNumSamples());
+    result.clear();
+    for (int i = 0; i < source.getNumSamples(); ++i)
+        for (int c = 0; c < source.getNumChannels(); ++c)
+            result.addSample (c, i, (double) source.getSample (c, i));
+    return result;
+}
+
+juce::AudioBuffer<float> toFloatBuffer (const juce::AudioBuffer<double>& source)
+{
+    juce::AudioBuffer<float> result (source.getNumChannels(), source.getNumSamples());
+    result.clear();
+    for (int i = 0; i < source.getNumSamples(); ++i)
+        for (int c = 0; c < source.getNumChannels(); ++c)
+            result.addSample (c, i, (float) source.getSample (c, i));
+    return result;
+}
+
+//==============================================================================
+void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const auto state = parameters.copyState();
+    if (auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+
+    if (auto xml = getXmlFromBinary (data, sizeInBytes))
+        if (xml->hasTagName (parameters.state.getType()))
+            parameters.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new PluginProcessor();
+}

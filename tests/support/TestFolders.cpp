@@ -1,0 +1,26 @@
+#include "TestFolders.h"
+
+namespace testfolders
+{
+namespace
+{
+    juce::File& homeFolder()
+    {
+        static juce::File folder;
+        return folder;
+    }
+}
+
+void setHome (const juce::File& h) { homeFolder() = h; }
+juce::File home() { return homeFolder(); }
+
+ScopedFolder::ScopedFolder()
+{
+    static std::atomic<int> counter { 0 };
+    folder = home().getChildFile ("scoped-" + juce::String (++counter));
+    folder.deleteRecursively();
+    folder.createDirectory();
+}
+
+ScopedFolder::~ScopedFolder() { folder.deleteRecursively(); }
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Folders the tests may use: all inside the run's private HOME. */
+namespace testfolders
+{
+    void setHome (const juce::File& home);
+    /** The private HOME of this test run. */
+    juce::File home();
+    /** A new empty folder inside the private HOME, removed when the object goes. */
+    class ScopedFolder
+    {
+    public:
+        ScopedFolder();
+        ~ScopedFolder();
+        const juce::File& get() const noexcept { return folder; }
+
+    private:
+        juce::File folder;
+    };
+}

@@ -1,0 +1,112 @@
+#include "TestSignals.h"
+
+namespace testsignals
+{
+namespace
+{
+    int endOf (const juce::AudioBuffer<double>& b, int start, int length)
+    {
+        return length < 0 ? b.getNumSamples() : juce::jmin (b.getNumSamples(), start + length);
+    }
+}
+
+juce::AudioBuffer<double> sine (double frequency, double sampleRate, int numSamples, int numChannels,
+                                double amplitude, double phase)
+{
+    juce::AudioBuffer<double> b (numChannels, numSamples);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double v = amplitude * std::sin (phase + juce::MathConstants<double>::twoPi * frequency * i / sampleRate);
+        for (int c = 0; c < numChannels; ++c)
+            b.setSample (c, i, v);
+    }
+    return b;
+}
+
+juce::AudioBuffer<double> noise (int numSamples, int numChannels, double amplitude, juce::int64 seed)
+{
+    juce::Random random (seed);
+    juce::AudioBuffer<double> b (numChannels, numSamples);
+    for (int c = 0; c < numChannels; ++c)
+        for (int i = 0; i < numSamples; ++i)
+            b.setSample (c, i, amplitude * (2.0 * random.nextDouble() - 1.0));
+    return b;
+}
+
+double rms (const juce::AudioBuffer<double>& b, int channel, int start, int length)
+{
+    const int end = endOf (b, start, length);
+    if (end <= start)
+        return 0.0;
+    double sum = 0.0;
+    for (int i = start; i < end; ++i)
+        sum += b.getSample (channel, i) * b.getSample (channel, i);
+    return std::sqrt (sum / (end - start));
+}
+
+double peak (const juce::AudioBuffer<double>& b, int channel, int start, int length)
+{
+    double p = 0.0;
+    for (int i = start, end = endOf (b, start, length); i < end; ++i)
+        p = juce::jmax (p, std::abs (b.getSample (channel, i)));
+    return p;
+}
+
+double amplitudeAt (const juce::AudioBuffer<double>& b, int channel, double frequency, double sampleRate,
+                    int start, int length)
+{
+    const int end = endOf (b, start, length);
+    double re = 0.0, im = 0.0;
+    for (int i = start; i < end; ++i)
+    {
+        const double w = juce::MathConstants<double>::twoPi * frequency * i / sampleRate;
+        re += b.getSample (channel, i) * std::cos (w);
+        im += b.getSample (channel, i) * std::sin (w);
+    }
+    const int n = end - start;
+    return n > 0 ? 2.0 * std::sqrt (re * re + im * im) / n : 0.0;
+}
+
+double toDb (double gain) { return gain > 0.0 ? 20.0 * std::log10 (gain) : -300.0; }
+double fromDb (double db) { return std::pow (10.0, db / 20.0); }
+
+bool allFinite (const juce::AudioBuffer<double>& b)
+{
+    for (int c = 0; c < b.getNumChannels(); ++c)
+        for (int i = 0; i < b.getNumSamples(); ++i)
+            if (! std::isfinite (b.getSample (c, i)))
+                return false;
+    return true;
+}
+
+bool allFinite (const juce::AudioBuffer<float>& b)
+{
+    for (int c = 0; c < b.getNumChannels(); ++c)
+        for (int i = 0; i < b.getNumSamples(); ++i)
+            if (! std::isfinite (b.getSample (c, i)))
+                return false;
+    return true;
+}
+
+void processInBlocks (juce::AudioBuffer<double>& buffer, int blockSize,
+                      const std::function<void (juce::AudioBuffer<double>&)>& process)
+{
+    for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
+    {
+        const int n = juce::jmin (blockSize, buffer.getNumSamples() - start);
+        juce::AudioBuffer<double> view (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, n);
+        process (view);
+    }
+}
+
+double gainDbAt (double frequency, double sampleRate,
+                 const std::function<void (juce::AudioBuffer<double>&)>& process,
+                 double seconds, int blockSize, int numChannels, double amplitude)
+{
+    const int n = (int) (seconds * sampleRate);
+    auto b = sine (frequency, sampleRate, n, numChannels, amplitude);
+    processInBlocks (b, blockSize, process);
+    const int start = n - n / 4;
+    return toDb (amplitudeAt (b, 0, frequency, sampleRate, start, n - start) / amplitude);
+}
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cmath>
+#include <functional>
+
+/** Signals to feed stages and the measurements tests make on what comes out. */
+namespace testsignals
+{
+    /** A sine of the given amplitude into every channel of a new buffer. */
+    juce::AudioBuffer<double> sine (double frequency, double sampleRate, int numSamples,
+                                    int numChannels = 2, double amplitude = 1.0, double phase = 0.0);
+
+    /** White noise from a fixed seed in [-amplitude, amplitude]. */
+    juce::AudioBuffer<double> noise (int numSamples, int numChannels, double amplitude, juce::int64 seed = 1);
+
+    /** RMS of one channel over [start, start + length) (length -1: to the end). */
+    double rms (const juce::AudioBuffer<double>& buffer, int channel, int start = 0, int length = -1);
+    /** Largest absolute value of one channel over the range. */
+    double peak (const juce::AudioBuffer<double>& buffer, int channel, int start = 0, int length = -1);
+    /** Amplitude of the component at `frequency` in the range (a single-bin DFT). */
+    double amplitudeAt (const juce::AudioBuffer<double>& buffer, int channel, double frequency,
+                        double sampleRate, int start = 0, int length = -1);
+
+    double toDb (double gain);
+    double fromDb (double db);
+
+    /** True when every sample of every channel is finite. */
+    bool allFinite (const juce::AudioBuffer<double>& buffer);
+    bool allFinite (const juce::AudioBuffer<float>& buffer);
+
+    /**
+        Gain in dB of a linear-in-steady-state process at one frequency: feeds `seconds` of sine
+        through `process` (called on blocks of blockSize) and measures the last quarter.
+    */
+    double gainDbAt (double frequency, double sampleRate,
+                     const std::function<void (juce::AudioBuffer<double>&)>& process,
+                     double seconds = 1.0, int blockSize = 512, int numChannels = 2, double amplitude = 0.1);
+
+    /** Runs `process` over `buffer` in blocks of `blockSize` (the last block may be shorter). */
+    void processInBlocks (juce::AudioBuffer<double>& buffer, int blockSize,
+                          const std::function<void (juce::AudioBuffer<double>&)>& process);
+}
