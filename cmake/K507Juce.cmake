@@ -41,7 +41,10 @@ add_library(k507_juce_modules STATIC)
 target_link_libraries(k507_juce_modules
     PRIVATE ${K507_JUCE_MODULES}
     PUBLIC juce::juce_recommended_config_flags PkgConfig::K507_SYSTEM_LIBS k507_sanitizer)
-target_compile_definitions(k507_juce_modules PUBLIC ${K507_JUCE_DEFINITIONS})
+target_compile_definitions(k507_juce_modules PUBLIC ${K507_JUCE_DEFINITIONS}
+    # The host tests load the built bundle through JUCE's own VST3 host. This adds hosting
+    # classes only; nothing our layers share with the plug-in changes shape.
+    JUCE_PLUGINHOST_VST3=1)
 set_target_properties(k507_juce_modules PROPERTIES
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 

@@ -1,0 +1,300 @@
+// Loads the built VST3 bundle through JUCE's own VST3 host and checks what a DAW sees.
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "TestSignals.h"
+
+namespace
+{
+    const juce::File bundle { K507_VST3_BUNDLE };
+
+    juce::PluginDescription describe()
+    {
+        juce::VST3PluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> found;
+        format.findAllTypesForFile (found, bundle.getFullPathName());
+        if (found.size() != 1)
+            ADD_FAILURE() << "expected one plug-in class in " << bundle.getFullPathName() << ", found " << found.size();
+        return found.isEmpty() ? juce::PluginDescription() : *found[0];
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> load (double rate = 48000.0, int blockSize = 512)
+    {
+        juce::VST3PluginFormat format;
+        juce::String error;
+        auto instance = format.createInstanceFromDescription (describe(), rate, blockSize, error);
+        if (instance == nullptr)
+            ADD_FAILURE() << "could not load the plug-in: " << error;
+        return instance;
+    }
+
+    juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& p, const juce::String& name)
+    {
+        for (auto* param : p.getParameters())
+            if (param->getName (100) == name)
+                return param;
+        ADD_FAILURE() << "no parameter " << name;
+        return nullptr;
+    }
+
+    // Runs `input` through the instance in blocks; parameter changes reach the plug-in with the
+    // first block.
+    juce::AudioBuffer<float> run (juce::AudioPluginInstance& p, const juce::AudioBuffer<float>& input, int blockSize)
+    {
+        juce::AudioBuffer<float> out;
+        out.makeCopyOf (input);
+        juce::MidiBuffer midi;
+        for (int start = 0; start < out.getNumSamples(); start += blockSize)
+        {
+            const int n = juce::jmin (blockSize, out.getNumSamples() - start);
+            juce::AudioBuffer<float> view (out.getArrayOfWritePointers(), out.getNumChannels(), start, n);
+            p.processBlock (view, midi);
+        }
+        return out;
+    }
+
+    juce::AudioBuffer<float> floatNoise (int channels, int length, juce::int64 seed)
+    {
+        const auto d = testsignals::noise (length, channels, 0.5, seed);
+        juce::AudioBuffer<float> f (channels, length);
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < length; ++i)
+                f.setSample (c, i, (float) d.getSample (c, i));
+        return f;
+    }
+
+    std::vector<float> parameterValues (juce::AudioPluginInstance& p)
+    {
+        std::vector<float> values;
+        for (auto* param : p.getParameters())
+            values.push_back (param->getValue());
+        return values;
+    }
+
+    // The plug-in learns its sample rate when the host activates it, after the host has read the
+    // latency once; the new latency then arrives as a change notice, as in a DAW.
+    int waitForLatency (juce::AudioPluginInstance& p, int expected)
+    {
+        for (int i = 0; i < 200 && p.getLatencySamples() != expected; ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        return p.getLatencySamples();
+    }
+
+    // A host state block whose component part (what the plug-in itself reads) is replaced.
+    juce::MemoryBlock withComponentState (const juce::MemoryBlock& hostState, const juce::MemoryBlock& componentState)
+    {
+        auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+        EXPECT_NE (xml, nullptr);
+        juce::MemoryBlock result;
+        if (xml == nullptr)
+            return result;
+        if (auto* component = xml->getChildByName ("IComponent"))
+        {
+            component->deleteAllTextElements();
+            component->addTextElement (componentState.toBase64Encoding());
+        }
+        juce::AudioProcessor::copyXmlToBinary (*xml, result);
+        return result;
+    }
+}
+
+TEST (Vst3Host, ShowsOnePluginClassWithTheProductsIdentity)
+{
+    ASSERT_TRUE (bundle.isDirectory()) << bundle.getFullPathName();
+    const auto desc = describe();
+    EXPECT_EQ (desc.name, "K507 VQH Tape");
+    EXPECT_EQ (desc.manufacturerName, "Quorin Velmont");
+    EXPECT_EQ (desc.version, "1.2.4");
+    EXPECT_EQ (desc.category, "Fx|Delay|Distortion|Dynamics|Mastering");
+    EXPECT_EQ (desc.pluginFormatName, "VST3");
+    EXPECT_FALSE (desc.isInstrument);
+    EXPECT_EQ (desc.numInputChannels, 2);
+    EXPECT_EQ (desc.numOutputChannels, 2);
+}
+
+TEST (Vst3Host, ShowsThe35ParametersWithTheirDefaultTexts)
+{
+    auto p = load();
+    ASSERT_NE (p, nullptr);
+    EXPECT_EQ (p->getName(), "K507 VQH Tape");
+
+    struct Expected { const char* name; const char* text; };
+    const Expected table[] = {
+        { "InfoDump", "" }, { "Bypass", "OFF" }, { "Polarity Flip", "OFF" }, { "Stage Focus", "2" },
+        { "Center SW", "OFF" }, { "DLY SW", "OFF" }, { "DLY Ips", "7.5 Ips" }, { "DLY FB", "0.0" },
+        { "DLY Offset", "0.00" }, { "DLY Blend", "50.0" }, { "DLY LP", "21.0 kHz" }, { "DLY HP", "1.0 Hz" },
+        { "Input", "0.00" }, { "Output", "0.00" }, { "Hiss", "OFF" }, { "Hiss Dim", "OFF" },
+        { "SHLF Pos SW", "OFF" }, { "LS SW", "ON" }, { "LS Gain", "0.00" }, { "HS SW", "ON" },
+        { "HS Gain", "0.00" }, { "IPS SW", "15" }, { "Formula SW", "456" }, { "Tape SW", "THRU" },
+        { "Lo-fi SW", "OFF" }, { "Lo-fi Range", "0.0" }, { "Bias LO SW", "ON" }, { "Bias LO Range", "0.0" },
+        { "Bias HI SW", "ON" }, { "Bias HI Range", "0.0" }, { "Modulation SW", "ON" }, { "Mod. Mode", "Slow" },
+        { "Wow", "10.0" }, { "Flutter", "10.0" }, { "Flange SW", "OFF" },
+    };
+
+    const auto& params = p->getParameters();
+    ASSERT_EQ (params.size(), 35);
+    for (int i = 0; i < 35; ++i)
+    {
+        EXPECT_EQ (params[i]->getName (100), juce::String (table[i].name)) << i;
+        EXPECT_EQ (params[i]->getCurrentValueAsText(), juce::String (table[i].text)) << table[i].name;
+    }
+    EXPECT_EQ (p->getBypassParameter(), params[1]);
+}
+
+TEST (Vst3Host, ReportsTheModulationLatencyAtEachRate)
+{
+    for (const auto& [rate, expected] : { std::pair { 44100.0, 48 }, std::pair { 48000.0, 52 }, std::pair { 96000.0, 105 } })
+    {
+        auto p = load (rate, 512);
+        ASSERT_NE (p, nullptr);
+        p->prepareToPlay (rate, 512);
+        EXPECT_EQ (waitForLatency (*p, expected), expected) << rate;
+        p->releaseResources();
+    }
+}
+
+TEST (Vst3Host, AcceptsMonoAndStereoButNotMonoToStereo)
+{
+    auto p = load();
+    ASSERT_NE (p, nullptr);
+    using Set = juce::AudioChannelSet;
+    auto layout = [] (Set in, Set out)
+    {
+        juce::AudioProcessor::BusesLayout l;
+        l.inputBuses.add (in);
+        l.outputBuses.add (out);
+        return l;
+    };
+    EXPECT_TRUE (p->checkBusesLayoutSupported (layout (Set::stereo(), Set::stereo())));
+    EXPECT_TRUE (p->checkBusesLayoutSupported (layout (Set::mono(), Set::mono())));
+    EXPECT_FALSE (p->checkBusesLayoutSupported (layout (Set::mono(), Set::stereo())));
+}
+
+TEST (Vst3Host, BypassOutputsTheInputDelayedByTheLatency)
+{
+    for (const auto precision : { juce::AudioProcessor::singlePrecision, juce::AudioProcessor::doublePrecision })
+    {
+        auto p = load (44100.0, 256);
+        ASSERT_NE (p, nullptr);
+        p->setProcessingPrecision (precision);
+        p->prepareToPlay (44100.0, 256);
+        const int latency = waitForLatency (*p, 48);
+        ASSERT_EQ (latency, 48);
+
+        p->getBypassParameter()->setValueNotifyingHost (1.0f);
+        const auto input = floatNoise (2, 4096, 5);
+
+        juce::AudioBuffer<float> output;
+        if (precision == juce::AudioProcessor::singlePrecision)
+        {
+            output = run (*p, input, 256);
+        }
+        else
+        {
+            juce::AudioBuffer<double> d (2, input.getNumSamples());
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < input.getNumSamples(); ++i)
+                    d.setSample (c, i, input.getSample (c, i));
+            juce::MidiBuffer midi;
+            for (int start = 0; start < d.getNumSamples(); start += 256)
+            {
+                juce::AudioBuffer<double> view (d.getArrayOfWritePointers(), 2, start, 256);
+                p->processBlock (view, midi);
+            }
+            output.setSize (2, d.getNumSamples());
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < d.getNumSamples(); ++i)
+                    output.setSample (c, i, (float) d.getSample (c, i));
+        }
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = latency; i < input.getNumSamples(); ++i)
+                ASSERT_EQ (output.getSample (c, i), input.getSample (c, i - latency)) << "channel " << c << " sample " << i;
+    }
+}
+
+TEST (Vst3Host, AudioPassesWithFiniteOutput)
+{
+    auto p = load (48000.0, 512);
+    ASSERT_NE (p, nullptr);
+    p->prepareToPlay (48000.0, 512);
+    const auto input = floatNoise (2, 48000, 9);
+    const auto output = run (*p, input, 512);
+    EXPECT_TRUE (testsignals::allFinite (output));
+    EXPECT_GT (output.getRMSLevel (0, 0, output.getNumSamples()), 0.01f);
+}
+
+TEST (Vst3Host, StateRoundTripsIntoAFreshInstance)
+{
+    juce::MemoryBlock state;
+    std::vector<float> expected;
+    {
+        auto p = load();
+        ASSERT_NE (p, nullptr);
+        // A few settings away from their defaults.
+        findParameter (*p, "Input")->setValueNotifyingHost (0.8f);
+        findParameter (*p, "Hiss")->setValueNotifyingHost (0.3f);
+        findParameter (*p, "Formula SW")->setValueNotifyingHost (1.0f);
+        findParameter (*p, "DLY Ips")->setValueNotifyingHost (1.0f);
+        findParameter (*p, "Wow")->setValueNotifyingHost (0.55f);
+        p->prepareToPlay (48000.0, 512);
+        run (*p, floatNoise (2, 512, 1), 512); // parameter changes reach the plug-in with a block
+        p->getStateInformation (state);
+        // The plug-in snaps values to their intervals: read back what it holds.
+        p->setStateInformation (state.getData(), (int) state.getSize());
+        expected = parameterValues (*p);
+    }
+    ASSERT_GT (state.getSize(), 0u);
+
+    auto fresh = load();
+    ASSERT_NE (fresh, nullptr);
+    fresh->setStateInformation (state.getData(), (int) state.getSize());
+    const auto restored = parameterValues (*fresh);
+    ASSERT_EQ (restored.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR (restored[i], expected[i], 1e-6f) << fresh->getParameters()[(int) i]->getName (100);
+}
+
+TEST (Vst3Host, MalformedStateBlocksLeaveTheStateIntact)
+{
+    auto p = load();
+    ASSERT_NE (p, nullptr);
+    findParameter (*p, "Output")->setValueNotifyingHost (0.25f);
+    findParameter (*p, "Tape SW")->setValueNotifyingHost (1.0f);
+    p->prepareToPlay (48000.0, 512);
+    run (*p, floatNoise (2, 512, 1), 512);
+
+    juce::MemoryBlock good;
+    p->getStateInformation (good);
+    // The plug-in snaps values to their intervals: read back what it holds.
+    p->setStateInformation (good.getData(), (int) good.getSize());
+    const auto before = parameterValues (*p);
+
+    const char junkBytes[] = "not a state block at all, just some text";
+    juce::MemoryBlock junk (junkBytes, sizeof (junkBytes));
+    juce::MemoryBlock truncated;
+    {
+        // The plug-in's own block, cut in half.
+        auto xml = juce::AudioProcessor::getXmlFromBinary (good.getData(), (int) good.getSize());
+        ASSERT_NE (xml, nullptr);
+        juce::MemoryBlock component;
+        component.fromBase64Encoding (xml->getChildByName ("IComponent")->getAllSubText());
+        truncated = juce::MemoryBlock (component.getData(), component.getSize() / 2);
+    }
+
+    const juce::MemoryBlock blocks[] = {
+        withComponentState (good, junk),
+        withComponentState (good, truncated),
+        withComponentState (good, juce::MemoryBlock()),
+        junk,
+    };
+
+    for (const auto& block : blocks)
+    {
+        p->setStateInformation (block.getData(), (int) block.getSize());
+        const auto after = parameterValues (*p);
+        ASSERT_EQ (after.size(), before.size());
+        for (size_t i = 0; i < before.size(); ++i)
+            EXPECT_NEAR (after[i], before[i], 1e-6f) << p->getParameters()[(int) i]->getName (100);
+    }
+}
