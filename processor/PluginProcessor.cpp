@@ -8,7 +8,8 @@
 
 namespace
 {
-    constexpr float bypassDelaySeconds = 0.0011f;
+    // Often enough that a fade requested from the audio thread starts without an audible lag.
+    constexpr int requestTimerIntervalMs = 10;
 }
 
 //==============================================================================
@@ -21,19 +22,64 @@ PluginProcessor::PluginProcessor()
                                            .getChildFile ("Presets")),
       // No undo manager: nothing in the program undoes, and a history would only grow.
       parameters (*this, nullptr, juce::Identifier (ids::productCode), createParameterLayout()),
+      outputMix (std::make_unique<DryWetStage>()),
       bypassDelay (std::make_unique<LatencyBuffer>()),
+      filterStageSvf (std::make_unique<juce::dsp::StateVariableTPTFilter<double>>()),
+      filterStageHighPass (std::make_unique<ModBiquad> (ModBiquad::highPass)),
+      filterStageShaper (std::make_unique<K_652> (dspContext)),
+      bandSplitFilter (std::make_unique<juce::dsp::StateVariableTPTFilter<double>>()),
+      biasPeak (std::make_unique<ModBiquad> (ModBiquad::peak)),
+      biasHighPass (std::make_unique<ModBiquad> (ModBiquad::highPass)),
+      bwLimiter (std::make_unique<BWLimiter>()),
       threadPool (K507_THREAD_POOL_ARGS ("Pool", 3))
 {
+    for (auto& echo : tapeEchoes)
+        echo = std::make_unique<K_614> (dspContext);
+    for (auto& ramp : gainRamps)
+        ramp = std::make_unique<GainRamp>();
+    for (auto& shaper : midSideShapers)
+        shaper = std::make_unique<K_652> (dspContext);
+    for (auto& eq : tapeBiasEQs)
+        eq = std::make_unique<TapeBiasEQ>();
+    for (auto& trim : formulaTrims)
+        trim = std::make_unique<GainRamp>();
+
+    for (int k = 0; k < 4; ++k)
+    {
+        peakLevels[(size_t) k].store (meterFloorDb);
+        peakLevelsShown[(size_t) k].store (meterFloorDb);
+        peakPending[(size_t) k].store (false);
+    }
+    for (auto& flag : parameterEnabled)
+        flag.store (1);
+
+    levelMorph.setSink ([this] (int index, float value) { setInternalParameter (index, value); });
+
     refreshAboutInfo();
 
     for (const auto& id : parameterIDs)
         parameters.addParameterListener (id, this);
 
+    // Whatever the construction set (defaults, the Default preset) is in force before the first
+    // block: no block can run yet, so the settings go to the objects here.
+    applyTapeSwitches();
+    applyPendingSettings();
+
     setProcessingPrecision (juce::AudioProcessor::doublePrecision);
+
+    startTimer (requestTimer, requestTimerIntervalMs);
 }
 
 PluginProcessor::~PluginProcessor()
 {
+    // The timers stop under the message manager's lock, so no callback is running or can start
+    // while the members below are destroyed.
+    {
+        const juce::MessageManagerLock lock;
+        for (int id : { (int) modifiedMarkerTimer, (int) requestTimer, (int) dimDownTimer, (int) dimUpTimer, (int) vuTimer })
+            stopTimer (id);
+    }
+
     for (const auto& id : parameterIDs)
         parameters.removeParameterListener (id, this);
 }
@@ -174,54 +220,9 @@ juce::AudioProcessorParameter* PluginProcessor::getBypassParameter() const
 }
 
 //==============================================================================
-void PluginProcessor::parameterChanged (const juce::String& parameterID, float newValue)
-{
-    if (parameterID == ids::hissDim)
-    {
-        hissDimEnabled.exchange (newValue);
-        return;
-    }
-
-    if (auto* member = valueMemberFor (parameterID))
-        member->exchange (newValue);
-
-    if (parameterID == ids::modulationSwitch || parameterID == ids::flange)
-        updateLatency();
-}
-
-void PluginProcessor::timerCallback (int) {}
-
 bool PluginProcessor::reportsModulationLatency() const noexcept
 {
     return modulationSwitchValue.load() != 0.0f && flangeValue.load() == 0.0f;
-}
-
-void PluginProcessor::updateLatency()
-{
-    const int samples = reportsModulationLatency() ? (int) (modulationLatencyMs / 1000.0f * (float) currentSampleRate) : 0;
-    setLatencySamples (samples);
-}
-
-//==============================================================================
-void PluginProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
-{
-    currentSampleRate = sampleRate;
-    currentBlockSize = juce::jmax (1, maximumBlockSize);
-    currentNumChannels = juce::jmax (1, getMainBusNumOutputChannels());
-
-    const juce::dsp::ProcessSpec spec { currentSampleRate, (juce::uint32) currentBlockSize, (juce::uint32) currentNumChannels };
-    bypassDelay->prepare (spec);
-    bypassDelay->setLatencySeconds (bypassDelaySeconds);
-
-    dryBuffer.setSize (currentNumChannels, currentBlockSize, false, true, false);
-    workBuffer.setSize (currentNumChannels, currentBlockSize, false, true, false);
-    floatPathBuffer.setSize (currentNumChannels, currentBlockSize, false, true, false);
-
-    for (const auto& id : parameterIDs)
-        if (auto* parameter = parameters.getRawParameterValue (id))
-            parameterChanged (id, parameter->load());
-
-    updateLatency();
 }
 
 void PluginProcessor::releaseResources() {}
@@ -235,14 +236,23 @@ bool PluginProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 }
 
 //==============================================================================
+void PluginProcessor::beginBlock (int numSamples) noexcept
+{
+    // The echoes read their blend once per block, at the end of the block they process.
+    for (auto& echo : tapeEchoes)
+        echo->advanceBlend (numSamples);
+
+    bool playing = false;
+    if (auto* playHead = getPlayHead())
+        if (auto position = playHead->getPosition())
+            playing = position->getIsPlaying();
+    hostIsPlaying.store (playing, std::memory_order_relaxed);
+}
+
 void PluginProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
-
-    hostIsPlaying = false;
-    if (auto* playHead = getPlayHead())
-        if (auto position = playHead->getPosition())
-            hostIsPlaying = position->getIsPlaying();
+    beginBlock (buffer.getNumSamples());
 
     if (buffer.getNumSamples() > 0)
         processInternal (buffer);
@@ -251,11 +261,7 @@ void PluginProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::Mid
 void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
-
-    hostIsPlaying = false;
-    if (auto* playHead = getPlayHead())
-        if (auto position = playHead->getPosition())
-            hostIsPlaying = position->getIsPlaying();
+    beginBlock (buffer.getNumSamples());
 
     if (buffer.getNumSamples() > 0)
     {
@@ -267,13 +273,26 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
 void PluginProcessor::processInternal (juce::AudioBuffer<double>& buffer)
 {
+    applyPendingSettings();
+
     dryBuffer.makeCopyOf (buffer, true);
 
     const bool bypassed = bypassValue.load() != 0.0f;
     if (bypassed)
         buffer.clear();
 
+    if (ioRawInEnabled.load() == 0.0f)
+    {
+        updatePeakLevel (buffer, 0, 0);
+        updatePeakLevel (buffer, 1, 1);
+    }
+
     processChain (buffer);
+
+    updatePeakLevel (buffer, 0, 2);
+    updatePeakLevel (buffer, 1, 3);
+    updateVuLevel (buffer, 0, vuLevels[2]);
+    updateVuLevel (buffer, 1, vuLevels[3]);
 
     if (bypassed)
     {
@@ -282,11 +301,6 @@ void PluginProcessor::processInternal (juce::AudioBuffer<double>& buffer)
         for (int c = 0; c < buffer.getNumChannels(); ++c)
             buffer.copyFrom (c, 0, dryBuffer, c, 0, buffer.getNumSamples());
     }
-}
-
-void PluginProcessor::processChain (juce::AudioBuffer<double>&)
-{
-    // The tape chain lands here; until then audio passes unchanged.
 }
 
 void PluginProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)

@@ -5,9 +5,28 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 
+#include "API5500.h"
+#include "BWLimiter.h"
+#include "DryWetStage.h"
+#include "DualDrive.h"
+#include "GainRamp.h"
+#include "HissGenerator.h"
+#include "InternalParameters.h"
+#include "K_614.h"
+#include "K_652.h"
 #include "LatencyBuffer.h"
+#include "LevelMorph.h"
+#include "ModBiquad.h"
+#include "ScratchBuffer.h"
+#include "SubProcessor.h"
+#include "TapeBiasEQ.h"
+#include "TapeEngine.h"
+#include "VuMeterRamp.h"
+#include "WowFlutterUnit.h"
+#include "stk/StkContext.h"
 
 /**
     The host-facing audio processor: one per plug-in instance.
@@ -62,10 +81,17 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     //==============================================================================
+    /** Parameter listener: stores the value and forwards what it drives (any thread; no lock, no
+        allocation). Also receives the audio dimming setting ids::fxDim from the options menu. */
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void timerCallback (int timerID) override;
     void parameterValueChanged (int, float) override {}
     void parameterGestureChanged (int, bool) override {}
+
+    /** Passes every parameter's current value through parameterChanged, in host order, as a
+        replay: the tape switches change at once (no dimming transition) and nothing marks the
+        preset as modified. Preparation, state restore and preset loading use it. */
+    void replayAllParameters();
 
     //==============================================================================
     /** Fills wrapperTypeName and osName for the about box. */
@@ -73,9 +99,34 @@ public:
 
     juce::AudioProcessorValueTreeState& getParameterState() noexcept { return parameters; }
 
-    /** The latency reported to the host: int(0.0011 x rate) while Modulation SW is on and Flange SW
-        off, otherwise 0. */
+    /** True while the latency is reported: Modulation SW on and Flange SW off. */
     bool reportsModulationLatency() const noexcept;
+
+    //==============================================================================
+    /** Switches a control off (0) or on again for the editor's audition; the id is matched
+        ignoring case against the 13 switchable controls. Any other id changes nothing. */
+    void setParameterEnabled (const juce::String& id, int enabled);
+    /** False only for a switchable control that is switched off. */
+    bool isParameterEnabled (juce::String id) const;
+
+    /** Starts (1000 ms) or stops the timer that writes the preset's modified marker. The preset
+        bar uses these rather than the timer itself, so the audio thread can see whether it runs
+        without touching the timer list. */
+    void startModifiedMarkerTimer();
+    void stopModifiedMarkerTimer();
+
+    //==============================================================================
+    // Meters (dB). Readers: the editor on the message thread.
+    /** Side 0 input, any other side output; channel 0 left, any other right. A pending peak is
+        returned once, then the slot rests at the floor. */
+    float getPeakLevel (int side, int channel);
+    /** Side 0 input, 1 output; channel 0 left, 1 right (the left meter on a mono bus); anything
+        else the floor. */
+    float getVuLevel (int side, int channel);
+    /** The bandwidth limiter's gain reduction in dB (jumps up, falls over 2 s of audio). */
+    double getBWLimiterGainReduction() const noexcept { return bwLimiterGainReductionDb.load (std::memory_order_relaxed); }
+    /** The output gain of the audio dimming transition (1 when none runs). */
+    float getDimGain() const noexcept { return dimGain.load (std::memory_order_relaxed); }
 
     //==============================================================================
     // Values the editor reads and writes directly.
@@ -90,7 +141,19 @@ public:
     std::atomic<bool> stateChanged { false };
     std::atomic<bool> presetLoading { false };
 
+    /** Timer ids of the processor. */
+    enum TimerIds
+    {
+        modifiedMarkerTimer = 1,    ///< writes the modified marker (preset bar)
+        requestTimer = 2,           ///< carries out work the audio thread asked for
+        dimDownTimer = 15,          ///< audio dimming: fade down, then switch
+        dimUpTimer = 16,            ///< audio dimming: fade up
+        vuTimer = 17                ///< moves the VU meters
+    };
+
 private:
+    friend class ProcessorProbe; // the processor tests' window on the chain's state
+
     //==============================================================================
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
@@ -108,14 +171,139 @@ private:
     /** The value member that mirrors a host parameter, or null (Hiss Dim has none). */
     std::atomic<float>* valueMemberFor (const juce::String& parameterID) noexcept;
 
+    //==============================================================================
+    // Block path (audio thread): PluginProcessor.cpp and ProcessorChain.cpp.
     void processInternal (juce::AudioBuffer<double>& buffer);
     void processChain (juce::AudioBuffer<double>& buffer);
-    void updateLatency();
+    void processTapeBlockFirstPart (juce::AudioBuffer<double>& work, const juce::AudioBuffer<double>& sidechain);
+    void processTapeBlockSecondPart (juce::AudioBuffer<double>& work);
+    void processTapeBlockThirdPart (juce::AudioBuffer<double>& work);
+    void processShelves (juce::AudioBuffer<double>& work);
+    void processFilterStage (juce::AudioBuffer<double>& work);
+    void processTapeBiasStage (juce::AudioBuffer<double>& work);
+    void processStereoStage (juce::AudioBuffer<double>& work);
+    void processBWLimiter (juce::AudioBuffer<double>& work);
+    void processHiss (juce::AudioBuffer<double>& work);
+    void setSideGainTarget();
+    static void invertPolarity (juce::AudioBuffer<double>& buffer) noexcept;
+    bool mainBusIsStereo() const noexcept;
 
     /** Converts a float block into the preallocated double buffer (or a fresh one, once, when the
         host sends more than it prepared for). Same values as toDoubleBuffer. */
     juce::AudioBuffer<double>& convertToDouble (const juce::AudioBuffer<float>& source);
     void writeBackToFloat (const juce::AudioBuffer<double>& source, juce::AudioBuffer<float>& destination) noexcept;
+
+    // Mid/side and band-split stages: ProcessorMidSide.cpp.
+    void toMid (juce::AudioBuffer<double>& buffer) noexcept;
+    void toSide (juce::AudioBuffer<double>& buffer) noexcept;
+    void fromMidSide (const juce::AudioBuffer<double>& mid, const juce::AudioBuffer<double>& side,
+                      juce::AudioBuffer<double>& out) noexcept;
+    void addAndCopy (juce::AudioBuffer<double>& target, const juce::AudioBuffer<double>& source,
+                     juce::AudioBuffer<double>& destination);
+    void setBandSplitFrequency (float amount);
+    void applyMidSideShapers (juce::AudioBuffer<double>& buffer) noexcept;
+    void prepareMidSideStage (const juce::dsp::ProcessSpec& spec);
+    void processMidSideStage (juce::AudioBuffer<double>& work);
+
+    //==============================================================================
+    // Preparation: ProcessorPreparation.cpp.
+    juce::dsp::ProcessSpec processSpec() const noexcept;
+    void prepareScratch (const juce::dsp::ProcessSpec& spec);
+    void prepareTapeEchoes (const juce::dsp::ProcessSpec& spec);
+    void prepareGainRamps();
+    void prepareFilterStage (const juce::dsp::ProcessSpec& spec);
+    void prepareTapeBiasStage (const juce::dsp::ProcessSpec& spec);
+    void resetBWLimiter();
+    void prepareBWLimiter (const juce::dsp::ProcessSpec& spec);
+    void preparePostDrivePeak (const juce::dsp::ProcessSpec& spec);
+    void prepareEQs (const juce::dsp::ProcessSpec& spec);
+    void prepareLofiEQ (const juce::dsp::ProcessSpec& spec);
+    void readGlobalOptionsAtPreparation();
+
+    // Meters: ProcessorMeters.cpp.
+    void prepareMeters (const juce::dsp::ProcessSpec& spec);
+    void updatePeakLevel (const juce::AudioBuffer<double>& buffer, int channel, int slot) noexcept;
+    void updateVuLevel (const juce::AudioBuffer<double>& buffer, int channel, VuMeterRamp& ramp) noexcept;
+    void advanceVuMeters() noexcept;
+
+    //==============================================================================
+    // Parameter changes: ProcessorParameters.cpp.
+    /** Asks for the tape switches to be taken over (at the audio thread's next block start, or at
+        once where no block can run). */
+    void applyTapeSwitches();
+    /** Takes Tape SW, Formula SW and IPS SW over into tapeSwitchState, restarts the morph's
+        history and sets the trims and the tape shelf. Audio thread (or preparation). */
+    void applyTapeSwitchesNow();
+    void startDimTransition();
+    void updateLatency();
+    void updateTapeBiasEQs (float leftOffset, float rightOffset);
+    static float echoSpeedToSeconds (int index) noexcept;
+
+    /** Settings made of several values, or of objects the audio thread runs, reach the DSP
+        objects through the audio thread: the caller raises a bit, the block start applies it. */
+    enum PendingSetting : std::uint32_t
+    {
+        pendingEchoSpeed      = 1u << 0,
+        pendingEchoFeedback   = 1u << 1,
+        pendingEchoOffset     = 1u << 2,
+        pendingEchoBlend      = 1u << 3,
+        pendingEchoLowPass    = 1u << 4,
+        pendingEchoHighPass   = 1u << 5,
+        pendingModulation     = 1u << 6,
+        pendingWideWow        = 1u << 7,
+        pendingLowShelf       = 1u << 8,
+        pendingHighShelf      = 1u << 9,
+        pendingLofi           = 1u << 10,
+        pendingTapeBias       = 1u << 11,
+        pendingBiasLowShelves = 1u << 12,
+        pendingBiasHighShelves = 1u << 13,
+        pendingTapeSwitches   = 1u << 14
+    };
+    void requestSetting (std::uint32_t bits) noexcept;
+    /** Applies every requested setting. Audio thread at block start, or preparation. */
+    void applyPendingSettings();
+    void applyEchoSettings (std::uint32_t bits);
+    void applyModulationSettings (std::uint32_t bits);
+    void applyFilterSettings (std::uint32_t bits);
+
+    /** Work asked for from a thread that may not do it (queue a job, start a timer); done by the
+        message thread's request timer. */
+    void requestMessageThreadWork (std::uint32_t bits) noexcept;
+    void runRequestedMessageThreadWork();
+    void queueHissDimOptionWrite();
+    enum MessageThreadWork : std::uint32_t
+    {
+        workDimTransition = 1u << 0,
+        workHissDimOption = 1u << 1
+    };
+
+    /** Internal settings from the level morph (index 0 to 80) and the chain's limiter override. */
+    void setInternalParameter (int index, float value);
+    InternalParameters::Controls morphControls() const noexcept;
+    void resendMorphControl (InternalParameterMap::MorphControl control) noexcept;
+    float internalValue (int index) const noexcept { return internalParameters.getValue (index); }
+
+    /** What the internal settings drive, on the processor's objects. */
+    class InternalStages : public InternalParameters::Stages
+    {
+    public:
+        explicit InternalStages (PluginProcessor& p) : owner (p) {}
+        void updateLatency() override;
+        void setBandParameter (int band, int setting, float value) override;
+        void setSlowWowDepth (double percent) override;
+        void setSlowWowRate (double percent) override;
+        void setTapeEngineHarmonics (float value) override;
+        void setFilterStageShaping (double drive, double levelDb) override;
+        void setBiasFiltersActive (bool active) override;
+        void updateTapeBiasEQs() override;
+        void setLimiterThreshold (float thresholdDb) override;
+        void setLimiterRelease (float releaseMs) override;
+        void setSaturatorDrive (float drive) override;
+        double randomFraction() override;
+
+    private:
+        PluginProcessor& owner;
+    };
 
     //==============================================================================
     // Value members: one per host parameter except Hiss Dim (whose value lives in hissDimEnabled).
@@ -131,6 +319,16 @@ private:
         highBiasValue { 0.0f }, modulationSwitchValue { 1.0f }, modulationModeValue { 1.0f },
         wowValue { 10.0f }, flutterValue { 10.0f }, flangeValue { 0.0f };
 
+    // The stage settings the level morph sends (indexes 65 to 80) with their dispatch.
+    InternalParameters internalParameters;
+
+    // The control's value, or 0 while the control is disabled.
+    std::atomic<float> effectiveHiss { 0.0f }, effectiveLowBias { 0.0f }, effectiveHighBias { 0.0f },
+        effectiveWow { 10.0f }, effectiveFlutter { 10.0f };
+
+    // Integer copies of Tape SW, Formula SW and IPS SW the chain runs with (applyTapeSwitchesNow).
+    std::array<std::atomic<int>, 3> tapeSwitchState {};
+
     juce::AudioProcessorValueTreeState parameters;
 
     juce::AudioBuffer<double> dryBuffer;
@@ -139,10 +337,75 @@ private:
     int currentNumChannels = 2;
     juce::AudioBuffer<double> workBuffer;
 
+    // Meter slots: 0 input left, 1 input right, 2 output left, 3 output right.
+    std::array<std::atomic<double>, 4> peakLevels;
+    std::array<std::atomic<double>, 4> peakLevelsShown;
+    std::array<std::atomic<bool>, 4> peakPending;
+    const float meterFloorDb = -63.0f;
+    std::array<juce::Array<float>, 4> meterHistories; // audio thread only
+    int meterHistoryLength = 8;
+    std::array<VuMeterRamp, 4> vuLevels;
+
+    std::unique_ptr<DryWetStage> outputMix;
+    std::array<SubProcessor, 5> bands;
+    TapeEngine tapeEngine;
+    std::array<WowFlutterUnit, 2> wowFlutterUnits; // [0] Mod. Mode on ("Slow"), [1] off
     float modulationLatencyMs = 1.1f;
     std::unique_ptr<LatencyBuffer> bypassDelay;
+    StkContext dspContext;
+    std::array<std::unique_ptr<K_614>, 2> tapeEchoes; // [0] under DLY SW, [1] always
+    std::array<std::unique_ptr<GainRamp>, 3> gainRamps; // [0] Input, [1] Output, [2] side gain
+    juce::AudioBuffer<double> stereoMidBuffer, stereoSideBuffer;
 
-    bool hostIsPlaying = false;
+    std::unique_ptr<juce::dsp::StateVariableTPTFilter<double>> filterStageSvf;
+    std::unique_ptr<ModBiquad> filterStageHighPass;
+    double filterStageCutoff = 60.0;
+    std::unique_ptr<K_652> filterStageShaper;
+    double filterStageDrive = 0.04;
+    std::atomic<double> filterStageGainDb { -100.0 };
+
+    std::unique_ptr<juce::dsp::StateVariableTPTFilter<double>> bandSplitFilter;
+    std::array<std::unique_ptr<K_652>, 2> midSideShapers;
+    float bandSplitAmount = 1.0f;
+
+    std::unique_ptr<ModBiquad> biasPeak;
+    std::array<std::unique_ptr<TapeBiasEQ>, 2> tapeBiasEQs;
+    std::unique_ptr<ModBiquad> biasHighPass;
+    DualDrive dualDrive { dspContext };
+    HissGenerator hiss { dspContext };
+    ModBiquad postDrivePeak { ModBiquad::peak };
+    std::unique_ptr<BWLimiter> bwLimiter;
+    // The limiter's gain reduction: the ramp belongs to the audio thread, readers see the copy.
+    juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear> bwLimiterGainReduction;
+    std::atomic<double> bwLimiterGainReductionDb { 0.0 };
+
+    API5500<double> lofiBands[3] { API5500<double> ("lowShelf"), API5500<double> ("highShelf"), API5500<double> ("peak") };
+    ModBiquad lowShelfFilter { ModBiquad::lowShelf };
+    ModBiquad highShelfFilter { ModBiquad::highShelf };
+    ModBiquad tapeHighShelf { ModBiquad::highShelf };
+    ModBiquad biasLowShelves[2] { ModBiquad (ModBiquad::lowShelf), ModBiquad (ModBiquad::lowShelf) };
+    ModBiquad biasHighShelves[2] { ModBiquad (ModBiquad::highShelf), ModBiquad (ModBiquad::highShelf) };
+
+    LevelMorph levelMorph; // owns the level history
+    InternalStages internalStages { *this };
+
+    std::atomic<float> fxDimEnabled { 1.0f };
+    const int fxDimDefault = 1;
+    const float dimTargetDb = -6.0f;
+    std::atomic<float> dimGain { 1.0f };
+    std::atomic<bool> hostIsPlaying { false };
+    std::array<std::unique_ptr<GainRamp>, 2> formulaTrims; // around the tape block
+
+    // Enable flags of the switchable controls (not stored with the state).
+    std::array<std::atomic<int>, 13> parameterEnabled;
+
+    std::atomic<std::uint32_t> pendingSettings { 0 };
+    std::atomic<std::uint32_t> pendingMessageThreadWork { 0 };
+    std::atomic<bool> modifiedMarkerTimerRunning { false };
+
+    // Per-block copies, sized in preparation.
+    ScratchBuffer sidechainScratch, bandSidechainScratch, filterStageScratch,
+        midSideX, midSideM, midSideS, midSideV;
 
     // Conversion buffer of the single-precision path, sized in prepareToPlay.
     juce::AudioBuffer<double> floatPathBuffer;
