@@ -173,6 +173,8 @@ private:
 
     //==============================================================================
     // Block path (audio thread): PluginProcessor.cpp and ProcessorChain.cpp.
+    /** The echoes' blend and the host's play state, at the start of every block. */
+    void beginBlock (int numSamples) noexcept;
     void processInternal (juce::AudioBuffer<double>& buffer);
     void processChain (juce::AudioBuffer<double>& buffer);
     void processTapeBlockFirstPart (juce::AudioBuffer<double>& work, const juce::AudioBuffer<double>& sidechain);
@@ -274,7 +276,8 @@ private:
     enum MessageThreadWork : std::uint32_t
     {
         workDimTransition = 1u << 0,
-        workHissDimOption = 1u << 1
+        workHissDimOption = 1u << 1,
+        workLatency = 1u << 2
     };
 
     /** Internal settings from the level morph (index 0 to 80) and the chain's limiter override. */
@@ -332,9 +335,10 @@ private:
     juce::AudioProcessorValueTreeState parameters;
 
     juce::AudioBuffer<double> dryBuffer;
-    double currentSampleRate = 44100.0;
-    int currentBlockSize = 512;
-    int currentNumChannels = 2;
+    // Written by preparation, read by timers and parameter changes on other threads.
+    std::atomic<double> currentSampleRate { 44100.0 };
+    std::atomic<int> currentBlockSize { 512 };
+    std::atomic<int> currentNumChannels { 2 };
     juce::AudioBuffer<double> workBuffer;
 
     // Meter slots: 0 input left, 1 input right, 2 output left, 3 output right.
@@ -401,6 +405,7 @@ private:
 
     std::atomic<std::uint32_t> pendingSettings { 0 };
     std::atomic<std::uint32_t> pendingMessageThreadWork { 0 };
+    std::atomic<int> requestedLatency { 0 };
     std::atomic<bool> modifiedMarkerTimerRunning { false };
 
     // Per-block copies, sized in preparation.

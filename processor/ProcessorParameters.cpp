@@ -1,0 +1,548 @@
+// Parameter changes: the listener that keeps the value members equal to the parameters and
+// forwards what they drive, the enable flags of the audition, the tape switches with their
+// dimming transition, the latency report and the processor's timers.
+//
+// Threads: parameterChanged may run on any thread (host automation on the audio thread, the
+// editor on the message thread, preparation). It stores atomics only; settings made of several
+// values, and settings of objects the audio thread runs, are requested with a bit and applied by
+// the audio thread at its next block start (or by preparation, when no block can run). Work that
+// needs the message thread (a timer start, a job, a latency report) is done there directly or
+// requested from the request timer.
+#include "PluginProcessor.h"
+
+#include "ParameterIds.h"
+#include "ProcessWideFlags.h"
+#include "RandomPercentage.h"
+#include "SetGlobalOptionJob.h"
+
+namespace
+{
+    // Replays (construction, preparation, state restore, preset load) on this thread.
+    thread_local int replayDepth = 0;
+    // Preparation on this thread: the host may be told about the latency at once.
+    thread_local int preparationDepth = 0;
+
+    struct ScopedDepth
+    {
+        explicit ScopedDepth (int& d) : depth (d) { ++depth; }
+        ~ScopedDepth() { --depth; }
+        int& depth;
+    };
+
+    bool isReplaying() noexcept { return replayDepth > 0; }
+
+    bool mayTalkToHostNow() noexcept
+    {
+        return preparationDepth > 0 || juce::MessageManager::existsAndIsCurrentThread();
+    }
+
+    float gainOfDb (float db) noexcept { return db <= -100.0f ? 0.0f : std::pow (10.0f, 0.05f * db); }
+
+    constexpr int dimTimerIntervalMs = 30;
+    constexpr int modifiedMarkerIntervalMs = 1000;
+    constexpr float dimStep = 0.1f;
+
+    // The switchable controls of the audition, in flag order.
+    const juce::String* const switchableIds[] = {
+        &ids::wow, &ids::flutter, &ids::lofiRange, &ids::delayHighPass, &ids::delayLowPass,
+        &ids::delayFeedback, &ids::delayOffset, &ids::delayBlend, &ids::lowShelfGain,
+        &ids::highShelfGain, &ids::lowBias, &ids::highBias, &ids::hiss
+    };
+
+    int switchableIndexOf (const juce::String& id) noexcept
+    {
+        for (int k = 0; k < (int) std::size (switchableIds); ++k)
+            if (id.equalsIgnoreCase (*switchableIds[k]))
+                return k;
+        return -1;
+    }
+
+    enum SwitchableControl
+    {
+        enabledWow, enabledFlutter, enabledLofiRange, enabledDelayHighPass, enabledDelayLowPass,
+        enabledDelayFeedback, enabledDelayOffset, enabledDelayBlend, enabledLowShelfGain,
+        enabledHighShelfGain, enabledLowBias, enabledHighBias, enabledHiss
+    };
+}
+
+//==============================================================================
+void PluginProcessor::parameterChanged (const juce::String& id, float v)
+{
+    if (modifiedMarkerTimerRunning.load() && ! isReplaying())
+        modifiedPending.store (true);
+
+    auto enabled = [this] (int k) { return parameterEnabled[(size_t) k].load() != 0; };
+    auto store = [this, &id, v]
+    {
+        if (auto* member = valueMemberFor (id))
+            member->store (v);
+    };
+    using Control = InternalParameterMap::MorphControl;
+
+    if (id == ids::infoDump || id == ids::bypass || id == ids::polarity || id == ids::shelfPosition
+        || id == ids::lowShelfSwitch || id == ids::highShelfSwitch || id == ids::modulationMode)
+    {
+        store();
+    }
+    else if (id == ids::stageFocus)        { store(); resendMorphControl (Control::stageFocus); }
+    else if (id == ids::centerSwitch)      { store(); resendMorphControl (Control::centerSwitch); }
+    else if (id == ids::modulationSwitch)  { store(); requestSetting (pendingModulation); updateLatency(); }
+    else if (id == ids::delaySwitch)       { store(); updateLatency(); }
+    else if (id == ids::delaySpeed)        { store(); requestSetting (pendingEchoSpeed); }
+    else if (id == ids::delayFeedback)     { store(); requestSetting (pendingEchoFeedback); }
+    else if (id == ids::delayOffset)       { store(); requestSetting (pendingEchoOffset); }
+    else if (id == ids::delayBlend)        { store(); requestSetting (pendingEchoBlend); }
+    else if (id == ids::delayLowPass)      { store(); requestSetting (pendingEchoLowPass); }
+    else if (id == ids::delayHighPass)     { store(); requestSetting (pendingEchoHighPass); }
+    else if (id == ids::input)             { store(); gainRamps[0]->setTargetGain (gainOfDb (v)); }
+    else if (id == ids::output)            { store(); gainRamps[1]->setTargetGain (gainOfDb (v)); }
+    else if (id == ids::hiss)              { store(); effectiveHiss.store (enabled (enabledHiss) ? v : 0.0f); }
+    else if (id == ids::hissDim)
+    {
+        hissDimEnabled.store (v);
+        requestMessageThreadWork (workHissDimOption);
+    }
+    else if (id == ids::lowShelfGain)      { store(); requestSetting (pendingLowShelf); }
+    else if (id == ids::highShelfGain)     { store(); requestSetting (pendingHighShelf); }
+    else if (id == ids::tapeSpeed || id == ids::tapeFormula || id == ids::tapeMode)
+    {
+        store();
+        // Replays switch at once; live changes fade around the switch when the option is on.
+        if (isReplaying() || fxDimEnabled.load() == 0.0f)
+            applyTapeSwitches();
+        else
+            requestMessageThreadWork (workDimTransition);
+    }
+    else if (id == ids::lofiSwitch)        { store(); resendMorphControl (Control::lofiSwitch); }
+    else if (id == ids::lofiRange)         { store(); requestSetting (pendingLofi); }
+    else if (id == ids::fxDim)             { fxDimEnabled.store (v); }
+    else if (id == ids::lowBiasSwitch)     { store(); requestSetting (pendingTapeBias); }
+    else if (id == ids::lowBias)
+    {
+        store();
+        effectiveLowBias.store (enabled (enabledLowBias) ? v : 0.0f);
+        requestSetting (pendingTapeBias | pendingBiasLowShelves);
+    }
+    else if (id == ids::highBiasSwitch)    { store(); resendMorphControl (Control::highBiasSwitch); }
+    else if (id == ids::highBias)
+    {
+        store();
+        effectiveHighBias.store (enabled (enabledHighBias) ? v : 0.0f);
+        requestSetting (pendingBiasHighShelves);
+        resendMorphControl (Control::highBiasRange);
+    }
+    else if (id == ids::wow)
+    {
+        store();
+        effectiveWow.store (enabled (enabledWow) ? v : 0.0f);
+        requestSetting (pendingWideWow);
+        resendMorphControl (Control::wow);
+    }
+    else if (id == ids::flutter)
+    {
+        store();
+        effectiveFlutter.store (enabled (enabledFlutter) ? v : 0.0f);
+        requestSetting (pendingWideWow);
+        resendMorphControl (Control::flutter);
+    }
+    else if (id == ids::flange)            { store(); requestSetting (pendingModulation); updateLatency(); }
+}
+
+void PluginProcessor::replayAllParameters()
+{
+    ScopedDepth replay (replayDepth);
+    for (const auto& id : parameterIDs)
+        if (auto* value = parameters.getRawParameterValue (id))
+            parameterChanged (id, value->load());
+}
+
+//==============================================================================
+void PluginProcessor::setParameterEnabled (const juce::String& id, int enabled)
+{
+    const int k = switchableIndexOf (id);
+    if (k < 0)
+        return;
+
+    parameterEnabled[(size_t) k].store (enabled);
+    const auto& controlId = *switchableIds[k];
+    if (auto* member = valueMemberFor (controlId))
+        parameterChanged (controlId, member->load());
+}
+
+bool PluginProcessor::isParameterEnabled (juce::String id) const
+{
+    const int k = switchableIndexOf (id);
+    return k < 0 || parameterEnabled[(size_t) k].load() != 0;
+}
+
+//==============================================================================
+void PluginProcessor::requestSetting (std::uint32_t bits) noexcept
+{
+    pendingSettings.fetch_or (bits, std::memory_order_acq_rel);
+}
+
+void PluginProcessor::applyPendingSettings()
+{
+    const auto bits = pendingSettings.exchange (0, std::memory_order_acq_rel);
+    if (bits == 0)
+        return;
+
+    applyEchoSettings (bits);
+    applyModulationSettings (bits);
+    applyFilterSettings (bits);
+
+    if ((bits & pendingTapeBias) != 0)
+        updateTapeBiasEQs (0.0f, -1.0f);
+    if ((bits & pendingTapeSwitches) != 0)
+        applyTapeSwitchesNow();
+}
+
+void PluginProcessor::applyEchoSettings (std::uint32_t bits)
+{
+    auto enabled = [this] (int k) { return parameterEnabled[(size_t) k].load() != 0; };
+    auto& echo = *tapeEchoes[0];
+
+    if ((bits & pendingEchoSpeed) != 0)
+    {
+        const float seconds = echoSpeedToSeconds ((int) delaySpeedValue.load());
+        echo.setEchoDelayTimes (seconds, seconds);
+    }
+    if ((bits & pendingEchoFeedback) != 0)
+        echo.setFeedback (enabled (enabledDelayFeedback) ? delayFeedbackValue.load() / 100.0f * 0.7f : 0.0f);
+    if ((bits & pendingEchoOffset) != 0)
+    {
+        const float seconds = enabled (enabledDelayOffset) ? delayOffsetValue.load() / 100.0f : 0.0f;
+        echo.setDelayTimes (seconds, seconds);
+    }
+    if ((bits & pendingEchoBlend) != 0)
+        echo.setBlend (enabled (enabledDelayBlend) ? delayBlendValue.load() / 100.0f : 0.5f);
+    if ((bits & pendingEchoLowPass) != 0)
+        echo.setLowPassCutoff (enabled (enabledDelayLowPass) ? delayLowPassValue.load() : 21000.0f);
+    if ((bits & pendingEchoHighPass) != 0)
+        echo.setHighPassCutoff (enabled (enabledDelayHighPass) ? delayHighPassValue.load() : 1.0f);
+}
+
+void PluginProcessor::applyModulationSettings (std::uint32_t bits)
+{
+    if ((bits & pendingModulation) != 0)
+    {
+        const bool bypassed = modulationSwitchValue.load() == 0.0f;
+        const double mix = flangeValue.load() == 0.0f ? 1.0 : 0.5;
+        for (auto& unit : wowFlutterUnits)
+        {
+            unit.bypassed = bypassed;
+            unit.mix = mix;
+            unit.ModulatedDelay::update();
+            unit.update();
+        }
+    }
+
+    if ((bits & pendingWideWow) != 0)
+    {
+        auto& unit = wowFlutterUnits[1];
+        unit.depthPercent = effectiveWow.load();
+        unit.ratePercent = effectiveFlutter.load();
+        unit.update();
+    }
+}
+
+void PluginProcessor::applyFilterSettings (std::uint32_t bits)
+{
+    auto enabled = [this] (int k) { return parameterEnabled[(size_t) k].load() != 0; };
+
+    if ((bits & pendingLowShelf) != 0)
+    {
+        const float v = lowShelfGainValue.load();
+        const double g = enabled (enabledLowShelfGain) ? (double) gainOfDb ((v + 10.0f) * 12.0f / 20.0f - 6.0f) : 1.0;
+        lowShelfFilter.setGain (g, g);
+    }
+    if ((bits & pendingHighShelf) != 0)
+    {
+        const float v = highShelfGainValue.load();
+        const double g = enabled (enabledHighShelfGain) ? (double) gainOfDb ((v + 10.0f) * 13.8f / 20.0f - 6.9f) : 1.0;
+        highShelfFilter.setGain (g, g);
+    }
+    if ((bits & pendingLofi) != 0)
+    {
+        const float e = enabled (enabledLofiRange) ? lofiRangeValue.load() : 0.0f;
+        lofiBands[0].setCutoff ((double) (e >= 0.0f ? 96.0f + e * 904.0f / 10.0f : 95.0f));
+        lofiBands[1].setCutoff ((double) (e > 0.0f ? 5000.0f : 500.0f + (e + 10.0f) * 4500.0f / 10.0f));
+    }
+    if ((bits & pendingBiasLowShelves) != 0)
+    {
+        const float e = effectiveLowBias.load();
+        const double g0 = (double) gainOfDb (e / 10.0f);
+        const double g1 = (double) gainOfDb (1.5f * e / 10.0f);
+        biasLowShelves[0].setGain (g0, g0);
+        biasLowShelves[1].setGain (g1, g1);
+    }
+    if ((bits & pendingBiasHighShelves) != 0)
+    {
+        const double g = (double) gainOfDb (1.5f * effectiveHighBias.load() / 10.0f);
+        for (auto& shelf : biasHighShelves)
+            shelf.setGain (g, g);
+    }
+}
+
+//==============================================================================
+void PluginProcessor::applyTapeSwitches()
+{
+    requestSetting (pendingTapeSwitches);
+}
+
+void PluginProcessor::applyTapeSwitchesNow()
+{
+    const std::atomic<float>* values[] = { &tapeModeValue, &tapeFormulaValue, &tapeSpeedValue };
+    for (size_t k = 0; k < 3; ++k)
+    {
+        const float value = values[k]->load();
+        if (value != (float) tapeSwitchState[k].load())
+            tapeSwitchState[k].store ((int) value);
+    }
+
+    levelMorph.requestHistoryReset();
+
+    const float speed = tapeSpeedValue.load();
+    if (speed == 1.0f)
+    {
+        formulaTrims[0]->setTargetGain (std::pow (10.0f, -0.45f));
+        formulaTrims[1]->setTargetGain (std::pow (10.0f, 0.45f));
+    }
+    else if (speed == 0.0f)
+    {
+        formulaTrims[0]->setTargetGain (std::pow (10.0f, -0.225f));
+        formulaTrims[1]->setTargetGain (std::pow (10.0f, 0.225f));
+    }
+
+    // The 456 formula at 15 ips has a touch more top.
+    const bool brightFormula = tapeSwitchState[1].load() == 0 && tapeSwitchState[2].load() == 0;
+    const double shelfGain = brightFormula ? 1.01601 : 1.0;
+    tapeHighShelf.setGain (shelfGain, shelfGain);
+}
+
+void PluginProcessor::startDimTransition()
+{
+    stopTimer (dimUpTimer);
+    startTimer (dimDownTimer, dimTimerIntervalMs);
+}
+
+void PluginProcessor::updateLatency()
+{
+    int samples = 0;
+    if (flangeValue.load() == 0.0f)
+        samples = (int) ((double) (modulationSwitchValue.load() * modulationLatencyMs / 1000.0f) * currentSampleRate.load());
+
+    if (requestedLatency.exchange (samples) == samples && getLatencySamples() == samples)
+        return;
+
+    // Telling the host locks and may allocate: never from the audio thread.
+    if (mayTalkToHostNow())
+        setLatencySamples (samples);
+    else
+        requestMessageThreadWork (workLatency);
+}
+
+void PluginProcessor::updateTapeBiasEQs (float leftOffset, float rightOffset)
+{
+    const float base = internalValue (72);
+    const float amount = internalValue (73);
+    const float lowBias = effectiveLowBias.load();
+
+    const float sign = lowBias > 0.0f ? -1.0f : 1.0f;
+    const float depth = lowBiasSwitchValue.load() != 0.0f ? std::abs (lowBias) * 3.135f / 10.0f : 0.0f;
+    const float q = juce::jlimit (0.001f, 100.0f, amount + amount * depth * sign);
+
+    auto& companion = *tapeBiasEQs[1];
+    companion.setFrequency (base / 1.618f);
+    companion.update (0.0f, -1.0f);
+    companion.setQRow (0.0f);
+    companion.update (0.0f, -1.0f);
+    companion.setAmount (0.0f);
+    companion.update (0.0f, -1.0f);
+    companion.setGainOffsetDb (-q / 20.0f);
+    companion.update (0.0f, -1.0f);
+
+    biasPeak->setFrequency (base * (leftOffset + 1.0f), base * (rightOffset + 1.0f));
+    const float peakGain = 2.914f - ((base - 10.0f) * 0.486f / 35.0f + 1.214f);
+    biasPeak->setGain ((double) (peakGain * (leftOffset + 1.0f)), (double) (peakGain * (rightOffset + 1.0f)));
+
+    biasHighPass->setFrequency (0.2f * base * (leftOffset + 1.0f), 0.2f * base * (rightOffset + 1.0f));
+
+    tapeBiasEQs[0]->setFrequency (biasPeak->isBypassed() ? 16.18f : base * 1.618f);
+    tapeBiasEQs[0]->update (0.0f, -1.0f);
+}
+
+float PluginProcessor::echoSpeedToSeconds (int index) noexcept
+{
+    switch (index)
+    {
+        case 0: return 0.25f;
+        case 1: return 0.125f;
+        case 2: return 0.0625f;
+        default: return 0.0f;
+    }
+}
+
+//==============================================================================
+void PluginProcessor::startModifiedMarkerTimer()
+{
+    modifiedMarkerTimerRunning.store (true);
+    startTimer (modifiedMarkerTimer, modifiedMarkerIntervalMs);
+}
+
+void PluginProcessor::stopModifiedMarkerTimer()
+{
+    stopTimer (modifiedMarkerTimer);
+    modifiedMarkerTimerRunning.store (false);
+}
+
+void PluginProcessor::requestMessageThreadWork (std::uint32_t bits) noexcept
+{
+    pendingMessageThreadWork.fetch_or (bits, std::memory_order_acq_rel);
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        runRequestedMessageThreadWork();
+}
+
+void PluginProcessor::runRequestedMessageThreadWork()
+{
+    const auto work = pendingMessageThreadWork.exchange (0, std::memory_order_acq_rel);
+
+    if ((work & workDimTransition) != 0)
+        startDimTransition();
+    if ((work & workHissDimOption) != 0)
+        queueHissDimOptionWrite();
+    if ((work & workLatency) != 0)
+        setLatencySamples (requestedLatency.load());
+}
+
+void PluginProcessor::queueHissDimOptionWrite()
+{
+    // Options are stored as state + 1; the pool deletes the job when it has run.
+    threadPool.addJob (new SetGlobalOptionJob (this, (double) hissDimEnabled.load() + 1.0, ids::hissDim, ids::extraSection), true);
+}
+
+void PluginProcessor::timerCallback (int timerID)
+{
+    switch (timerID)
+    {
+        case modifiedMarkerTimer:
+            if (modifiedPending.load())
+            {
+                setStateValue (1, ids::redDotState, ids::extraSection);
+                modifiedPending.store (false);
+            }
+            break;
+
+        case requestTimer:
+            runRequestedMessageThreadWork();
+            break;
+
+        case dimDownTimer:
+        {
+            const float gain = juce::jlimit (0.0f, 1.0f, dimGain.load() - dimStep);
+            dimGain.store (gain);
+            if (gainOfDb (dimTargetDb) >= gain)
+            {
+                applyTapeSwitches();
+                stopTimer (dimDownTimer);
+                startTimer (dimUpTimer, dimTimerIntervalMs);
+            }
+            break;
+        }
+
+        case dimUpTimer:
+        {
+            const float gain = juce::jlimit (0.0f, 1.0f, dimGain.load() + dimStep);
+            dimGain.store (gain);
+            if (gain == 1.0f)
+                stopTimer (dimUpTimer);
+            break;
+        }
+
+        case vuTimer:
+            advanceVuMeters();
+            break;
+
+        default:
+            break;
+    }
+}
+
+//==============================================================================
+InternalParameters::Controls PluginProcessor::morphControls() const noexcept
+{
+    InternalParameters::Controls controls;
+    controls.stageFocus = stageFocusValue.load();
+    controls.centerSwitch = centerSwitchValue.load() != 0.0f;
+    controls.effectiveWow = effectiveWow.load();
+    controls.effectiveFlutter = effectiveFlutter.load();
+    controls.lofiSwitch = lofiSwitchValue.load() != 0.0f;
+    controls.highBiasSwitch = highBiasSwitchValue.load() != 0.0f;
+    controls.effectiveHighBias = effectiveHighBias.load();
+    return controls;
+}
+
+void PluginProcessor::setInternalParameter (int index, float value)
+{
+    internalParameters.setInternalParameter (index, value, morphControls(), internalStages);
+}
+
+void PluginProcessor::resendMorphControl (InternalParameterMap::MorphControl control) noexcept
+{
+    levelMorph.resendIndexesFor (control);
+}
+
+void PluginProcessor::InternalStages::updateLatency() { owner.updateLatency(); }
+
+void PluginProcessor::InternalStages::setBandParameter (int band, int setting, float value)
+{
+    if (juce::isPositiveAndBelow (band, (int) owner.bands.size()))
+        owner.bands[(size_t) band].setParameter (setting, value);
+}
+
+void PluginProcessor::InternalStages::setSlowWowDepth (double percent)
+{
+    owner.wowFlutterUnits[0].depthPercent = (float) percent;
+    owner.wowFlutterUnits[0].update();
+}
+
+void PluginProcessor::InternalStages::setSlowWowRate (double percent)
+{
+    owner.wowFlutterUnits[0].ratePercent = (float) percent;
+    owner.wowFlutterUnits[0].update();
+}
+
+void PluginProcessor::InternalStages::setTapeEngineHarmonics (float value)
+{
+    owner.tapeEngine.setParameter (35, value);
+}
+
+void PluginProcessor::InternalStages::setFilterStageShaping (double drive, double levelDb)
+{
+    owner.filterStageShaper->setDrive ((float) drive);
+    owner.filterStageGainDb.store (levelDb);
+}
+
+void PluginProcessor::InternalStages::setBiasFiltersActive (bool active)
+{
+    owner.biasPeak->setBypassed (! active);
+    owner.biasHighPass->setBypassed (! active);
+}
+
+void PluginProcessor::InternalStages::updateTapeBiasEQs() { owner.updateTapeBiasEQs (0.0f, -1.0f); }
+
+void PluginProcessor::InternalStages::setLimiterThreshold (float thresholdDb)
+{
+    owner.bwLimiter->thresholdDb.store ((double) thresholdDb);
+    owner.bwLimiter->update();
+}
+
+void PluginProcessor::InternalStages::setLimiterRelease (float releaseMs)
+{
+    owner.bwLimiter->releaseMs.store ((double) releaseMs);
+    owner.bwLimiter->update();
+}
+
+void PluginProcessor::InternalStages::setSaturatorDrive (float drive) { owner.dualDrive.setDrive (drive); }
+
+double PluginProcessor::InternalStages::randomFraction() { return randomPercentage (100.0); }

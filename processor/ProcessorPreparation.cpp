@@ -1,0 +1,241 @@
+// Preparation: every DSP member gets the processing spec and its fixed settings, then every
+// parameter is replayed so the objects follow the parameter values. Runs on the host's
+// preparation thread, never while a block is processed.
+#include "PluginProcessor.h"
+
+#include "ParameterIds.h"
+#include "ProcessWideFlags.h"
+
+namespace
+{
+    constexpr float bypassDelaySeconds = 0.0011f;
+    constexpr int vuTimerIntervalMs = 50;
+
+    float gainOfDb (float db) noexcept { return db <= -100.0f ? 0.0f : std::pow (10.0f, 0.05f * db); }
+}
+
+juce::dsp::ProcessSpec PluginProcessor::processSpec() const noexcept
+{
+    // The objects are always prepared for at least one channel and one sample; a processor
+    // without an output bus then skips its stereo stages.
+    return { currentSampleRate, (juce::uint32) juce::jmax (1, currentBlockSize),
+             (juce::uint32) juce::jmax (1, currentNumChannels) };
+}
+
+void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    currentSampleRate = sampleRate;
+    currentBlockSize = samplesPerBlock;
+    currentNumChannels = getMainBusNumOutputChannels();
+    const auto spec = processSpec();
+
+    levelMorph.prepare (samplesPerBlock);
+    prepareMeters (spec);
+    startTimer (vuTimer, vuTimerIntervalMs);
+
+    outputMix->prepare (spec);
+    for (auto& band : bands)
+        band.prepare (spec);
+
+    tapeEngine.reset();
+    tapeEngine.prepare (spec);
+
+    wowFlutterUnits[0].prepare (spec);
+    wowFlutterUnits[1].wide = true;
+    wowFlutterUnits[1].update();
+    wowFlutterUnits[1].prepare (spec);
+
+    bypassDelay->prepare (spec);
+    bypassDelay->setLatencySeconds (bypassDelaySeconds);
+
+    dspContext.setSampleRate (sampleRate);
+
+    prepareTapeEchoes (spec);
+    prepareGainRamps();
+    prepareFilterStage (spec);
+    prepareMidSideStage (spec);
+    prepareTapeBiasStage (spec);
+    resetBWLimiter();
+    prepareBWLimiter (spec);
+
+    dualDrive.prepare (spec);
+
+    hiss.prepare (spec);
+    hiss.setMode (0); // additive
+
+    preparePostDrivePeak (spec);
+    prepareEQs (spec);
+    prepareLofiEQ (spec);
+
+    formulaTrims[0]->setGain (std::pow (10.0f, -0.45f));
+    formulaTrims[1]->setGain (std::pow (10.0f, 0.45f));
+
+    readGlobalOptionsAtPreparation();
+    prepareScratch (spec);
+
+    replayAllParameters();
+
+    // No block runs during preparation, so the replayed settings go to the objects here: the
+    // first block already runs with them.
+    applyPendingSettings();
+    updateLatency();
+}
+
+void PluginProcessor::prepareScratch (const juce::dsp::ProcessSpec& spec)
+{
+    const int channels = (int) spec.numChannels;
+    const int samples = (int) spec.maximumBlockSize;
+
+    dryBuffer.setSize (channels, samples, false, true, false);
+    workBuffer.setSize (channels, samples, false, true, false);
+    floatPathBuffer.setSize (channels, samples, false, true, false);
+    stereoMidBuffer.setSize (channels, samples, false, true, false);
+    stereoSideBuffer.setSize (channels, samples, false, true, false);
+    sidechainScratch.prepare (channels, samples);
+    filterStageScratch.prepare (channels, samples);
+}
+
+void PluginProcessor::prepareTapeEchoes (const juce::dsp::ProcessSpec& spec)
+{
+    auto& user = *tapeEchoes[0];
+    auto& fixed = *tapeEchoes[1];
+
+    user.prepare (spec);
+    user.setModulationRate (0.0f);
+    user.setModulationDepth (0.0f);
+    user.setEchoDrive (0.0f);
+    user.setSaturatorDrive (0.0f);
+    user.setInputGain (std::pow (10.0f, 0.6f));
+    user.setOutputGain (std::pow (10.0f, -0.3f));
+    user.useSin3dBMixing();
+
+    fixed.prepare (spec);
+    fixed.setDelayTimes (0.0f, 0.0f);
+    fixed.setFeedback (0.0f);
+    fixed.setLowPassCutoff (21000.0f);
+    fixed.setHighPassCutoff (1.0f);
+    fixed.setModulationRate (0.0f);
+    fixed.setModulationDepth (0.0f);
+    fixed.setEchoDrive (0.0f);
+    fixed.setSaturatorDrive (0.0f);
+    fixed.setInputGain (std::pow (10.0f, 0.15f));
+    fixed.setOutputGain (1.0f);
+    fixed.setSmootherSnapScale (30.0);
+    fixed.setBlend (0.0f);
+}
+
+void PluginProcessor::prepareGainRamps()
+{
+    gainRamps[0]->setGain (gainOfDb (inputValue.load()));
+    gainRamps[1]->setGain (gainOfDb (outputValue.load()));
+    // The side gain starts where the stereo stage will hold it, so the first block after
+    // preparation does not glide from the Output gain.
+    gainRamps[2]->setGain (gainOfDb (internalValue (78)));
+}
+
+void PluginProcessor::prepareFilterStage (const juce::dsp::ProcessSpec& spec)
+{
+    filterStageSvf->reset();
+    filterStageSvf->prepare (spec);
+    filterStageSvf->setType (juce::dsp::StateVariableTPTFilterType::highpass);
+    filterStageSvf->setCutoffFrequency (filterStageCutoff);
+
+    filterStageHighPass->prepare (spec);
+    filterStageHighPass->setQ (0.707, 0.707);
+    filterStageHighPass->setGain (1.0, 1.0);
+    const auto cutoff = filterStageCutoff > 0.0 ? (float) filterStageCutoff : 5.0f;
+    filterStageHighPass->setFrequency (cutoff, cutoff);
+
+    filterStageShaper->prepare (spec);
+    filterStageShaper->setDrive ((float) filterStageDrive);
+    filterStageShaper->setMode (0); // cubic
+}
+
+void PluginProcessor::prepareTapeBiasStage (const juce::dsp::ProcessSpec& spec)
+{
+    biasPeak->prepare (spec);
+    biasPeak->setQ (0.55, 0.55);
+    biasHighPass->prepare (spec);
+    biasHighPass->setQ (0.707, 0.707);
+    for (auto& eq : tapeBiasEQs)
+        eq->prepare (spec);
+    updateTapeBiasEQs (0.0f, -1.0f);
+}
+
+void PluginProcessor::resetBWLimiter()
+{
+    bwLimiter->reset();
+    bwLimiter->thresholdDb.store ((double) internalValue (75));
+    bwLimiter->update();
+    bwLimiter->releaseMs.store (10.0);
+    bwLimiter->update();
+}
+
+void PluginProcessor::prepareBWLimiter (const juce::dsp::ProcessSpec& spec)
+{
+    bwLimiter->prepare (spec);
+    bwLimiterGainReduction.reset ((int) std::floor (2.0 * spec.sampleRate));
+    bwLimiterGainReduction.setCurrentAndTargetValue (0.0);
+    bwLimiterGainReductionDb.store (0.0);
+}
+
+void PluginProcessor::preparePostDrivePeak (const juce::dsp::ProcessSpec& spec)
+{
+    postDrivePeak.prepare (spec);
+    postDrivePeak.setFrequency (647.8f, 647.8f);
+    const auto gain = (double) (float) std::pow (10.0, -0.0605);
+    postDrivePeak.setGain (gain, gain);
+    postDrivePeak.setQ (0.85, 0.85);
+}
+
+void PluginProcessor::prepareEQs (const juce::dsp::ProcessSpec& spec)
+{
+    struct Setting { ModBiquad& filter; double q; float frequency; };
+    const Setting settings[] = {
+        { lowShelfFilter, 0.15, 65.406f },
+        { highShelfFilter, 0.6, 2637.02f },
+        { tapeHighShelf, 0.6, 2637.02f },
+        { biasLowShelves[0], 0.5, 150.0f },
+        { biasLowShelves[1], 0.4, 80.0f },
+        { biasHighShelves[0], 0.4, 8000.0f },
+        { biasHighShelves[1], 0.4, 12000.0f }
+    };
+
+    // The gains stay as they are: they follow the parameters and the tape switches.
+    for (const auto& s : settings)
+    {
+        s.filter.prepare (spec);
+        s.filter.setQ (s.q, s.q);
+        s.filter.setFrequency (s.frequency, s.frequency);
+    }
+}
+
+void PluginProcessor::prepareLofiEQ (const juce::dsp::ProcessSpec& spec)
+{
+    struct Setting { int mode; double cutoff; double gain; };
+    const Setting settings[] = { { 2, 95.0, -0.5 }, { 3, 5000.0, -0.5 }, { 5, 800.0, 0.63 } };
+
+    for (int k = 0; k < 3; ++k)
+        lofiBands[k].setMode (settings[k].mode);
+    for (int k = 0; k < 3; ++k)
+    {
+        lofiBands[k].prepare (spec);
+        lofiBands[k].setCutoff (settings[k].cutoff);
+    }
+    for (int k = 0; k < 3; ++k)
+        lofiBands[k].setGain (settings[k].gain);
+
+    lofiBands[2].setQ (0.5);
+}
+
+void PluginProcessor::readGlobalOptionsAtPreparation()
+{
+    // Options are stored as state + 1: a missing one reads -1.
+    const int fxDim = (int) getGlobalOption (ids::fxDim, ids::extraSection);
+    fxDimEnabled.store (fxDim == -1 ? (float) fxDimDefault : (float) (fxDim - 1));
+
+    float colourBlind = (float) (double) getGlobalOption (ids::colourBlind, ids::extraSection) - 1.0f;
+    if (colourBlind < -1.0f)
+        colourBlind = 0.0f;
+    colourBlindEnabled.store (colourBlind);
+}
