@@ -103,6 +103,12 @@ public:
     bool reportsModulationLatency() const noexcept;
 
     //==============================================================================
+    /** A global option from the Default preset (-1 when missing). */
+    juce::var getGlobalOption (const juce::String& id, const juce::String& section);
+    /** Sets an "EXTRA" value of the state tree (message thread). */
+    void setStateValue (const juce::var& value, const juce::String& id, const juce::String& section);
+
+    //==============================================================================
     /** Switches a control off (0) or on again for the editor's audition; the id is matched
         ignoring case against the 13 switchable controls. Any other id changes nothing. */
     void setParameterEnabled (const juce::String& id, int enabled);
@@ -240,6 +246,13 @@ private:
     void updateLatency();
     void updateTapeBiasEQs (float leftOffset, float rightOffset);
     static float echoSpeedToSeconds (int index) noexcept;
+
+    /** Marks the calling thread as preparing: the host may be told about the latency at once. */
+    struct ScopedPreparation
+    {
+        ScopedPreparation() noexcept;
+        ~ScopedPreparation() noexcept;
+    };
 
     /** Settings made of several values, or of objects the audio thread runs, reach the DSP
         objects through the audio thread: the caller raises a bit, the block start applies it. */

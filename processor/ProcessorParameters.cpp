@@ -148,6 +148,9 @@ void PluginProcessor::parameterChanged (const juce::String& id, float v)
     else if (id == ids::flange)            { store(); requestSetting (pendingModulation); updateLatency(); }
 }
 
+PluginProcessor::ScopedPreparation::ScopedPreparation() noexcept { ++preparationDepth; }
+PluginProcessor::ScopedPreparation::~ScopedPreparation() noexcept { --preparationDepth; }
+
 void PluginProcessor::replayAllParameters()
 {
     ScopedDepth replay (replayDepth);
@@ -332,7 +335,7 @@ void PluginProcessor::updateLatency()
     if (flangeValue.load() == 0.0f)
         samples = (int) ((double) (modulationSwitchValue.load() * modulationLatencyMs / 1000.0f) * currentSampleRate.load());
 
-    if (requestedLatency.exchange (samples) == samples && getLatencySamples() == samples)
+    if (requestedLatency.exchange (samples) == samples)
         return;
 
     // Telling the host locks and may allocate: never from the audio thread.
@@ -546,3 +549,8 @@ void PluginProcessor::InternalStages::setLimiterRelease (float releaseMs)
 void PluginProcessor::InternalStages::setSaturatorDrive (float drive) { owner.dualDrive.setDrive (drive); }
 
 double PluginProcessor::InternalStages::randomFraction() { return randomPercentage (100.0); }
+
+//==============================================================================
+// Until the state tree lands: no options, no state values.
+juce::var PluginProcessor::getGlobalOption (const juce::String&, const juce::String&) { return -1; }
+void PluginProcessor::setStateValue (const juce::var&, const juce::String&, const juce::String&) {}

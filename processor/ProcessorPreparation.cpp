@@ -18,12 +18,14 @@ juce::dsp::ProcessSpec PluginProcessor::processSpec() const noexcept
 {
     // The objects are always prepared for at least one channel and one sample; a processor
     // without an output bus then skips its stereo stages.
-    return { currentSampleRate, (juce::uint32) juce::jmax (1, currentBlockSize),
-             (juce::uint32) juce::jmax (1, currentNumChannels) };
+    return { currentSampleRate.load(), (juce::uint32) juce::jmax (1, currentBlockSize.load()),
+             (juce::uint32) juce::jmax (1, currentNumChannels.load()) };
 }
 
 void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
+    const ScopedPreparation preparation;
+
     currentSampleRate = sampleRate;
     currentBlockSize = samplesPerBlock;
     currentNumChannels = getMainBusNumOutputChannels();
