@@ -390,7 +390,11 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     if (auto xml = getXmlFromBinary (data, sizeInBytes))
         if (xml->hasTagName (parameters.state.getType()))
+        {
+            // A restore is a replay: the tape switches change at once, nothing is marked modified.
+            const ScopedReplay replay;
             parameters.replaceState (juce::ValueTree::fromXml (*xml));
+        }
 }
 
 //==============================================================================

@@ -93,6 +93,14 @@ public:
         preset as modified. Preparation, state restore and preset loading use it. */
     void replayAllParameters();
 
+    /** Marks parameter changes on the calling thread as a replay while it lives (state restore,
+        preset load): see replayAllParameters. */
+    struct ScopedReplay
+    {
+        ScopedReplay() noexcept;
+        ~ScopedReplay() noexcept;
+    };
+
     //==============================================================================
     /** Fills wrapperTypeName and osName for the about box. */
     void refreshAboutInfo();
@@ -193,7 +201,13 @@ private:
     void processBWLimiter (juce::AudioBuffer<double>& work);
     void processHiss (juce::AudioBuffer<double>& work);
     void setSideGainTarget();
+    /** The dimming gain (while the tape block runs and the host renders in real time), then the
+        polarity flip, on the block the chain hands back. */
+    void applyDimmingAndPolarity (juce::AudioBuffer<double>& buffer) noexcept;
     static void invertPolarity (juce::AudioBuffer<double>& buffer) noexcept;
+    /** Level trims around the tape block by formula and speed (F, I); 1 where none applies. */
+    static float inputTrimGain (int formula, int speed) noexcept;
+    static float outputTrimGain (int formula, int speed) noexcept;
     bool mainBusIsStereo() const noexcept;
 
     /** Converts a float block into the preallocated double buffer (or a fresh one, once, when the

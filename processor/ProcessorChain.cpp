@@ -8,29 +8,10 @@ namespace
 {
     float powerOfTen (float exponent) noexcept { return std::pow (10.0f, exponent); }
 
-    // Level trims around the tape block by formula and speed (F, I), as powers of ten.
-    float inputTrimExponent (int formula, int speed) noexcept
+    void applyTrim (juce::AudioBuffer<double>& work, float gain) noexcept
     {
-        if (formula == 1 && speed == 0)
-            return -0.015f;
-        if (speed == 1 && (formula == 0 || formula == 1))
-            return -0.045f;
-        return 0.0f;
-    }
-
-    float outputTrimExponent (int formula, int speed) noexcept
-    {
-        if (formula == 0 && speed == 1)
-            return 0.0225f;
-        if ((formula == 1 && (speed == 0 || speed == 1)) || (formula == 0 && speed == 0))
-            return -0.015f;
-        return 0.0f;
-    }
-
-    void applyTrim (juce::AudioBuffer<double>& work, float exponent) noexcept
-    {
-        if (exponent != 0.0f)
-            work.applyGain ((double) powerOfTen (exponent));
+        if (gain != 1.0f)
+            work.applyGain ((double) gain);
     }
 
     // Hiss colour by the Formula SW and IPS SW values: the power of ten of the noise gain.
@@ -111,11 +92,34 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer)
     outputMix->wetBuffer.makeCopyOf (work, true);
     outputMix->process (buffer);
 
-    if (tapeBlock && ! isNonRealtime())
+    applyDimmingAndPolarity (buffer);
+}
+
+void PluginProcessor::applyDimmingAndPolarity (juce::AudioBuffer<double>& buffer) noexcept
+{
+    if (tapeSwitchState[0].load (std::memory_order_relaxed) == 0 && ! isNonRealtime())
         buffer.applyGain ((double) dimGain.load (std::memory_order_relaxed));
 
     if (polarityValue.load() != 0.0f)
         invertPolarity (buffer);
+}
+
+float PluginProcessor::inputTrimGain (int formula, int speed) noexcept
+{
+    if (formula == 1 && speed == 0)
+        return powerOfTen (-0.015f);
+    if (speed == 1 && (formula == 0 || formula == 1))
+        return powerOfTen (-0.045f);
+    return 1.0f;
+}
+
+float PluginProcessor::outputTrimGain (int formula, int speed) noexcept
+{
+    if (formula == 0 && speed == 1)
+        return powerOfTen (0.0225f);
+    if ((formula == 1 && (speed == 0 || speed == 1)) || (formula == 0 && speed == 0))
+        return powerOfTen (-0.015f);
+    return 1.0f;
 }
 
 void PluginProcessor::processShelves (juce::AudioBuffer<double>& work)
@@ -139,7 +143,7 @@ void PluginProcessor::processTapeBlockFirstPart (juce::AudioBuffer<double>& work
         work.applyGain ((double) powerOfTen (lofiMakeUpExponent));
     }
 
-    applyTrim (work, inputTrimExponent (formula, speed));
+    applyTrim (work, inputTrimGain (formula, speed));
 
     // In series on the block, all keyed by the same side chain.
     for (auto& band : bands)
@@ -190,8 +194,8 @@ void PluginProcessor::processTapeBlockThirdPart (juce::AudioBuffer<double>& work
     if (tapeFormulaValue.load() == 0.0f)
         formulaTrims[1]->process (work);
 
-    applyTrim (work, outputTrimExponent (tapeSwitchState[1].load (std::memory_order_relaxed),
-                                         tapeSwitchState[2].load (std::memory_order_relaxed)));
+    applyTrim (work, outputTrimGain (tapeSwitchState[1].load (std::memory_order_relaxed),
+                                     tapeSwitchState[2].load (std::memory_order_relaxed)));
 }
 
 void PluginProcessor::processHiss (juce::AudioBuffer<double>& work)

@@ -22,13 +22,6 @@ namespace
     // Preparation on this thread: the host may be told about the latency at once.
     thread_local int preparationDepth = 0;
 
-    struct ScopedDepth
-    {
-        explicit ScopedDepth (int& d) : depth (d) { ++depth; }
-        ~ScopedDepth() { --depth; }
-        int& depth;
-    };
-
     bool isReplaying() noexcept { return replayDepth > 0; }
 
     bool mayTalkToHostNow() noexcept
@@ -148,12 +141,15 @@ void PluginProcessor::parameterChanged (const juce::String& id, float v)
     else if (id == ids::flange)            { store(); requestSetting (pendingModulation); updateLatency(); }
 }
 
+PluginProcessor::ScopedReplay::ScopedReplay() noexcept { ++replayDepth; }
+PluginProcessor::ScopedReplay::~ScopedReplay() noexcept { --replayDepth; }
+
 PluginProcessor::ScopedPreparation::ScopedPreparation() noexcept { ++preparationDepth; }
 PluginProcessor::ScopedPreparation::~ScopedPreparation() noexcept { --preparationDepth; }
 
 void PluginProcessor::replayAllParameters()
 {
-    ScopedDepth replay (replayDepth);
+    const ScopedReplay replay;
     for (const auto& id : parameterIDs)
         if (auto* value = parameters.getRawParameterValue (id))
             parameterChanged (id, value->load());

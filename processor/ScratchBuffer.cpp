@@ -11,7 +11,9 @@ juce::AudioBuffer<double>& ScratchBuffer::copyOf (const juce::AudioBuffer<double
 {
     if (allocateEveryUse.load (std::memory_order_relaxed))
     {
-        fresh = std::make_unique<juce::AudioBuffer<double>> (source);
+        // A buffer of its own (the copy constructor would share a view's external data).
+        fresh = std::make_unique<juce::AudioBuffer<double>>();
+        fresh->makeCopyOf (source);
         return *fresh;
     }
 

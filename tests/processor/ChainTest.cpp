@@ -1,0 +1,335 @@
+// The processing chain: order, switches, trims, stereo and filter stages, limiter meter, dimming,
+// polarity, and that the chain's kept scratch storage changes no bit of its output.
+#include <gtest/gtest.h>
+
+#include "ProcessWideFlags.h"
+#include "ProcessorProbe.h"
+#include "ScratchBuffer.h"
+#include "TestSignals.h"
+
+namespace
+{
+    using probe::prepared;
+    using probe::run;
+    using probe::setParameter;
+
+    double gainOfDb (double db) { return std::pow (10.0, db / 20.0); }
+
+    bool bitEqual (const juce::AudioBuffer<double>& a, const juce::AudioBuffer<double>& b)
+    {
+        if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+            return false;
+        for (int c = 0; c < a.getNumChannels(); ++c)
+            if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (double) * (size_t) a.getNumSamples()) != 0)
+                return false;
+        return true;
+    }
+
+    struct PlayHead : juce::AudioPlayHead
+    {
+        bool playing = false;
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setIsPlaying (playing);
+            return info;
+        }
+    };
+}
+
+TEST (Chain, TapeSwitchOnFromTheStartLeavesOnlyGainsAndShelves)
+{
+    auto p = std::make_unique<PluginProcessor>();
+    // Everything the tape block would add: echo with feedback, hiss, lo-fi.
+    setParameter (*p, ids::tapeMode, 1.0f);
+    setParameter (*p, ids::delaySwitch, 1.0f);
+    setParameter (*p, ids::delayFeedback, 60.0f);
+    setParameter (*p, ids::hiss, 80.0f);
+    setParameter (*p, ids::lofiSwitch, 1.0f);
+    setParameter (*p, ids::lowShelfSwitch, 0.0f);
+    setParameter (*p, ids::highShelfSwitch, 0.0f);
+    setParameter (*p, ids::input, 6.0f);
+    setParameter (*p, ids::output, -3.0f);
+    p->prepareToPlay (48000.0, 256);
+    ProcessorProbe probe (*p);
+
+    const auto input = testsignals::noise (48000, 2, 0.3, 5);
+    auto output = input;
+    run (*p, output, 256);
+
+    EXPECT_EQ (probe.tapeSwitch (0), 1);
+    for (int index : { 67, 68, 69, 74, 75 })
+        EXPECT_EQ (probe.internal (index), 0.0f) << "index " << index;
+
+    const double gain = (double) (float) gainOfDb (6.0) * (double) (float) gainOfDb (-3.0);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < output.getNumSamples(); ++i)
+            ASSERT_NEAR (output.getSample (c, i), input.getSample (c, i) * gain, 1.0e-6) << c << ", " << i;
+}
+
+TEST (Chain, TapeSwitchedOnAfterTheTapeBlockRanSetsTheLimiterThresholdBackOnce)
+{
+    auto p = prepared (48000.0, 512);
+    ProcessorProbe probe (*p);
+    auto loud = testsignals::noise (512 * 8, 2, 0.9, 8);
+    run (*p, loud, 512);
+    EXPECT_EQ (probe.internal (67), 1.0f);
+    EXPECT_EQ (probe.internal (74), 1.0f);
+
+    probe.setInternal (75, -4.0f);
+    setParameter (*p, ids::tapeMode, 1.0f); // with the dimming option on, this fades first
+    for (int tick = 0; tick < 5; ++tick)
+        p->timerCallback (PluginProcessor::dimDownTimer);
+    auto block = testsignals::noise (512, 2, 0.5, 9);
+    run (*p, block, 512);
+
+    EXPECT_EQ (probe.tapeSwitch (0), 1);
+    EXPECT_EQ (probe.internal (75), 0.0f);
+    // The last morph settings stay: limiter, filter stage and mid/side stage keep running.
+    EXPECT_EQ (probe.internal (74), 1.0f);
+    EXPECT_GT (probe.internal (69), 2.0f);
+    EXPECT_EQ (probe.internal (68), 1.0f);
+}
+
+TEST (Chain, PolarityFlipIsExact)
+{
+    auto plain = prepared (44100.0, 128);
+    auto flipped = prepared (44100.0, 128);
+    for (auto* p : { plain.get(), flipped.get() })
+        setParameter (*p, ids::tapeMode, 1.0f);
+    setParameter (*flipped, ids::polarity, 1.0f);
+
+    auto a = testsignals::noise (4096, 2, 0.5, 11);
+    auto b = a;
+    run (*plain, a, 128);
+    run (*flipped, b, 128);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            ASSERT_EQ (b.getSample (c, i), -a.getSample (c, i));
+}
+
+TEST (Chain, DimmingActsInRealTimeWithTheTapeBlockOnly)
+{
+    struct Case { bool offline; int tape; double expectedGain; };
+    const Case cases[] = { { false, 0, 0.7 }, { true, 0, 1.0 }, { false, 1, 1.0 } };
+
+    for (const auto& c : cases)
+    {
+        auto p = prepared (48000.0, 64);
+        ProcessorProbe probe (*p);
+        if (c.tape == 1)
+        {
+            setParameter (*p, ids::tapeMode, 1.0f);
+            for (int tick = 0; tick < 5; ++tick) // the fade of that switch, to its bottom
+                p->timerCallback (PluginProcessor::dimDownTimer);
+            auto block = testsignals::noise (64, 2, 0.1, 1);
+            run (*p, block, 64);
+        }
+        p->setNonRealtime (c.offline);
+        probe.setDimGain (0.7f);
+
+        auto block = testsignals::noise (64, 2, 0.5, 2);
+        const auto before = block;
+        probe.dimmingAndPolarity (block);
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ (block.getSample (0, i), before.getSample (0, i) * (double) (float) c.expectedGain)
+                << "offline " << c.offline << " tape " << c.tape;
+    }
+}
+
+TEST (Chain, HissIsDimmedOnlyWhileTheHostIsStopped)
+{
+    struct Case { float dim; bool playing; double level; };
+    const Case cases[] = { { 1.0f, false, 0.0 }, { 1.0f, true, 40.0 }, { 0.0f, false, 40.0 } };
+
+    for (const auto& c : cases)
+    {
+        auto p = prepared (48000.0, 256);
+        ProcessorProbe probe (*p);
+        PlayHead head;
+        head.playing = c.playing;
+        p->setPlayHead (&head);
+        setParameter (*p, ids::hiss, 40.0f);
+        setParameter (*p, ids::hissDim, c.dim);
+
+        auto block = testsignals::noise (256, 2, 0.1, 3);
+        run (*p, block, 256);
+        EXPECT_EQ (probe.hissLevel(), c.level) << "dim " << c.dim << " playing " << c.playing;
+        p->setPlayHead (nullptr);
+    }
+    hissDimEnabled.store (0.0f);
+}
+
+TEST (Chain, FilterStageFeedsEachChannelTheOthersCopyFarBelow)
+{
+    struct Case { float mode; double levelDb; };
+    for (const auto& c : { Case { 3.0f, -89.9 }, Case { 4.0f, -91.9 } })
+    {
+        auto p = prepared (48000.0, 4800);
+        ProcessorProbe probe (*p);
+        probe.setInternal (69, c.mode);
+        EXPECT_DOUBLE_EQ (probe.filterStageLevelDb(), c.levelDb);
+
+        // Left carries a 1 kHz tone, right is silent: the right channel receives the tone.
+        auto block = testsignals::sine (1000.0, 48000.0, 4800, 2, 0.5);
+        block.clear (1, 0, 4800);
+        const auto before = block;
+        probe.filterStage (block);
+        probe.filterStage (block = before); // a second block, past the filter's start
+
+        const double received = testsignals::amplitudeAt (block, 1, 1000.0, 48000.0, 2400, 2400);
+        // The stage's saturator adds a fraction of a dB at this level.
+        EXPECT_NEAR (testsignals::toDb (received / 0.5), c.levelDb, 0.6) << "mode " << c.mode;
+        for (int i = 0; i < 4800; ++i)
+            ASSERT_EQ (block.getSample (0, i), before.getSample (0, i));
+    }
+
+    // Mono receives nothing; a third channel is neither read nor written.
+    auto mono = prepared (48000.0, 512, 1);
+    ProcessorProbe monoProbe (*mono);
+    monoProbe.setInternal (69, 3.0f);
+    auto block = testsignals::noise (512, 1, 0.5, 4);
+    const auto before = block;
+    monoProbe.filterStage (block);
+    EXPECT_TRUE (bitEqual (block, before));
+
+    auto p = prepared (48000.0, 512);
+    ProcessorProbe probe (*p);
+    probe.setInternal (69, 3.0f);
+    auto three = testsignals::noise (512, 3, 0.5, 6);
+    const auto threeBefore = three;
+    probe.filterStage (three);
+    for (int i = 0; i < 512; ++i)
+        ASSERT_EQ (three.getSample (2, i), threeBefore.getSample (2, i));
+}
+
+TEST (Chain, LimiterMeterJumpsUpAndFallsOverTwoSeconds)
+{
+    const double rate = 48000.0;
+    const int blockSize = 480;
+    auto p = prepared (rate, blockSize);
+    ProcessorProbe probe (*p);
+    probe.setInternal (75, -6.0f);
+
+    auto loud = testsignals::sine (100.0, rate, blockSize * 10, 2, 1.0);
+    for (int start = 0; start < loud.getNumSamples(); start += blockSize)
+    {
+        juce::AudioBuffer<double> view (loud.getArrayOfWritePointers(), 2, start, blockSize);
+        probe.limiter (view);
+    }
+    const double peak = p->getBWLimiterGainReduction();
+    EXPECT_GT (peak, 3.0);
+
+    // Silent blocks measure no reduction: from the first of them the value falls linearly to 0
+    // over 2 s of samples (200 blocks of 480).
+    auto silentBlocks = [&] (int count)
+    {
+        juce::AudioBuffer<double> silence (2, blockSize);
+        for (int k = 0; k < count; ++k)
+        {
+            silence.clear();
+            probe.limiter (silence);
+        }
+    };
+    silentBlocks (1);
+    const double start = p->getBWLimiterGainReduction();
+    EXPECT_NEAR (start, peak, 0.01 * peak);
+    silentBlocks (100);
+    EXPECT_NEAR (p->getBWLimiterGainReduction(), 0.5 * start, 1.0e-9);
+    silentBlocks (99);
+    EXPECT_GT (p->getBWLimiterGainReduction(), 0.0);
+    silentBlocks (1);
+    EXPECT_NEAR (p->getBWLimiterGainReduction(), 0.0, 1.0e-9);
+
+    // A louder block takes over at once.
+    auto again = testsignals::sine (100.0, rate, blockSize, 2, 1.0);
+    probe.limiter (again);
+    EXPECT_GT (p->getBWLimiterGainReduction(), 1.0);
+}
+
+TEST (Chain, TrimsByFormulaAndSpeed)
+{
+    struct Case { int formula, speed; double in, out; };
+    const Case cases[] = {
+        { 0, 0, 1.0, -0.015 }, { 0, 1, -0.045, 0.0225 }, { 1, 0, -0.015, -0.015 }, { 1, 1, -0.045, -0.015 },
+        { 2, 0, 1.0, 1.0 }, { 0, 2, 1.0, 1.0 }
+    };
+    auto expected = [] (double exponent) { return exponent == 1.0 ? 1.0f : std::pow (10.0f, (float) exponent); };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (ProcessorProbe::inputTrim (c.formula, c.speed), expected (c.in)) << c.formula << c.speed;
+        EXPECT_EQ (ProcessorProbe::outputTrim (c.formula, c.speed), expected (c.out)) << c.formula << c.speed;
+    }
+}
+
+TEST (Chain, SideGainFollowsTheMorphAndTheLimiter)
+{
+    auto p = prepared (48000.0, 512);
+    ProcessorProbe probe (*p);
+
+    probe.setInternal (78, 2.24f);
+    probe.sideGain();
+    EXPECT_FLOAT_EQ (probe.sideGainTarget(), std::pow (10.0f, 2.24f / 20.0f));
+
+    // Following the limiter: o + (o / 1.618) x clamp (reduction, 0, 2) x 0.5, from the last block.
+    probe.setInternal (80, 1.0f);
+    probe.setInternal (75, -6.0f);
+    auto loud = testsignals::sine (100.0, 48000.0, 512, 2, 1.0);
+    probe.limiter (loud);
+    const auto reduction = (float) p->getBWLimiterGainReduction();
+    ASSERT_GT (reduction, 0.5f);
+    probe.sideGain();
+    const float o = 2.24f + (2.24f / 1.618f) * juce::jlimit (0.0f, 2.0f, reduction) * 0.5f;
+    EXPECT_FLOAT_EQ (probe.sideGainTarget(), std::pow (10.0f, o / 20.0f));
+
+    probe.setInternal (78, -150.0f);
+    probe.sideGain();
+    EXPECT_EQ (probe.sideGainTarget(), 0.0f);
+}
+
+TEST (Chain, KeptScratchStorageChangesNoBit)
+{
+    // The stages that copy per block, run on two identical processors: one copies into kept
+    // storage, the other into fresh buffers as a chain without kept storage would.
+    auto runStages = [] (bool allocate)
+    {
+        ScratchBuffer::allocateEveryUse.store (allocate);
+        auto p = prepared (48000.0, 256);
+        ProcessorProbe probe (*p);
+        probe.setInternal (69, 3.0f);
+        probe.setInternal (75, -3.0f);
+        auto signal = testsignals::noise (256 * 16, 2, 0.9, 21);
+        for (int start = 0; start < signal.getNumSamples(); start += 256)
+        {
+            juce::AudioBuffer<double> view (signal.getArrayOfWritePointers(), 2, start, 256);
+            probe.filterStage (view);
+            probe.midSideStage (view);
+            probe.limiter (view);
+        }
+        // And the whole block path with the tape block out (the path without random sources).
+        setParameter (*p, ids::tapeMode, 1.0f);
+        for (int tick = 0; tick < 5; ++tick)
+            p->timerCallback (PluginProcessor::dimDownTimer);
+        auto rest = testsignals::noise (256 * 8, 2, 0.5, 22);
+        run (*p, rest, 256);
+        ScratchBuffer::allocateEveryUse.store (false);
+        return std::make_pair (signal, rest);
+    };
+
+    const auto kept = runStages (false);
+    const auto fresh = runStages (true);
+    EXPECT_TRUE (bitEqual (kept.first, fresh.first));
+    EXPECT_TRUE (bitEqual (kept.second, fresh.second));
+}
+
+TEST (Chain, DefaultSettingsGiveFiniteAudibleOutputAtEveryBlockSize)
+{
+    for (int blockSize : { 1, 7, 512, 8192 })
+    {
+        auto p = prepared (44100.0, blockSize);
+        auto block = testsignals::noise (16384, 2, 0.5, 31);
+        run (*p, block, blockSize);
+        EXPECT_TRUE (testsignals::allFinite (block)) << blockSize;
+        EXPECT_GT (testsignals::rms (block, 0, 8192), 0.01) << blockSize;
+    }
+}

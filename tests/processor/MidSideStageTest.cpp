@@ -1,0 +1,122 @@
+// Mid/side conversion and the mid/side (band-split) stage.
+#include <gtest/gtest.h>
+
+#include "ProcessorProbe.h"
+#include "TestSignals.h"
+
+namespace
+{
+    juce::AudioBuffer<double> stereo (std::initializer_list<double> left, std::initializer_list<double> right)
+    {
+        juce::AudioBuffer<double> b (2, (int) left.size());
+        int i = 0;
+        for (double v : left)
+            b.setSample (0, i++, v);
+        i = 0;
+        for (double v : right)
+            b.setSample (1, i++, v);
+        return b;
+    }
+
+    bool bitEqual (const juce::AudioBuffer<double>& a, const juce::AudioBuffer<double>& b)
+    {
+        if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+            return false;
+        for (int c = 0; c < a.getNumChannels(); ++c)
+            if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (double) * (size_t) a.getNumSamples()) != 0)
+                return false;
+        return true;
+    }
+}
+
+TEST (MidSide, ConversionsGiveTheirExactValues)
+{
+    auto p = probe::prepared (48000.0, 512);
+    ProcessorProbe probe (*p);
+    const double tiny = std::ldexp (1.0, -30);
+
+    auto mid = stereo ({ 1.0, -3.0 }, { tiny, 1.0 });
+    probe.toMid (mid);
+    // The mid is rounded to single precision: 0.5 + 2^-31 becomes 0.5.
+    EXPECT_EQ (mid.getSample (0, 0), 0.5);
+    EXPECT_EQ (mid.getSample (1, 0), 0.5);
+    EXPECT_EQ (mid.getSample (0, 1), -1.0);
+
+    auto side = stereo ({ 1.0, -3.0 }, { tiny, 1.0 });
+    probe.toSide (side);
+    EXPECT_EQ (side.getSample (0, 0), (1.0 - tiny) / 2.0);
+    EXPECT_EQ (side.getSample (1, 0), (1.0 - tiny) / 2.0);
+    EXPECT_EQ (side.getSample (1, 1), -2.0);
+
+    // fromMidSide discards what the output held and reads channel 0 of mid and side.
+    auto out = stereo ({ 9.0, 9.0 }, { 9.0, 9.0 });
+    const auto m = stereo ({ 0.25, 1.0 }, { 100.0, 100.0 });
+    const auto s = stereo ({ 0.5, -2.0 }, { 100.0, 100.0 });
+    probe.fromMidSide (m, s, out);
+    EXPECT_EQ (out.getSample (0, 0), 0.75);
+    EXPECT_EQ (out.getSample (1, 0), -0.25);
+    EXPECT_EQ (out.getSample (0, 1), -1.0);
+    EXPECT_EQ (out.getSample (1, 1), 3.0);
+
+    // A source flagged clear adds nothing; the destination becomes a copy of the target.
+    auto target = stereo ({ 1.0, 2.0 }, { 3.0, 4.0 });
+    juce::AudioBuffer<double> cleared (2, 2);
+    cleared.clear();
+    juce::AudioBuffer<double> destination (1, 7);
+    probe.addAndCopy (target, cleared, destination);
+    EXPECT_TRUE (bitEqual (destination, stereo ({ 1.0, 2.0 }, { 3.0, 4.0 })));
+}
+
+TEST (MidSide, StageLeavesMonoAndPureSideUntouched)
+{
+    {
+        auto p = probe::prepared (48000.0, 256, 1);
+        ProcessorProbe probe (*p);
+        auto block = testsignals::noise (256, 1, 0.7, 3);
+        const auto before = block;
+        probe.midSideStage (block);
+        EXPECT_TRUE (bitEqual (block, before));
+    }
+
+    auto p = probe::prepared (48000.0, 256);
+    ProcessorProbe probe (*p);
+    for (int round = 0; round < 4; ++round) // the band-split filter keeps its state across blocks
+    {
+        auto block = testsignals::noise (256, 2, 0.9, 10 + round);
+        for (int i = 0; i < 256; ++i)
+            block.setSample (1, i, -block.getSample (0, i));
+        const auto before = block;
+        probe.midSideStage (block);
+        EXPECT_TRUE (bitEqual (block, before)) << "round " << round;
+    }
+}
+
+TEST (MidSide, StageAddsOnlyTheMidRoundingResidueOnRandomStereo)
+{
+    auto p = probe::prepared (44100.0, 512);
+    ProcessorProbe probe (*p);
+
+    double largestRatio = 0.0;
+    for (int round = 0; round < 20; ++round)
+    {
+        auto block = testsignals::noise (512, 2, round % 2 == 0 ? 1.0 : 1.0e-3, 100 + round);
+        if (round == 3) // left = right: only the residue of the mid
+            block.copyFrom (1, 0, block, 0, 0, 512);
+        const auto before = block;
+        probe.midSideStage (block);
+
+        for (int i = 0; i < 512; ++i)
+        {
+            const double addedLeft = block.getSample (0, i) - before.getSample (0, i);
+            const double addedRight = block.getSample (1, i) - before.getSample (1, i);
+            const double mid = std::abs ((before.getSample (0, i) + before.getSample (1, i)) / 2.0);
+            const double bound = 1.75e-6 * mid + 1.0e-36;
+            ASSERT_NEAR (addedLeft, addedRight, 1.0e-15 * (1.0 + mid)) << "round " << round << " sample " << i;
+            ASSERT_LE (std::abs (addedLeft), bound) << "round " << round << " sample " << i;
+            if (mid > 0.0)
+                largestRatio = juce::jmax (largestRatio, std::abs (addedLeft) / mid);
+        }
+    }
+    // The residue is there (the stage does something), but tiny.
+    EXPECT_GT (largestRatio, 0.0);
+}

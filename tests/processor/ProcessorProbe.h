@@ -1,0 +1,90 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "ParameterIds.h"
+#include "PluginProcessor.h"
+
+/** The processor tests' window on the chain's private state (a friend of PluginProcessor). */
+class ProcessorProbe
+{
+public:
+    explicit ProcessorProbe (PluginProcessor& processor) : p (processor) {}
+
+    int tapeSwitch (int k) const { return p.tapeSwitchState[(size_t) k].load(); }
+    float internal (int index) const { return p.internalValue (index); }
+    void setInternal (int index, float value) { p.setInternalParameter (index, value); }
+    void applyPendingSettings() { p.applyPendingSettings(); }
+
+    float effectiveHiss() const { return p.effectiveHiss.load(); }
+    float fxDim() const { return p.fxDimEnabled.load(); }
+    void setDimGain (float g) { p.dimGain.store (g); }
+    bool timerRunning (int id) const { return p.isTimerRunning (id); }
+
+    double lowShelfGain() const { return p.lowShelfFilter.getGain (0); }
+    double highShelfGain() const { return p.highShelfFilter.getGain (0); }
+    double tapeShelfGain() const { return p.tapeHighShelf.getGain (0); }
+    double biasLowShelfGain (int k) const { return p.biasLowShelves[k].getGain (0); }
+    double biasHighShelfGain (int k) const { return p.biasHighShelves[k].getGain (0); }
+    double lofiCutoff (int k) const { return p.lofiBands[k].getCutoff(); }
+    float sideGainTarget() const { return p.gainRamps[2]->getTargetGain(); }
+    float sideGainStart() const { return p.gainRamps[2]->getCurrentGain(); }
+    float formulaTrimTarget (int k) const { return p.formulaTrims[(size_t) k]->getTargetGain(); }
+    float formulaTrimStart (int k) const { return p.formulaTrims[(size_t) k]->getCurrentGain(); }
+    double hissLevel() const { return p.hiss.getLevel(); }
+    double filterStageLevelDb() const { return p.filterStageGainDb.load(); }
+
+    int meterHistoryLength() const { return p.meterHistoryLength; }
+    int levelHistoryLength() const { return p.levelMorph.getHistoryLength(); }
+    void advanceVu() { p.timerCallback (PluginProcessor::vuTimer); }
+
+    static float inputTrim (int f, int i) { return PluginProcessor::inputTrimGain (f, i); }
+    static float outputTrim (int f, int i) { return PluginProcessor::outputTrimGain (f, i); }
+    static float echoSeconds (int index) { return PluginProcessor::echoSpeedToSeconds (index); }
+
+    void toMid (juce::AudioBuffer<double>& b) { p.toMid (b); }
+    void toSide (juce::AudioBuffer<double>& b) { p.toSide (b); }
+    void fromMidSide (const juce::AudioBuffer<double>& m, const juce::AudioBuffer<double>& s, juce::AudioBuffer<double>& o) { p.fromMidSide (m, s, o); }
+    void addAndCopy (juce::AudioBuffer<double>& t, const juce::AudioBuffer<double>& s, juce::AudioBuffer<double>& d) { p.addAndCopy (t, s, d); }
+    void midSideStage (juce::AudioBuffer<double>& b) { p.processMidSideStage (b); }
+    void filterStage (juce::AudioBuffer<double>& b) { p.processFilterStage (b); }
+    void limiter (juce::AudioBuffer<double>& b) { p.processBWLimiter (b); }
+    void sideGain() { p.setSideGainTarget(); }
+    void dimmingAndPolarity (juce::AudioBuffer<double>& b) { p.applyDimmingAndPolarity (b); }
+
+private:
+    PluginProcessor& p;
+};
+
+namespace probe
+{
+    inline void setParameter (PluginProcessor& p, const juce::String& id, float value)
+    {
+        auto* param = p.getParameterState().getParameter (id);
+        param->setValueNotifyingHost (param->convertTo0to1 (value));
+    }
+
+    inline std::unique_ptr<PluginProcessor> prepared (double rate, int blockSize, int channels = 2)
+    {
+        auto p = std::make_unique<PluginProcessor>();
+        const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (set);
+        layout.outputBuses.add (set);
+        p->setBusesLayout (layout);
+        p->prepareToPlay (rate, blockSize);
+        return p;
+    }
+
+    /** Runs `buffer` through processBlock in place, in blocks. */
+    inline void run (PluginProcessor& p, juce::AudioBuffer<double>& buffer, int blockSize)
+    {
+        juce::MidiBuffer midi;
+        for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
+        {
+            const int n = juce::jmin (blockSize, buffer.getNumSamples() - start);
+            juce::AudioBuffer<double> view (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, n);
+            p.processBlock (view, midi);
+        }
+    }
+}
