@@ -93,15 +93,16 @@ TEST (Chain, TapeSwitchedOnAfterTheTapeBlockRanSetsTheLimiterThresholdBackOnce)
 
 TEST (Chain, PolarityFlipIsExact)
 {
+    // The whole chain, made reproducible, with and without the flip.
     auto plain = prepared (44100.0, 128);
     auto flipped = prepared (44100.0, 128);
-    for (auto* p : { plain.get(), flipped.get() })
-        setParameter (*p, ids::tapeMode, 1.0f);
     setParameter (*flipped, ids::polarity, 1.0f);
 
     auto a = testsignals::noise (4096, 2, 0.5, 11);
     auto b = a;
+    ProcessorProbe (*plain).makeReproducible();
     run (*plain, a, 128);
+    ProcessorProbe (*flipped).makeReproducible();
     run (*flipped, b, 128);
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < a.getNumSamples(); ++i)
@@ -289,37 +290,39 @@ TEST (Chain, SideGainFollowsTheMorphAndTheLimiter)
 
 TEST (Chain, KeptScratchStorageChangesNoBit)
 {
-    // The stages that copy per block, run on two identical processors: one copies into kept
-    // storage, the other into fresh buffers as a chain without kept storage would.
-    auto runStages = [] (bool allocate)
+    // Two identical processors: one copies into kept storage, the other into fresh buffers on
+    // every block, as a chain without kept storage would. Their outputs must agree bit for bit.
+    auto runChain = [] (bool allocate, bool delayOn)
     {
         ScratchBuffer::allocateEveryUse.store (allocate);
         auto p = prepared (48000.0, 256);
         ProcessorProbe probe (*p);
-        probe.setInternal (69, 3.0f);
-        probe.setInternal (75, -3.0f);
-        auto signal = testsignals::noise (256 * 16, 2, 0.9, 21);
-        for (int start = 0; start < signal.getNumSamples(); start += 256)
+        probe.makeReproducible();
+        setParameter (*p, ids::delaySwitch, delayOn ? 1.0f : 0.0f);
+        setParameter (*p, ids::lofiSwitch, 1.0f);
+
+        auto signal = testsignals::noise (256 * 40, 2, 0.9, 21);
+        run (*p, signal, 256);
+
+        // The stages on their own too, in the modes the morph does not pick.
+        probe.setInternal (69, 5.0f);
+        for (int start = 0; start < 256 * 4; start += 256)
         {
             juce::AudioBuffer<double> view (signal.getArrayOfWritePointers(), 2, start, 256);
             probe.filterStage (view);
             probe.midSideStage (view);
-            probe.limiter (view);
         }
-        // And the whole block path with the tape block out (the path without random sources).
-        setParameter (*p, ids::tapeMode, 1.0f);
-        for (int tick = 0; tick < 5; ++tick)
-            p->timerCallback (PluginProcessor::dimDownTimer);
-        auto rest = testsignals::noise (256 * 8, 2, 0.5, 22);
-        run (*p, rest, 256);
         ScratchBuffer::allocateEveryUse.store (false);
-        return std::make_pair (signal, rest);
+        return signal;
     };
 
-    const auto kept = runStages (false);
-    const auto fresh = runStages (true);
-    EXPECT_TRUE (bitEqual (kept.first, fresh.first));
-    EXPECT_TRUE (bitEqual (kept.second, fresh.second));
+    for (bool delayOn : { false, true })
+    {
+        const auto kept = runChain (false, delayOn);
+        const auto fresh = runChain (true, delayOn);
+        EXPECT_TRUE (bitEqual (kept, fresh)) << "DLY SW " << delayOn;
+        EXPECT_TRUE (testsignals::allFinite (kept));
+    }
 }
 
 TEST (Chain, DefaultSettingsGiveFiniteAudibleOutputAtEveryBlockSize)

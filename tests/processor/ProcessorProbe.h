@@ -4,6 +4,7 @@
 
 #include "ParameterIds.h"
 #include "PluginProcessor.h"
+#include "RandomPercentage.h"
 
 /** The processor tests' window on the chain's private state (a friend of PluginProcessor). */
 class ProcessorProbe
@@ -51,6 +52,14 @@ public:
     void limiter (juce::AudioBuffer<double>& b) { p.processBWLimiter (b); }
     void sideGain() { p.setSideGainTarget(); }
     void dimmingAndPolarity (juce::AudioBuffer<double>& b) { p.applyDimmingAndPolarity (b); }
+
+    /** Fixes every random source the chain draws from on this thread, for reproducible runs. */
+    void makeReproducible()
+    {
+        p.tapeEngine.setClock ([] { return (juce::uint32) 1000; });
+        p.tapeEngine.setRandomSeed (1);
+        getThreadRandom().setSeed (7);
+    }
 
 private:
     PluginProcessor& p;
