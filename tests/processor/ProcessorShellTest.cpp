@@ -3,6 +3,7 @@
 
 #include "PluginProcessor.h"
 #include "ParameterIds.h"
+#include "ProcessorProbe.h"
 #include "TestSignals.h"
 
 namespace
@@ -189,7 +190,10 @@ TEST (ProcessorShell, FloatAndDoublePathsAgree)
             for (int i = 0; i < inputD.getNumSamples(); ++i)
                 inputDFromFloat.setSample (c, i, inputF.getSample (c, i));
 
+        // The chain's random sources start alike in both.
+        ProcessorProbe (*pf).makeReproducible();
         const auto outF = run (*pf, inputF, 300);
+        ProcessorProbe (*pd).makeReproducible();
         const auto outD = run (*pd, inputDFromFloat, 300);
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < inputD.getNumSamples(); ++i)

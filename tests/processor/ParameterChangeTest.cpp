@@ -1,0 +1,204 @@
+// Parameter changes: derived settings, enable flags, the tape switches with their dimming
+// transition, replays and the modified marker.
+#include <gtest/gtest.h>
+
+#include "ProcessWideFlags.h"
+#include "ProcessorProbe.h"
+#include "TestSignals.h"
+
+namespace
+{
+    using probe::prepared;
+    using probe::run;
+    using probe::setParameter;
+
+    void oneBlock (PluginProcessor& p, int blockSize = 256)
+    {
+        auto block = testsignals::noise (blockSize, 2, 0.2, 1);
+        run (p, block, blockSize);
+    }
+}
+
+TEST (ParameterChanges, DerivedSettings)
+{
+    auto p = prepared (48000.0, 256);
+    ProcessorProbe probe (*p);
+
+    struct Case
+    {
+        const juce::String* id;
+        float value;
+        std::function<double()> read;
+        double expected;
+    };
+    const Case cases[] = {
+        { &ids::lowShelfGain, 10.0f, [&] { return probe.lowShelfGain(); }, 1.9952623 },
+        { &ids::lowShelfGain, -10.0f, [&] { return probe.lowShelfGain(); }, 0.5011872 },
+        { &ids::highShelfGain, 10.0f, [&] { return probe.highShelfGain(); }, 2.2130947 },
+        { &ids::highShelfGain, 0.0f, [&] { return probe.highShelfGain(); }, 1.0 },
+        { &ids::lofiRange, 0.0f, [&] { return probe.lofiCutoff (0); }, 96.0 },
+        { &ids::lofiRange, 0.0f, [&] { return probe.lofiCutoff (1); }, 5000.0 },
+        { &ids::lofiRange, -10.0f, [&] { return probe.lofiCutoff (0); }, 95.0 },
+        { &ids::lofiRange, -10.0f, [&] { return probe.lofiCutoff (1); }, 500.0 },
+        { &ids::lofiRange, 10.0f, [&] { return probe.lofiCutoff (0); }, 1000.0 },
+        { &ids::lofiRange, 10.0f, [&] { return probe.lofiCutoff (1); }, 5000.0 },
+        { &ids::lofiRange, -5.0f, [&] { return probe.lofiCutoff (1); }, 2750.0 },
+        { &ids::lowBias, 10.0f, [&] { return probe.biasLowShelfGain (0); }, 1.1220185 },
+        { &ids::lowBias, 10.0f, [&] { return probe.biasLowShelfGain (1); }, 1.1885022 },
+        { &ids::highBias, -10.0f, [&] { return probe.biasHighShelfGain (0); }, 0.8413951 },
+        { &ids::highBias, -10.0f, [&] { return probe.biasHighShelfGain (1); }, 0.8413951 },
+    };
+
+    for (const auto& c : cases)
+    {
+        p->parameterChanged (*c.id, c.value);
+        probe.applyPendingSettings();
+        EXPECT_NEAR (c.read(), c.expected, 2.0e-7) << *c.id << " = " << c.value;
+    }
+
+    struct Speed { int index; float seconds; };
+    for (const auto& s : { Speed { 0, 0.25f }, Speed { 1, 0.125f }, Speed { 2, 0.0625f }, Speed { 3, 0.0f }, Speed { -1, 0.0f } })
+        EXPECT_EQ (ProcessorProbe::echoSeconds (s.index), s.seconds) << s.index;
+}
+
+TEST (ParameterChanges, EnableFlagsRemoveAndRestoreAControl)
+{
+    auto p = prepared (48000.0, 256);
+    ProcessorProbe probe (*p);
+    setParameter (*p, ids::hiss, 30.0f);
+    setParameter (*p, ids::lowShelfGain, 10.0f);
+    probe.applyPendingSettings();
+    ASSERT_EQ (probe.effectiveHiss(), 30.0f);
+
+    // Ids match ignoring case.
+    p->setParameterEnabled ("KX_K507_HISS_SLDR", 0);
+    p->setParameterEnabled (ids::lowShelfGain, 0);
+    probe.applyPendingSettings();
+    EXPECT_FALSE (p->isParameterEnabled (ids::hiss));
+    EXPECT_EQ (probe.effectiveHiss(), 0.0f);
+    EXPECT_EQ (probe.lowShelfGain(), 1.0);
+
+    p->setParameterEnabled (ids::hiss, 1);
+    p->setParameterEnabled (ids::lowShelfGain, 1);
+    probe.applyPendingSettings();
+    EXPECT_TRUE (p->isParameterEnabled (ids::hiss));
+    EXPECT_EQ (probe.effectiveHiss(), 30.0f);
+    EXPECT_NEAR (probe.lowShelfGain(), 1.9952623, 2.0e-7);
+
+    // Unknown ids change nothing and read as enabled.
+    p->setParameterEnabled ("no such control", 0);
+    EXPECT_TRUE (p->isParameterEnabled ("no such control"));
+    EXPECT_TRUE (p->isParameterEnabled (ids::tapeMode));
+}
+
+TEST (ParameterChanges, TapeSwitchFadesDownSwitchesAndFadesUp)
+{
+    auto p = prepared (48000.0, 256);
+    ProcessorProbe probe (*p);
+    ASSERT_EQ (probe.fxDim(), 1.0f); // the option is missing: the transition is on
+
+    setParameter (*p, ids::tapeFormula, 1.0f);
+    EXPECT_TRUE (probe.timerRunning (PluginProcessor::dimDownTimer));
+
+    const float down[] = { 0.9f, 0.8f, 0.7f, 0.6f };
+    for (float expected : down)
+    {
+        p->timerCallback (PluginProcessor::dimDownTimer);
+        EXPECT_NEAR (p->getDimGain(), expected, 1.0e-6f);
+        oneBlock (*p);
+        EXPECT_EQ (probe.tapeSwitch (1), 0) << "the old formula plays while the fade goes down";
+    }
+
+    p->timerCallback (PluginProcessor::dimDownTimer);
+    EXPECT_NEAR (p->getDimGain(), 0.5f, 1.0e-6f);
+    EXPECT_FALSE (probe.timerRunning (PluginProcessor::dimDownTimer));
+    EXPECT_TRUE (probe.timerRunning (PluginProcessor::dimUpTimer));
+    oneBlock (*p);
+    EXPECT_EQ (probe.tapeSwitch (1), 1);
+    EXPECT_EQ (probe.tapeShelfGain(), 1.0); // the bright shelf belongs to 456 at 15 ips only
+
+    for (int tick = 0; tick < 5; ++tick)
+        p->timerCallback (PluginProcessor::dimUpTimer);
+    EXPECT_EQ (p->getDimGain(), 1.0f);
+    EXPECT_FALSE (probe.timerRunning (PluginProcessor::dimUpTimer));
+
+    // Without the transition the switch changes with the next block and the gain stays.
+    p->parameterChanged (ids::fxDim, 0.0f);
+    setParameter (*p, ids::tapeSpeed, 1.0f);
+    EXPECT_FALSE (probe.timerRunning (PluginProcessor::dimDownTimer));
+    oneBlock (*p);
+    EXPECT_EQ (probe.tapeSwitch (2), 1);
+    EXPECT_EQ (p->getDimGain(), 1.0f);
+    EXPECT_FLOAT_EQ (probe.formulaTrimTarget (0), std::pow (10.0f, -0.45f));
+    EXPECT_FLOAT_EQ (probe.formulaTrimTarget (1), std::pow (10.0f, 0.45f));
+}
+
+TEST (ParameterChanges, ReplaysSwitchAtOnceAndDoNotMarkThePresetModified)
+{
+    auto p = std::make_unique<PluginProcessor>();
+    ProcessorProbe probe (*p);
+    setParameter (*p, ids::tapeMode, 1.0f);
+    setParameter (*p, ids::tapeSpeed, 1.0f);
+    p->startModifiedMarkerTimer();
+    p->modifiedPending = false;
+
+    p->prepareToPlay (44100.0, 512);
+    EXPECT_EQ (probe.tapeSwitch (0), 1);
+    EXPECT_EQ (probe.tapeSwitch (2), 1);
+    EXPECT_EQ (p->getDimGain(), 1.0f);
+    EXPECT_FALSE (p->modifiedPending.load());
+    // Preparation leaves no glide behind: the trims start where they stay.
+    EXPECT_EQ (probe.formulaTrimStart (0), probe.formulaTrimTarget (0));
+    EXPECT_EQ (probe.formulaTrimStart (1), probe.formulaTrimTarget (1));
+
+    setParameter (*p, ids::hiss, 12.0f);
+    EXPECT_TRUE (p->modifiedPending.load());
+    p->stopModifiedMarkerTimer();
+}
+
+TEST (ParameterChanges, RestoreFollowedAtOnceByAudioUsesTheRestoredSwitches)
+{
+    juce::MemoryBlock state;
+    {
+        PluginProcessor source;
+        setParameter (source, ids::tapeMode, 1.0f);
+        setParameter (source, ids::tapeFormula, 1.0f);
+        source.getStateInformation (state);
+    }
+
+    auto p = prepared (48000.0, 256);
+    ProcessorProbe probe (*p);
+    ASSERT_EQ (probe.fxDim(), 1.0f);
+    p->setStateInformation (state.getData(), (int) state.getSize());
+    oneBlock (*p);
+
+    EXPECT_EQ (probe.tapeSwitch (0), 1);
+    EXPECT_EQ (probe.tapeSwitch (1), 1);
+    EXPECT_FALSE (probe.timerRunning (PluginProcessor::dimDownTimer));
+}
+
+TEST (ParameterChanges, OptionDefaultsAreReadAtPreparation)
+{
+    colourBlindEnabled.store (5.0f);
+    auto p = std::make_unique<PluginProcessor>();
+    ProcessorProbe probe (*p);
+    p->parameterChanged (ids::fxDim, 0.0f);
+    p->prepareToPlay (48000.0, 512);
+    // Neither option is stored: dimming on, colour-blind artwork off.
+    EXPECT_EQ (probe.fxDim(), 1.0f);
+    EXPECT_EQ (colourBlindEnabled.load(), 0.0f);
+}
+
+TEST (ParameterChanges, LatencyFollowsModulationAndFlange)
+{
+    struct Case { double rate; float modulation, flange; int latency; };
+    const Case cases[] = { { 44100.0, 1, 0, 48 }, { 48000.0, 1, 0, 52 }, { 96000.0, 1, 0, 105 },
+                           { 48000.0, 0, 0, 0 }, { 48000.0, 1, 1, 0 } };
+    for (const auto& c : cases)
+    {
+        auto p = prepared (c.rate, 512);
+        setParameter (*p, ids::modulationSwitch, c.modulation);
+        setParameter (*p, ids::flange, c.flange);
+        EXPECT_EQ (p->getLatencySamples(), c.latency) << c.rate << " " << c.modulation << " " << c.flange;
+    }
+}
