@@ -133,9 +133,10 @@ TEST_P (Vst3Sweep, OutputStaysFiniteBoundedAndQuiet)
 
         p->prepareToPlay (rate, blockSize);
 
-        // Small blocks at high rates cost many calls: a shorter stretch of each signal still covers
-        // many blocks.
-        const double seconds = blockSize < 8 ? 0.1 : 0.4;
+        // Every stretch is long enough for the chain's low-frequency tail (the tape-bias peaks ring
+        // for a few hundred milliseconds after a full-scale step) to die away before the quiet
+        // signals are judged.
+        const double seconds = 0.4;
         for (const auto signal : allSignals)
         {
             const auto r = doublePrecision ? play<double> (*p, signal, rate, blockSize, channels, seconds)

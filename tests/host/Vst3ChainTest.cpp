@@ -1,0 +1,174 @@
+// The processing chain as a DAW hears it, through JUCE's own VST3 host: long runs at the common
+// rates, every tape switch combination, and the latency the modulation switches report.
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "TestSignals.h"
+
+namespace
+{
+    const juce::File bundle { K507_VST3_BUNDLE };
+
+    std::unique_ptr<juce::AudioPluginInstance> load (double rate, int blockSize)
+    {
+        juce::VST3PluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> found;
+        format.findAllTypesForFile (found, bundle.getFullPathName());
+        if (found.size() != 1)
+        {
+            ADD_FAILURE() << "expected one plug-in class in " << bundle.getFullPathName();
+            return {};
+        }
+        juce::String error;
+        auto instance = format.createInstanceFromDescription (*found[0], rate, blockSize, error);
+        if (instance == nullptr)
+            ADD_FAILURE() << "could not load the plug-in: " << error;
+        return instance;
+    }
+
+    void set (juce::AudioPluginInstance& p, const juce::String& name, float normalised)
+    {
+        for (auto* param : p.getParameters())
+            if (param->getName (100) == name)
+            {
+                param->setValueNotifyingHost (normalised);
+                return;
+            }
+        ADD_FAILURE() << "no parameter " << name;
+    }
+
+    void settle (int ms = 30) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+
+    int waitForLatency (juce::AudioPluginInstance& p, int expected)
+    {
+        for (int i = 0; i < 200 && p.getLatencySamples() != expected; ++i)
+            settle (10);
+        return p.getLatencySamples();
+    }
+
+    juce::AudioBuffer<float> floatNoise (int channels, int length, juce::int64 seed)
+    {
+        const auto d = testsignals::noise (length, channels, 0.5, seed);
+        juce::AudioBuffer<float> f (channels, length);
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < length; ++i)
+                f.setSample (c, i, (float) d.getSample (c, i));
+        return f;
+    }
+
+    juce::AudioBuffer<float> run (juce::AudioPluginInstance& p, const juce::AudioBuffer<float>& input, int blockSize)
+    {
+        juce::AudioBuffer<float> out;
+        out.makeCopyOf (input);
+        juce::MidiBuffer midi;
+        for (int start = 0; start < out.getNumSamples(); start += blockSize)
+        {
+            const int n = juce::jmin (blockSize, out.getNumSamples() - start);
+            juce::AudioBuffer<float> view (out.getArrayOfWritePointers(), out.getNumChannels(), start, n);
+            p.processBlock (view, midi);
+        }
+        return out;
+    }
+
+    bool allFinite (const juce::AudioBuffer<float>& b)
+    {
+        for (int c = 0; c < b.getNumChannels(); ++c)
+            for (int i = 0; i < b.getNumSamples(); ++i)
+                if (! std::isfinite (b.getSample (c, i)))
+                    return false;
+        return true;
+    }
+
+    float rmsOfDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int channel, int start)
+    {
+        double sum = 0.0;
+        for (int i = start; i < a.getNumSamples(); ++i)
+        {
+            const double d = a.getSample (channel, i) - b.getSample (channel, i);
+            sum += d * d;
+        }
+        return (float) std::sqrt (sum / juce::jmax (1, a.getNumSamples() - start));
+    }
+}
+
+TEST (Vst3Chain, DefaultSettingsOnNoiseStayFiniteAndAudibleForTenSeconds)
+{
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        auto p = load (rate, 512);
+        ASSERT_NE (p, nullptr);
+        p->prepareToPlay (rate, 512);
+        settle();
+
+        const int length = (int) (10.0 * rate);
+        const auto input = floatNoise (2, length, 17);
+        const auto output = run (*p, input, 512);
+        EXPECT_TRUE (allFinite (output)) << rate;
+        for (int c = 0; c < 2; ++c)
+        {
+            const int lastSecond = length - (int) rate;
+            EXPECT_GT (output.getRMSLevel (c, lastSecond, (int) rate), 0.05f) << rate << " channel " << c;
+            EXPECT_LT (output.getMagnitude (c, 0, length), 4.0f) << rate << " channel " << c;
+        }
+        p->releaseResources();
+    }
+}
+
+TEST (Vst3Chain, EveryTapeSwitchCombinationRuns)
+{
+    for (int combination = 0; combination < 8; ++combination)
+    {
+        const bool tapeOn = (combination & 1) != 0, formula = (combination & 2) != 0, speed = (combination & 4) != 0;
+        auto p = load (48000.0, 256);
+        ASSERT_NE (p, nullptr);
+        set (*p, "Tape SW", tapeOn ? 1.0f : 0.0f);
+        set (*p, "Formula SW", formula ? 1.0f : 0.0f);
+        set (*p, "IPS SW", speed ? 1.0f : 0.0f);
+        set (*p, "Modulation SW", 0.0f); // no latency, so input and output line up
+        settle();
+        p->prepareToPlay (48000.0, 256);
+        settle();
+
+        const auto input = floatNoise (2, 48000 * 2, 19 + combination);
+        const auto output = run (*p, input, 256);
+        const auto label = juce::String ("Tape ") + (tapeOn ? "ON" : "THRU") + (formula ? " 900" : " 456") + (speed ? " 30" : " 15");
+        ASSERT_TRUE (allFinite (output)) << label;
+
+        const float inputRms = input.getRMSLevel (0, 48000, 48000);
+        const float difference = rmsOfDifference (output, input, 0, 48000);
+        if (tapeOn)
+            EXPECT_LT (difference, 0.02f * inputRms) << label << ": only gains and shelves act";
+        else
+            EXPECT_GT (difference, 0.02f * inputRms) << label << ": the tape block colours the sound";
+        EXPECT_GT (output.getRMSLevel (0, 48000, 48000), 0.25f * inputRms) << label;
+        p->releaseResources();
+    }
+}
+
+TEST (Vst3Chain, ModulationAndFlangeSetTheLatencyAtEachRate)
+{
+    struct Case { float modulation, flange; bool reported; };
+    const Case cases[] = { { 1.0f, 0.0f, true }, { 0.0f, 0.0f, false }, { 1.0f, 1.0f, false } };
+
+    for (const auto& [rate, samples] : { std::pair { 44100.0, 48 }, std::pair { 48000.0, 52 }, std::pair { 96000.0, 105 } })
+    {
+        for (const auto& c : cases)
+        {
+            auto p = load (rate, 512);
+            ASSERT_NE (p, nullptr);
+            set (*p, "Modulation SW", c.modulation);
+            set (*p, "Flange SW", c.flange);
+            settle();
+            p->prepareToPlay (rate, 512);
+            const int expected = c.reported ? samples : 0;
+            EXPECT_EQ (waitForLatency (*p, expected), expected)
+                << rate << " Modulation " << c.modulation << " Flange " << c.flange;
+
+            // A live change is reported as a latency change.
+            set (*p, "Flange SW", c.flange == 0.0f ? 1.0f : 0.0f);
+            const int after = (c.flange == 0.0f || c.modulation == 0.0f) ? 0 : samples;
+            EXPECT_EQ (waitForLatency (*p, after), after) << rate << " after switching Flange SW";
+            p->releaseResources();
+        }
+    }
+}
