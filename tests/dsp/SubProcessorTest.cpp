@@ -177,3 +177,37 @@ TEST (SubProcessor, BandOffPassesAndAFlooredGainRemovesTheBand)
     EXPECT_LT (gains[0], -60.0);
     EXPECT_EQ (removed.getParameter (SubProcessor::staticGain), -100.0f);
 }
+
+TEST (SubProcessor, StaysFiniteForExtremeSettingsAtTheEdgeRates)
+{
+    struct Case
+    {
+        int index;
+        float value;
+    };
+    const Case extremes[] = {
+        { SubProcessor::frequency, 0.0f }, { SubProcessor::frequency, 1.0e6f }, { SubProcessor::q, 0.0f },
+        { SubProcessor::q, -3.0f }, { SubProcessor::staticGain, 60.0f }, { SubProcessor::ratio, 0.0f },
+        { SubProcessor::ratio, -2.0f }, { SubProcessor::ratio, 1.0e9f }, { SubProcessor::knee, 40.0f },
+        { SubProcessor::attack, 0.0f }, { SubProcessor::release, -5.0f },
+        { SubProcessor::sideChainLowPassFrequency, 0.0f }, { SubProcessor::sideChainHighPassFrequency, 1.0e6f },
+    };
+    for (double sampleRate : { 22050.0, 192000.0 })
+        for (const auto& e : extremes)
+            for (float dir : { 0.0f, 1.0f })
+            {
+                SCOPED_TRACE (testing::Message() << sampleRate << " index " << e.index << " = " << e.value << " dir " << dir);
+                SubProcessor band;
+                band.prepare ({ sampleRate, 8192, 2 });
+                const float values[SubProcessor::numParameters] = { 1, 1000, 1, 0, dir, -40, 1, 50, 4, 0, 20000, 20, 0 };
+                for (int i = 0; i < SubProcessor::numParameters; ++i)
+                    band.setParameter (i, values[i]);
+                band.setParameter (e.index, e.value);
+
+                auto signal = testsignals::noise (8192 * 3, 2, 1.0);
+                testsignals::processInBlocks (signal, 8192, [&] (juce::AudioBuffer<double>& b) { band.process (b, b); });
+                testsignals::processInBlocks (signal, 1, [&] (juce::AudioBuffer<double>& b) { band.process (b, b); });
+                EXPECT_TRUE (testsignals::allFinite (signal));
+                EXPECT_TRUE (std::isfinite (band.getLevelValue()));
+            }
+}
