@@ -152,9 +152,7 @@ TEST (SubProcessor, SoloOutputsTheBandLimitedSideChain)
         lowPass.process (reference);
         highPass.process (reference);
     }
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < signal.getNumSamples(); ++i)
-            ASSERT_EQ (signal.getSample (c, i), expected.getSample (c, i)) << c << " " << i;
+    EXPECT_EQ (testsignals::maxDifference (signal, expected), 0.0);
 }
 
 TEST (SubProcessor, BandOffPassesAndAFlooredGainRemovesTheBand)
@@ -165,8 +163,7 @@ TEST (SubProcessor, BandOffPassesAndAFlooredGainRemovesTheBand)
     auto signal = testsignals::noise (4096, 2, 0.5);
     const auto dry = signal;
     testsignals::processInBlocks (signal, 300, [&] (juce::AudioBuffer<double>& b) { off.process (b, b); });
-    for (int i = 0; i < signal.getNumSamples(); ++i)
-        ASSERT_EQ (signal.getSample (0, i), dry.getSample (0, i));
+    EXPECT_EQ (testsignals::maxDifference (signal, dry), 0.0);
 
     SubProcessor removed;
     BandSettings s;
