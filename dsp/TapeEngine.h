@@ -175,6 +175,9 @@ private:
         double outputGain;
         bool autoAttackOn;
         bool autoReleaseOn;
+        bool bandOn[numBands];
+        float bandMode[numBands];
+        float bandAmount[numBands];
     };
 
     static bool isStored (int index) noexcept;
@@ -193,7 +196,7 @@ private:
     void sizeScratch (int numChannels, int numSamples);
     void processChain (int numChannels, int numSamples, const BlockSettings& block) noexcept;
     void processLimiter() noexcept;
-    void processBands (int numChannels, int numSamples) noexcept;
+    void processBands (int numChannels, int numSamples, const BlockSettings& block) noexcept;
     void processDynamics (int numChannels, int numSamples, const BlockSettings& block) noexcept;
     void processTapeSaturation (int numChannels, int numSamples, const BlockSettings& block) noexcept;
     void applyDrift() noexcept;
@@ -221,6 +224,7 @@ private:
     float currentFilterDrift = -1.0f;
     float appliedFilterDrift = -1.0f;
     juce::uint32 appliedFilterDriftTime = 0;
+    juce::AudioBuffer<double> harmonicsBuffers[2];
     std::unique_ptr<K_652> harmonicsSaturators[4];
     float harmonicsGain = 1.0f;
     std::unique_ptr<ModBiquad> detectionHighPass;
