@@ -46,10 +46,9 @@ void SubProcessor::prepare (const juce::dsp::ProcessSpec& newSpec)
 
     for (auto& detector : detectors)
     {
-        detector.sampleRate = spec.sampleRate;
         detector.follower.prepare (spec);
         detector.update();
-        detector.follower.state = 0.0f;
+        detector.follower.reset();
     }
 
     sideChainScratch.setSize (juce::jmax (2, (int) spec.numChannels), (int) spec.maximumBlockSize);
