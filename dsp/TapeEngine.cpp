@@ -22,7 +22,7 @@ namespace
     constexpr double tapeFoldDrivePercent = 0.1;
     constexpr double tapeCubicDrivePercent = 0.08;
     // The tape trim in dB is -(0.7 x drive / 100 + 0.3): more drive, more trim.
-    constexpr float tapeTrimDbPerUnit = 0.7f / 100.0f;
+    constexpr float tapeTrimDbPerHundred = 0.7f;
     constexpr float tapeTrimBaseDb = 0.3f;
 
     // The raised harmonics drives sit this far above the tape drives per unit of the amount, and
@@ -395,7 +395,7 @@ TapeEngine::BlockSettings TapeEngine::readBlockSettings() const noexcept
     b.detectionHighPassOn = setting (detectionFilterType) == 0.0f
                             && setting (detectionHighPassFrequency) >= detectionHighPassMinimum;
     b.dynamicSaturationOn = setting (dynamicSaturation) > 0.5f;
-    b.tapeTrim = gainFromDb (-(tapeTrimDbPerUnit * setting (tapeDrive) + tapeTrimBaseDb));
+    b.tapeTrim = gainFromDb (-(tapeTrimDbPerHundred * setting (tapeDrive) / 100.0f + tapeTrimBaseDb));
     b.dryShare = setting (dryMix);
     b.harmonicsOn = setting (harmonicsPlacement) == 1.0f;
     b.outputTrim = gainFromDb (setting (outputTrim));
