@@ -101,8 +101,9 @@ public:
     TapeEngine();
     ~TapeEngine();
 
-    /** Saturator modes, limiter state and settings, detector envelope state. The processor calls
-        it before prepare(). Message thread. */
+    /** Sets the saturator modes (dynamic: cubic, fold; tape: fold, cubic), re-arms the limiter
+        (threshold from index 34, release 10 ms) and clears the detector's envelope. Call it before
+        prepare(), as the processor does: prepare() relies on the modes it sets. Message thread. */
     void reset();
 
     /** Binds the engine to a sample rate, block size and channel count, prepares every stage,
