@@ -38,6 +38,16 @@ public:
         (envelope attack and release back to attackMs and releaseMs, with their coefficients). */
     void update() noexcept;
 
+    /** Applies settings stored by update() now instead of at the next block or sample. For an
+        owner that runs on the processing thread and changes envelope times itself after a
+        settings change (the tape engine's automatic release), so the pending set cannot later
+        overwrite those times. Call it on the thread that processes, or while nothing processes. */
+    void applyPendingSettings() noexcept
+    {
+        if (settingsChanged.load (std::memory_order_relaxed) && settingsChanged.exchange (false, std::memory_order_acquire))
+            applySettings();
+    }
+
     /** Zeroes every channel state of the envelope. */
     void reset() noexcept { envelope.reset(); }
 
@@ -98,11 +108,6 @@ private:
     };
 
     void applySettings() noexcept;
-    void applyPendingSettings() noexcept
-    {
-        if (settingsChanged.load (std::memory_order_relaxed) && settingsChanged.exchange (false, std::memory_order_acquire))
-            applySettings();
-    }
 
     double computeGain (double env, double envDb) const noexcept;
     void detectCrossing (double envDb, float gainDb) noexcept;
