@@ -29,6 +29,7 @@ void API5500<SampleType>::prepare (const juce::dsp::ProcessSpec& spec)
     s2.assign (spec.numChannels, 0.0);
     // One glide step per frame below 200 kHz, two at 200 kHz and above.
     glideStepsPerFrame = juce::jmax (1, (int) (sampleRate * 1.0e-5));
+    frameGains.assign ((size_t) juce::jmax (1, (int) spec.maximumBlockSize), 0.0);
     coefficientsPending.store (false);
     computeCoefficients();
 }
@@ -36,6 +37,8 @@ void API5500<SampleType>::prepare (const juce::dsp::ProcessSpec& spec)
 template <typename SampleType>
 void API5500<SampleType>::setCutoff (double hz) noexcept
 {
+    if (! std::isfinite (hz))
+        return;
     cutoff.store (hz, std::memory_order_relaxed);
     coefficientsPending.store (true, std::memory_order_release);
 }
@@ -83,56 +86,64 @@ void API5500<SampleType>::applyPendingSettings() noexcept
 
 template <typename SampleType>
 template <int Mode>
-SampleType API5500<SampleType>::filterSample (int channel, SampleType input, double m) noexcept
+double API5500<SampleType>::output (double x, double lp, double bp, double hp, double m, double q) noexcept
 {
-    const double x = (double) input;
-    double& z1 = s1[(size_t) channel];
-    double& z2 = s2[(size_t) channel];
-
-    const double hp = (x - (g + R2) * z1 - z2) * h;
-    const double bp = g * hp + z1;
-    z1 = g * hp + bp;
-    const double lp = g * bp + z2;
-    z2 = g * bp + lp;
-
     if constexpr (Mode == 0)
-        return (SampleType) (m * lp);
+        return m * lp;
     else if constexpr (Mode == 1)
-        return (SampleType) (m * hp);
+        return m * hp;
     else if constexpr (Mode == 2)
-        return (SampleType) (x + m * lp / qInUse);
+        return x + m * lp / q;
     else if constexpr (Mode == 3)
-        return (SampleType) (x + m * hp / qInUse);
+        return x + m * hp / q;
     else if constexpr (Mode == 4)
-        return (SampleType) (m * bp);
+        return m * bp;
     else
-        return (SampleType) (m >= 0.0 ? x + m * bp / qInUse : x + m * bp / (3.0 * qInUse));
+        return m >= 0.0 ? x + m * bp / q : x + m * bp / (3.0 * q);
+}
+
+template <typename SampleType>
+template <int Mode, bool Gliding>
+void API5500<SampleType>::processChannel (SampleType* data, int numSamples, double& z1, double& z2, double m) noexcept
+{
+    const double gc = g, hc = h, r2 = R2, q = qInUse;
+    double s1c = z1, s2c = z2;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double x = (double) data[i];
+        const double hp = (x - (gc + r2) * s1c - s2c) * hc;
+        const double bp = gc * hp + s1c;
+        s1c = gc * hp + bp;
+        const double lp = gc * bp + s2c;
+        s2c = gc * bp + lp;
+        data[i] = (SampleType) output<Mode> (x, lp, bp, hp, Gliding ? frameGains[(size_t) i] : m, q);
+    }
+
+    z1 = s1c;
+    z2 = s2c;
 }
 
 template <typename SampleType>
 template <int Mode>
-void API5500<SampleType>::processChannels (juce::AudioBuffer<SampleType>& buffer, int numChannels) noexcept
+void API5500<SampleType>::processRange (SampleType* const* data, int numChannels, int start, int numSamples) noexcept
 {
-    const int n = buffer.getNumSamples();
-    auto* const* data = buffer.getArrayOfWritePointers();
-
     if (! gainGlide.isSmoothing())
     {
-        // Settled gain: each channel runs on its own.
         const double m = gainGlide.getCurrentValue();
         for (int c = 0; c < numChannels; ++c)
-            for (int i = 0; i < n; ++i)
-                data[c][i] = filterSample<Mode> (c, data[c][i], m);
+            processChannel<Mode, false> (data[c] + start, numSamples, s1[(size_t) c], s2[(size_t) c], m);
         return;
     }
 
-    for (int i = 0; i < n; ++i)
+    // One glide step per frame: every channel of a frame sees the same gain.
+    for (int i = 0; i < numSamples; ++i)
     {
         advanceGain();
-        const double m = gainGlide.getCurrentValue();
-        for (int c = 0; c < numChannels; ++c)
-            data[c][i] = filterSample<Mode> (c, data[c][i], m);
+        frameGains[(size_t) i] = gainGlide.getCurrentValue();
     }
+    for (int c = 0; c < numChannels; ++c)
+        processChannel<Mode, true> (data[c] + start, numSamples, s1[(size_t) c], s2[(size_t) c], 0.0);
 }
 
 template <typename SampleType>
@@ -144,14 +155,21 @@ void API5500<SampleType>::process (juce::AudioBuffer<SampleType>& buffer) noexce
     if (numChannels <= 0 || buffer.getNumSamples() <= 0)
         return;
 
-    switch (mode.load (std::memory_order_relaxed))
+    auto* const* data = buffer.getArrayOfWritePointers();
+    const int chunk = (int) frameGains.size();
+    const int currentMode = mode.load (std::memory_order_relaxed);
+    for (int start = 0; start < buffer.getNumSamples(); start += chunk)
     {
-        case 0:  processChannels<0> (buffer, numChannels); break;
-        case 1:  processChannels<1> (buffer, numChannels); break;
-        case 2:  processChannels<2> (buffer, numChannels); break;
-        case 3:  processChannels<3> (buffer, numChannels); break;
-        case 4:  processChannels<4> (buffer, numChannels); break;
-        default: processChannels<5> (buffer, numChannels); break;
+        const int len = juce::jmin (chunk, buffer.getNumSamples() - start);
+        switch (currentMode)
+        {
+            case 0:  processRange<0> (data, numChannels, start, len); break;
+            case 1:  processRange<1> (data, numChannels, start, len); break;
+            case 2:  processRange<2> (data, numChannels, start, len); break;
+            case 3:  processRange<3> (data, numChannels, start, len); break;
+            case 4:  processRange<4> (data, numChannels, start, len); break;
+            default: processRange<5> (data, numChannels, start, len); break;
+        }
     }
 
     for (size_t c = 0; c < s1.size(); ++c)
@@ -170,15 +188,18 @@ SampleType API5500<SampleType>::processSample (int channel, SampleType x) noexce
         return x;
 
     const double m = gainGlide.getCurrentValue();
+    auto& z1 = s1[(size_t) channel];
+    auto& z2 = s2[(size_t) channel];
     switch (mode.load (std::memory_order_relaxed))
     {
-        case 0:  return filterSample<0> (channel, x, m);
-        case 1:  return filterSample<1> (channel, x, m);
-        case 2:  return filterSample<2> (channel, x, m);
-        case 3:  return filterSample<3> (channel, x, m);
-        case 4:  return filterSample<4> (channel, x, m);
-        default: return filterSample<5> (channel, x, m);
+        case 0:  processChannel<0, false> (&x, 1, z1, z2, m); break;
+        case 1:  processChannel<1, false> (&x, 1, z1, z2, m); break;
+        case 2:  processChannel<2, false> (&x, 1, z1, z2, m); break;
+        case 3:  processChannel<3, false> (&x, 1, z1, z2, m); break;
+        case 4:  processChannel<4, false> (&x, 1, z1, z2, m); break;
+        default: processChannel<5, false> (&x, 1, z1, z2, m); break;
     }
+    return x;
 }
 
 template class API5500<double>;

@@ -37,7 +37,7 @@ public:
     void prepare (const juce::dsp::ProcessSpec& spec);
 
     /** Cut-off (or centre) frequency in Hz; kept within 0 ... 0.476 x sample rate when the
-        coefficients are computed. */
+        coefficients are computed. Values that are not finite are ignored. */
     void setCutoff (double hz) noexcept;
     /** Q of the filter, also the divisor of the shelf and bell outputs. Values that are not
         positive and finite are ignored. */
@@ -74,9 +74,11 @@ private:
     void computeCoefficients() noexcept;
 
     template <int Mode>
-    void processChannels (juce::AudioBuffer<SampleType>& buffer, int numChannels) noexcept;
+    void processRange (SampleType* const* data, int numChannels, int start, int numSamples) noexcept;
+    template <int Mode, bool Gliding>
+    void processChannel (SampleType* data, int numSamples, double& z1, double& z2, double m) noexcept;
     template <int Mode>
-    SampleType filterSample (int channel, SampleType x, double m) noexcept;
+    static double output (double x, double lp, double bp, double hp, double m, double q) noexcept;
 
     // Coefficients in use by the audio thread.
     double g = 0.0;  // tan (pi * cutoff / sampleRate)
@@ -98,6 +100,8 @@ private:
 
     juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear> gainGlide;
     int glideStepsPerFrame = 1;
+    // The glided gain of each frame of the current stretch of a block, shared by all channels.
+    std::vector<double> frameGains;
     juce::String name;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (API5500)

@@ -25,11 +25,12 @@
         3 static gain, dB (<= -100: 0)       8 ratio
         4 direction (1: cut, else boost)     9 knee, dB
 
-    Threads: prepare() runs while nothing is processed; setParameter() and process() run on the
-    audio thread (setParameter between blocks) or during preparation. getLevelValue() and
-    resetLevel() may be called from the editor's thread at any time. Nothing allocates after
-    prepare() unless a block is larger than the prepared maximum (then the side-chain scratch grows
-    once).
+    Threads: prepare() runs while nothing is processed. setParameter() may be called from any
+    thread (the level morph calls it on the audio thread between blocks): the settings, the filters'
+    settings and the detectors' settings are atomics, picked up by the next process(). process() runs
+    on the audio thread; getLevelValue() and resetLevel() may be called from the editor's thread at
+    any time. Nothing allocates after prepare() unless a block is larger than the prepared maximum
+    (then the side-chain scratch grows once).
 */
 class SubProcessor
 {

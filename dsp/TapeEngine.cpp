@@ -22,7 +22,7 @@ namespace
     constexpr double tapeFoldDrivePercent = 0.1;
     constexpr double tapeCubicDrivePercent = 0.08;
     // The tape trim in dB is -(0.7 x drive / 100 + 0.3): more drive, more trim.
-    constexpr float tapeTrimDbPerUnit = 0.7f / 100.0f;
+    constexpr float tapeTrimDbPerHundred = 0.7f;
     constexpr float tapeTrimBaseDb = 0.3f;
 
     // The raised harmonics drives sit this far above the tape drives per unit of the amount, and
@@ -176,6 +176,8 @@ void TapeEngine::sizeScratch (int numChannels, int numSamples)
     for (auto* b : { &engineInput, &workBuffer, &detectionBuffer })
         b->setSize (numChannels, numSamples, false, false, true);
     for (auto& b : bandCopies)
+        b.setSize (numChannels, numSamples, false, false, true);
+    for (auto& b : harmonicsBuffers)
         b.setSize (numChannels, numSamples, false, false, true);
     monoBuffer.setSize (1, numSamples, false, false, true);
 }
@@ -393,13 +395,20 @@ TapeEngine::BlockSettings TapeEngine::readBlockSettings() const noexcept
     b.detectionHighPassOn = setting (detectionFilterType) == 0.0f
                             && setting (detectionHighPassFrequency) >= detectionHighPassMinimum;
     b.dynamicSaturationOn = setting (dynamicSaturation) > 0.5f;
-    b.tapeTrim = gainFromDb (-(tapeTrimDbPerUnit * setting (tapeDrive) + tapeTrimBaseDb));
+    b.tapeTrim = gainFromDb (-(tapeTrimDbPerHundred * setting (tapeDrive) / 100.0f + tapeTrimBaseDb));
     b.dryShare = setting (dryMix);
     b.harmonicsOn = setting (harmonicsPlacement) == 1.0f;
     b.outputTrim = gainFromDb (setting (outputTrim));
     b.outputGain = gainFromDb (setting (outputGain));
     b.autoAttackOn = setting (autoAttack) != 0.0f;
     b.autoReleaseOn = setting (autoRelease) != 0.0f;
+
+    for (int g = 0; g < numBands; ++g)
+    {
+        b.bandOn[g] = setting (band0Enable + g) != 0.0f;
+        b.bandMode[g] = setting (band0Mode + g);
+        b.bandAmount[g] = setting (amountIndex[g]);
+    }
     return b;
 }
 
@@ -454,7 +463,7 @@ void TapeEngine::processChain (int numChannels, int numSamples, const BlockSetti
     if (block.detectionHighPassOn)
         detectionHighPass->process (detectionBuffer);
 
-    processBands (numChannels, numSamples);
+    processBands (numChannels, numSamples, block);
     processDynamics (numChannels, numSamples, block);
     processTapeSaturation (numChannels, numSamples, block);
     applyDrift();
@@ -485,20 +494,17 @@ void TapeEngine::processLimiter() noexcept
     limiter->process (workBuffer);
 }
 
-void TapeEngine::processBands (int numChannels, int numSamples) noexcept
+void TapeEngine::processBands (int numChannels, int numSamples, const BlockSettings& block) noexcept
 {
     juce::AudioBuffer<double>* targets[numBands] { &workBuffer, &workBuffer, &detectionBuffer, &detectionBuffer };
-    bool enabled[numBands], added[numBands];
-    float amount[numBands];
+    bool added[numBands];
 
     // A band-pass copy is filtered only when it reaches the signal (its group is on, adds it and
     // has an amount): a discarded copy would change nothing. Every copy is taken before any group
     // runs.
     for (int g = 0; g < numBands; ++g)
     {
-        enabled[g] = setting (band0Enable + g) != 0.0f;
-        amount[g] = setting (amountIndex[g]);
-        added[g] = enabled[g] && setting (band0Mode + g) == 1.0f && amount[g] != 0.0f;
+        added[g] = block.bandOn[g] && block.bandMode[g] == 1.0f && block.bandAmount[g] != 0.0f;
 
         if (added[g])
         {
@@ -513,14 +519,12 @@ void TapeEngine::processBands (int numChannels, int numSamples) noexcept
 
     for (int g = 0; g < numBands; ++g)
     {
-        if (! enabled[g])
+        if (! block.bandOn[g])
             continue;
 
-        const float mode = setting (band0Mode + g);
-
-        if (mode == 1.0f && added[g])
+        if (added[g])
         {
-            const double a = (double) amount[g];
+            const double a = (double) block.bandAmount[g];
             for (int c = 0; c < numChannels; ++c)
             {
                 const double* band = bandCopies[g].getReadPointer (c);
@@ -529,7 +533,7 @@ void TapeEngine::processBands (int numChannels, int numSamples) noexcept
                     target[i] += band[i] * a;
             }
         }
-        else if (mode == 0.0f)
+        else if (block.bandMode[g] == 0.0f)
         {
             bandFilters[g].shelf->process (*targets[g]);
         }
@@ -587,9 +591,18 @@ void TapeEngine::processDynamics (int numChannels, int numSamples, const BlockSe
                 const float v = juce::jmin (foldDrivePerDb * gr, foldDriveLimit);
                 const float t = (2.0f * random.nextFloat() - 1.0f) * driveJitter;
 
-                cubic.setDrive ((t * m + m) / 100.0f);
+                const float cubicDrive = (t * m + m) / 100.0f;
+
+                // At drive 0 the cubic stage returns its input exactly, and its drives apply on
+                // the very next sample (the engine gives them no ramp): while it rests at 0 it
+                // can be left out.
+                if (cubicDrive > K_652::minDrive || cubic.getDrive() != 0.0f)
+                {
+                    cubic.setDrive (cubicDrive);
+                    cubic.tick (&x, c);
+                }
+
                 fold.setDrive ((t * v + v) / 100.0f);
-                cubic.tick (&x, c);
                 fold.tick (&x, c);
             }
 
@@ -601,18 +614,11 @@ void TapeEngine::processDynamics (int numChannels, int numSamples, const BlockSe
 void TapeEngine::processTapeSaturation (int numChannels, int numSamples, const BlockSettings& block) noexcept
 {
     auto& saturator = block.dynamicSaturationOn ? *tapeSaturators[1] : *tapeSaturators[0];
-    const double trim = block.tapeTrim;
+    saturator.process (workBuffer);
 
+    const double trim = block.tapeTrim;
     for (int c = 0; c < numChannels; ++c)
-    {
-        double* work = workBuffer.getWritePointer (c);
-        for (int i = 0; i < numSamples; ++i)
-        {
-            double x = work[i];
-            saturator.tick (&x, c);
-            work[i] = x * trim;
-        }
-    }
+        juce::FloatVectorOperations::multiply (workBuffer.getWritePointer (c), trim, numSamples);
 }
 
 void TapeEngine::applyDrift() noexcept
@@ -660,26 +666,28 @@ void TapeEngine::applyDrift() noexcept
 void TapeEngine::processHarmonics (int numChannels, int numSamples) noexcept
 {
     // Adds only what the extra drive changes: (raised pair - base pair) x harmonicsGain.
-    const double gain = (double) harmonicsGain;
-    auto& raisedCubic = *harmonicsSaturators[1];
-    auto& raisedFold = *harmonicsSaturators[3];
-    auto& baseCubic = *harmonicsSaturators[0];
-    auto& baseFold = *harmonicsSaturators[2];
+    auto& raised = harmonicsBuffers[0];
+    auto& base = harmonicsBuffers[1];
 
     for (int c = 0; c < numChannels; ++c)
     {
+        const double* io = engineInput.getReadPointer (c);
+        std::copy (io, io + numSamples, raised.getWritePointer (c));
+        std::copy (io, io + numSamples, base.getWritePointer (c));
+    }
+
+    harmonicsSaturators[1]->process (raised);
+    harmonicsSaturators[3]->process (raised);
+    harmonicsSaturators[0]->process (base);
+    harmonicsSaturators[2]->process (base);
+
+    const double gain = (double) harmonicsGain;
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const double* r = raised.getReadPointer (c);
+        const double* b = base.getReadPointer (c);
         double* io = engineInput.getWritePointer (c);
         for (int i = 0; i < numSamples; ++i)
-        {
-            double raised = io[i];
-            raisedCubic.tick (&raised, c);
-            raisedFold.tick (&raised, c);
-
-            double base = io[i];
-            baseCubic.tick (&base, c);
-            baseFold.tick (&base, c);
-
-            io[i] += (raised - base) * gain;
-        }
+            io[i] += (r[i] - b[i]) * gain;
     }
 }

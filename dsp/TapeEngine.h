@@ -101,8 +101,9 @@ public:
     TapeEngine();
     ~TapeEngine();
 
-    /** Saturator modes, limiter state and settings, detector envelope state. The processor calls
-        it before prepare(). Message thread. */
+    /** Sets the saturator modes (dynamic: cubic, fold; tape: fold, cubic), re-arms the limiter
+        (threshold from index 34, release 10 ms) and clears the detector's envelope. Call it before
+        prepare(), as the processor does: prepare() relies on the modes it sets. Message thread. */
     void reset();
 
     /** Binds the engine to a sample rate, block size and channel count, prepares every stage,
@@ -175,6 +176,9 @@ private:
         double outputGain;
         bool autoAttackOn;
         bool autoReleaseOn;
+        bool bandOn[numBands];
+        float bandMode[numBands];
+        float bandAmount[numBands];
     };
 
     static bool isStored (int index) noexcept;
@@ -193,7 +197,7 @@ private:
     void sizeScratch (int numChannels, int numSamples);
     void processChain (int numChannels, int numSamples, const BlockSettings& block) noexcept;
     void processLimiter() noexcept;
-    void processBands (int numChannels, int numSamples) noexcept;
+    void processBands (int numChannels, int numSamples, const BlockSettings& block) noexcept;
     void processDynamics (int numChannels, int numSamples, const BlockSettings& block) noexcept;
     void processTapeSaturation (int numChannels, int numSamples, const BlockSettings& block) noexcept;
     void applyDrift() noexcept;
@@ -221,6 +225,7 @@ private:
     float currentFilterDrift = -1.0f;
     float appliedFilterDrift = -1.0f;
     juce::uint32 appliedFilterDriftTime = 0;
+    juce::AudioBuffer<double> harmonicsBuffers[2];
     std::unique_ptr<K_652> harmonicsSaturators[4];
     float harmonicsGain = 1.0f;
     std::unique_ptr<ModBiquad> detectionHighPass;

@@ -84,9 +84,7 @@ TEST (API5500, PassesAudioUnchangedUntilAGainIsSet)
         const auto input = buffer;
         testsignals::processInBlocks (buffer, 333, [&] (juce::AudioBuffer<double>& b) { band.process (b); });
 
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                ASSERT_EQ (buffer.getSample (c, i), input.getSample (c, i)) << "mode " << mode;
+        EXPECT_EQ (testsignals::maxDifference (buffer, input), 0.0) << "mode " << mode;
     }
 }
 
@@ -103,9 +101,7 @@ TEST (API5500, GainGlidesOver11025FramesAtEveryRateAndBothChannelsAgree)
         const double target = -0.5;
         band.setGain (target);
 
-        juce::AudioBuffer<double> buffer (2, 16000);
-        for (int c = 0; c < 2; ++c)
-            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 1.0, buffer.getNumSamples());
+        auto buffer = testsignals::constant (16000, 2, 1.0);
         testsignals::processInBlocks (buffer, 512, [&] (juce::AudioBuffer<double>& b) { band.process (b); });
 
         for (int i = 0; i < buffer.getNumSamples(); ++i)
@@ -127,7 +123,7 @@ TEST (API5500, GainGlidesOver11025FramesAtEveryRateAndBothChannelsAgree)
 
 TEST (API5500, StaysFiniteForOutOfRangeSettings)
 {
-    for (double cutoff : { -100.0, 0.0, 30000.0, 1.0e9 })
+    for (double cutoff : { -100.0, 0.0, 30000.0, 1.0e9, std::numeric_limits<double>::quiet_NaN() })
     {
         API5500<double> band ("band");
         band.setMode (5);

@@ -58,9 +58,7 @@ TEST (HissGenerator, LeavesTheBlockAloneWithoutFormulaGainOrOutsideItsMode)
     hiss.process (buffer); // construction mode (1): nothing
     hiss.setMode (0);
     hiss.process (buffer); // formula gain 0 (construction value): nothing
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            ASSERT_EQ (buffer.getSample (c, i), dry.getSample (c, i));
+    EXPECT_EQ (testsignals::maxDifference (buffer, dry), 0.0);
 }
 
 TEST (HissGenerator, ExtraShelfLiftsOnlyTheTop)

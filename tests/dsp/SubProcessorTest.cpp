@@ -152,9 +152,7 @@ TEST (SubProcessor, SoloOutputsTheBandLimitedSideChain)
         lowPass.process (reference);
         highPass.process (reference);
     }
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < signal.getNumSamples(); ++i)
-            ASSERT_EQ (signal.getSample (c, i), expected.getSample (c, i)) << c << " " << i;
+    EXPECT_EQ (testsignals::maxDifference (signal, expected), 0.0);
 }
 
 TEST (SubProcessor, BandOffPassesAndAFlooredGainRemovesTheBand)
@@ -165,8 +163,7 @@ TEST (SubProcessor, BandOffPassesAndAFlooredGainRemovesTheBand)
     auto signal = testsignals::noise (4096, 2, 0.5);
     const auto dry = signal;
     testsignals::processInBlocks (signal, 300, [&] (juce::AudioBuffer<double>& b) { off.process (b, b); });
-    for (int i = 0; i < signal.getNumSamples(); ++i)
-        ASSERT_EQ (signal.getSample (0, i), dry.getSample (0, i));
+    EXPECT_EQ (testsignals::maxDifference (signal, dry), 0.0);
 
     SubProcessor removed;
     BandSettings s;
@@ -176,4 +173,38 @@ TEST (SubProcessor, BandOffPassesAndAFlooredGainRemovesTheBand)
     const auto gains = runAndMeasure (removed, tone, tone, 1000.0);
     EXPECT_LT (gains[0], -60.0);
     EXPECT_EQ (removed.getParameter (SubProcessor::staticGain), -100.0f);
+}
+
+TEST (SubProcessor, StaysFiniteForExtremeSettingsAtTheEdgeRates)
+{
+    struct Case
+    {
+        int index;
+        float value;
+    };
+    const Case extremes[] = {
+        { SubProcessor::frequency, 0.0f }, { SubProcessor::frequency, 1.0e6f }, { SubProcessor::q, 0.0f },
+        { SubProcessor::q, -3.0f }, { SubProcessor::staticGain, 60.0f }, { SubProcessor::ratio, 0.0f },
+        { SubProcessor::ratio, -2.0f }, { SubProcessor::ratio, 1.0e9f }, { SubProcessor::knee, 40.0f },
+        { SubProcessor::attack, 0.0f }, { SubProcessor::release, -5.0f },
+        { SubProcessor::sideChainLowPassFrequency, 0.0f }, { SubProcessor::sideChainHighPassFrequency, 1.0e6f },
+    };
+    for (double sampleRate : { 22050.0, 192000.0 })
+        for (const auto& e : extremes)
+            for (float dir : { 0.0f, 1.0f })
+            {
+                SCOPED_TRACE (testing::Message() << sampleRate << " index " << e.index << " = " << e.value << " dir " << dir);
+                SubProcessor band;
+                band.prepare ({ sampleRate, 8192, 2 });
+                const float values[SubProcessor::numParameters] = { 1, 1000, 1, 0, dir, -40, 1, 50, 4, 0, 20000, 20, 0 };
+                for (int i = 0; i < SubProcessor::numParameters; ++i)
+                    band.setParameter (i, values[i]);
+                band.setParameter (e.index, e.value);
+
+                auto signal = testsignals::noise (8192 * 3, 2, 1.0);
+                testsignals::processInBlocks (signal, 8192, [&] (juce::AudioBuffer<double>& b) { band.process (b, b); });
+                testsignals::processInBlocks (signal, 1, [&] (juce::AudioBuffer<double>& b) { band.process (b, b); });
+                EXPECT_TRUE (testsignals::allFinite (signal));
+                EXPECT_TRUE (std::isfinite (band.getLevelValue()));
+            }
 }

@@ -46,9 +46,7 @@ namespace
                                           for (auto& peak : reference)
                                               peak->process (b);
                                       });
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                ASSERT_EQ (buffer.getSample (c, i), expected.getSample (c, i)) << c << " " << i;
+        EXPECT_EQ (testsignals::maxDifference (buffer, expected), 0.0);
     }
 }
 

@@ -51,15 +51,6 @@ namespace
         return signal;
     }
 
-    double maxDifference (const juce::AudioBuffer<double>& a, const juce::AudioBuffer<double>& b)
-    {
-        double d = 0.0;
-        for (int c = 0; c < a.getNumChannels(); ++c)
-            for (int i = 0; i < a.getNumSamples(); ++i)
-                d = juce::jmax (d, std::abs (a.getSample (c, i) - b.getSample (c, i)));
-        return d;
-    }
-
     constexpr double testRates[] { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 };
 }
 
@@ -307,11 +298,11 @@ TEST (TapeEngine, HarmonicsAddExactlyZeroWithoutExtraDrive)
     for (float amount : { 0.0f, 40.0f, 100.0f })
     {
         SCOPED_TRACE (amount);
-        EXPECT_EQ (maxDifference (run (amount, true), run (amount, false)), 0.0);
+        EXPECT_EQ (testsignals::maxDifference (run (amount, true), run (amount, false)), 0.0);
     }
 
     // A real amount does add something, so the comparison above can fail.
-    EXPECT_GT (maxDifference (run (1.0f, true), run (1.0f, false)), 1.0e-3);
+    EXPECT_GT (testsignals::maxDifference (run (1.0f, true), run (1.0f, false)), 1.0e-3);
 }
 
 TEST (TapeEngine, SilenceInGivesSilenceOut)
@@ -320,8 +311,7 @@ TEST (TapeEngine, SilenceInGivesSilenceOut)
     {
         SCOPED_TRACE (rate);
         auto engine = makeEngine (rate);
-        juce::AudioBuffer<double> silence (2, (int) (2.0 * rate));
-        silence.clear();
+        auto silence = testsignals::constant ((int) (2.0 * rate), 2, 0.0);
         testsignals::processInBlocks (silence, 512, [&] (auto& b) { engine->process (b); });
 
         // The fold stages' DC trackers start a hair away from their rest value and settle.
@@ -452,7 +442,7 @@ TEST (TapeEngine, ChannelsBeyondThePreparedCountAreLeftAlone)
     EXPECT_TRUE (testsignals::allFinite (wide));
     for (int i = 0; i < wide.getNumSamples(); ++i)
         ASSERT_EQ (wide.getSample (2, i), original.getSample (2, i));
-    EXPECT_GT (maxDifference (wide, original), 0.01);
+    EXPECT_GT (testsignals::maxDifference (wide, original), 0.01);
 
     // Fewer channels than prepared, and a mono engine, process what they have.
     auto monoEngine = makeEngine (rate, 512, 1);
@@ -492,7 +482,7 @@ TEST (TapeEngine, AnEmptyBlockChangesNothing)
         return signal;
     };
 
-    EXPECT_EQ (maxDifference (run (true), run (false)), 0.0);
+    EXPECT_EQ (testsignals::maxDifference (run (true), run (false)), 0.0);
 }
 
 //==============================================================================
@@ -540,7 +530,7 @@ TEST (TapeEngine, MatchesTheStraightforwardReference)
 
         ASSERT_TRUE (testsignals::allFinite (optimised));
         EXPECT_GT (testsignals::rms (optimised, 0), 0.05);
-        const double difference = maxDifference (optimised, expected);
+        const double difference = testsignals::maxDifference (optimised, expected);
         EXPECT_LE (difference, 1.0e-6);
         std::cout << "  largest difference from the reference: " << difference << '\n';
     }
