@@ -294,10 +294,13 @@ void PluginProcessor::processInternal (juce::AudioBuffer<double>& buffer)
     updateVuLevel (buffer, 0, vuLevels[2]);
     updateVuLevel (buffer, 1, vuLevels[3]);
 
+    // The bypass delay hears every block, so switching Bypass on continues from the audio just
+    // played instead of replaying whatever the delay held from the last bypassed stretch.
+    if (reportsModulationLatency())
+        bypassDelay->process (dryBuffer);
+
     if (bypassed)
     {
-        if (reportsModulationLatency())
-            bypassDelay->process (dryBuffer);
         for (int c = 0; c < buffer.getNumChannels(); ++c)
             buffer.copyFrom (c, 0, dryBuffer, c, 0, buffer.getNumSamples());
     }

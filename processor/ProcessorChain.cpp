@@ -243,6 +243,9 @@ bool PluginProcessor::mainBusIsStereo() const noexcept
 //==============================================================================
 void PluginProcessor::processStereoStage (juce::AudioBuffer<double>& work)
 {
+    if (work.getNumChannels() < 2)
+        return;
+
     stereoMidBuffer.makeCopyOf (work, true);
     stereoSideBuffer.makeCopyOf (work, true);
     toMid (stereoMidBuffer);
@@ -255,7 +258,7 @@ void PluginProcessor::processFilterStage (juce::AudioBuffer<double>& work)
 {
     auto& copy = filterStageScratch.copyOf (work);
 
-    if (currentNumChannels <= 1)
+    if (currentNumChannels <= 1 || work.getNumChannels() < 2)
         return;
 
     // The stage cross-feeds a stereo pair; further channels (none on our buses) take no part.

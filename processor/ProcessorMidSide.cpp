@@ -107,7 +107,7 @@ void PluginProcessor::prepareMidSideStage (const juce::dsp::ProcessSpec& spec)
 
 void PluginProcessor::processMidSideStage (juce::AudioBuffer<double>& work)
 {
-    if (currentNumChannels <= 1)
+    if (currentNumChannels <= 1 || work.getNumChannels() < 2)
         return;
 
     auto& x = midSideX.copyOf (work);

@@ -336,3 +336,27 @@ TEST (Chain, DefaultSettingsGiveFiniteAudibleOutputAtEveryBlockSize)
         EXPECT_GT (testsignals::rms (block, 0, 8192), 0.01) << blockSize;
     }
 }
+
+TEST (Chain, SwitchingBypassOnContinuesFromTheAudioJustPlayed)
+{
+    // 48 kHz: the reported latency is 52 samples.
+    auto p = prepared (48000.0, 256);
+    ASSERT_EQ (p->getLatencySamples(), 52);
+    auto played = testsignals::noise (256 * 8, 2, 0.5, 41);
+    const auto input = played;
+    run (*p, played, 256);
+
+    setParameter (*p, ids::bypass, 1.0f);
+    auto next = testsignals::noise (256, 2, 0.5, 42);
+    const auto nextInput = next;
+    run (*p, next, 256);
+
+    // The first 52 bypassed samples are the last 52 samples of what came in before.
+    for (int c = 0; c < 2; ++c)
+    {
+        for (int i = 0; i < 52; ++i)
+            ASSERT_EQ (next.getSample (c, i), input.getSample (c, input.getNumSamples() - 52 + i)) << c << " " << i;
+        for (int i = 52; i < 256; ++i)
+            ASSERT_EQ (next.getSample (c, i), nextInput.getSample (c, i - 52)) << c << " " << i;
+    }
+}
