@@ -7,6 +7,11 @@ SmoothedBiquad::SmoothedBiquad()
     targets[1] = 0.0;
     targets[2] = 0.0;
     numTargets = 3;
+
+    // The coefficients land on their targets together (see snapTogether): one coefficient
+    // snapping ahead of the others can put a filter near the unit circle out of balance.
+    for (auto& s : smoothers)
+        s.snapScale = 0.0;
     smoothers[b0Role].setCurrentValue (1.0);
     reset();
 }
@@ -88,10 +93,35 @@ void SmoothedBiquad::processOrder (const double* input, double* output, int numS
         output[i] = y;
     }
 
+    snapTogether (Order == 1 ? 3 : (Order == 2 ? 5 : 7));
+
     const auto flush = [] (double v) { return std::abs (v) > flushThreshold ? v : 0.0; };
     state[0] = flush (s0);
     state[1] = flush (s1);
     state[2] = flush (s2);
+}
+
+void SmoothedBiquad::snapTogether (int numInUse) noexcept
+{
+    static constexpr Role roles[3][7] = {
+        { b0Role, b1Role, a1Role },
+        { b0Role, b1Role, b2Role, a1Role, a2Role },
+        { b0Role, b1Role, b2Role, b3Role, a1Role, a2Role, a3Role }
+    };
+    const auto& inUse = roles[numInUse == 3 ? 0 : (numInUse == 5 ? 1 : 2)];
+
+    for (int k = 0; k < numInUse; ++k)
+    {
+        const auto& s = smoothers[(size_t) inUse[k]];
+        if (! (std::abs (s.getTargetValue() - s.getCurrentValue()) < MSmoother::minSpeed))
+            return;
+    }
+
+    for (int k = 0; k < numInUse; ++k)
+    {
+        auto& s = smoothers[(size_t) inUse[k]];
+        s.setCurrentValue (s.getTargetValue());
+    }
 }
 
 void SmoothedBiquad::process (const double* input, double* output, int numSamples, const double* t) noexcept

@@ -69,5 +69,9 @@ private:
     int numTargets = 0;
     std::array<double, 3> state {};
     int order = 0;
+    /** Lands every coefficient in use on its target once all of them are within the snap
+        distance (1e-6) of it, at the end of a block. */
+    void snapTogether (int numInUse) noexcept;
+
     std::array<MSmoother, numRoles> smoothers;
 };
