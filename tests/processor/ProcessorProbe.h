@@ -17,6 +17,7 @@ public:
     void setInternal (int index, float value) { p.setInternalParameter (index, value); }
     void applyPendingSettings() { p.applyPendingSettings(); }
 
+    float bandSetting (int band, int index) const { return p.bands[(size_t) band].getParameter (index); }
     float effectiveHiss() const { return p.effectiveHiss.load(); }
     float fxDim() const { return p.fxDimEnabled.load(); }
     void setDimGain (float g) { p.dimGain.store (g); }
