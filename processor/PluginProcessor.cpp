@@ -55,6 +55,9 @@ PluginProcessor::PluginProcessor()
 
     levelMorph.setSink ([this] (int index, float value) { setInternalParameter (index, value); });
 
+    if (auto* messageManager = juce::MessageManager::getInstanceWithoutCreating())
+        messageThread.store (messageManager->getCurrentMessageThread());
+
     refreshAboutInfo();
 
     for (const auto& id : parameterIDs)

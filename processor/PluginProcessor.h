@@ -433,6 +433,11 @@ private:
     std::atomic<std::uint32_t> pendingSettings { 0 };
     std::atomic<std::uint32_t> pendingMessageThreadWork { 0 };
     std::atomic<int> requestedLatency { 0 };
+
+    // The message thread, recorded at construction: asking the message manager takes a lock.
+    std::atomic<juce::Thread::ThreadID> messageThread { nullptr };
+    bool isMessageThread() const noexcept;
+    bool mayTalkToHostNow() const noexcept;
     std::atomic<bool> modifiedMarkerTimerRunning { false };
 
     // Per-block copies, sized in preparation.

@@ -24,11 +24,6 @@ namespace
 
     bool isReplaying() noexcept { return replayDepth > 0; }
 
-    bool mayTalkToHostNow() noexcept
-    {
-        return preparationDepth > 0 || juce::MessageManager::existsAndIsCurrentThread();
-    }
-
     float gainOfDb (float db) noexcept { return db <= -100.0f ? 0.0f : std::pow (10.0f, 0.05f * db); }
 
     constexpr int dimTimerIntervalMs = 30;
@@ -395,10 +390,21 @@ void PluginProcessor::stopModifiedMarkerTimer()
     modifiedMarkerTimerRunning.store (false);
 }
 
+bool PluginProcessor::isMessageThread() const noexcept
+{
+    const auto thread = messageThread.load (std::memory_order_relaxed);
+    return thread != nullptr && thread == juce::Thread::getCurrentThreadId();
+}
+
+bool PluginProcessor::mayTalkToHostNow() const noexcept
+{
+    return preparationDepth > 0 || isMessageThread();
+}
+
 void PluginProcessor::requestMessageThreadWork (std::uint32_t bits) noexcept
 {
     pendingMessageThreadWork.fetch_or (bits, std::memory_order_acq_rel);
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    if (isMessageThread())
         runRequestedMessageThreadWork();
 }
 
