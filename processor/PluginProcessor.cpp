@@ -239,8 +239,12 @@ bool PluginProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 }
 
 //==============================================================================
-void PluginProcessor::beginBlock (int numSamples) noexcept
+void PluginProcessor::beginBlock (int numSamples)
 {
+    // Settings changed since the last block reach the objects first, so a new echo blend starts
+    // its glide with this block's advance.
+    applyPendingSettings();
+
     // The echoes read their blend once per block, at the end of the block they process.
     for (auto& echo : tapeEchoes)
         echo->advanceBlend (numSamples);
@@ -276,8 +280,6 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
 void PluginProcessor::processInternal (juce::AudioBuffer<double>& buffer)
 {
-    applyPendingSettings();
-
     dryBuffer.makeCopyOf (buffer, true);
 
     const bool bypassed = bypassValue.load() != 0.0f;

@@ -188,7 +188,7 @@ private:
     //==============================================================================
     // Block path (audio thread): PluginProcessor.cpp and ProcessorChain.cpp.
     /** The echoes' blend and the host's play state, at the start of every block. */
-    void beginBlock (int numSamples) noexcept;
+    void beginBlock (int numSamples);
     void processInternal (juce::AudioBuffer<double>& buffer);
     void processChain (juce::AudioBuffer<double>& buffer);
     void processTapeBlockFirstPart (juce::AudioBuffer<double>& work, const juce::AudioBuffer<double>& sidechain);

@@ -91,6 +91,34 @@ TEST (ParameterChanges, EnableFlagsRemoveAndRestoreAControl)
     EXPECT_TRUE (p->isParameterEnabled (ids::tapeMode));
 }
 
+TEST (ParameterChanges, EchoSettingsFollowTheirControlsAndEnableFlags)
+{
+    auto p = prepared (48000.0, 256);
+    ProcessorProbe probe (*p);
+    setParameter (*p, ids::delaySwitch, 1.0f); // the echo takes its settings when it runs
+
+    setParameter (*p, ids::delayBlend, 80.0f);
+    setParameter (*p, ids::delayOffset, 5.0f);
+    oneBlock (*p);
+    EXPECT_NEAR (probe.echoBlendTarget(), 0.8, 1.0e-6);
+    EXPECT_NEAR (probe.echoOffsetTarget (0), 0.05 * 48000.0, 0.01); // 5 % of a second
+    EXPECT_NEAR (probe.echoOffsetTarget (1), 0.05 * 48000.0, 0.01);
+
+    // Switched off by the audition: the blend holds 0.5 and the offsets their shortest time,
+    // whatever the controls say; switched on again, the controls act again.
+    p->setParameterEnabled (ids::delayBlend, 0);
+    p->setParameterEnabled (ids::delayOffset, 0);
+    oneBlock (*p);
+    EXPECT_EQ (probe.echoBlendTarget(), 0.5);
+    EXPECT_EQ (probe.echoOffsetTarget (0), 1.0);
+
+    p->setParameterEnabled (ids::delayBlend, 1);
+    p->setParameterEnabled (ids::delayOffset, 1);
+    oneBlock (*p);
+    EXPECT_NEAR (probe.echoBlendTarget(), 0.8, 1.0e-6);
+    EXPECT_NEAR (probe.echoOffsetTarget (0), 0.05 * 48000.0, 0.01);
+}
+
 TEST (ParameterChanges, TapeSwitchFadesDownSwitchesAndFadesUp)
 {
     auto p = prepared (48000.0, 256);
