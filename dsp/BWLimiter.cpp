@@ -1,9 +1,6 @@
 #include "BWLimiter.h"
 
-BWLimiter::BWLimiter()
-{
-    update();
-}
+BWLimiter::BWLimiter() = default;
 
 void BWLimiter::prepare (const juce::dsp::ProcessSpec& spec)
 {

@@ -19,6 +19,7 @@
 class BWLimiter
 {
 public:
+    /** Both detectors at their defaults (no gain change) until prepare() or update(). */
     BWLimiter();
 
     /** Takes the sample rate, prepares both detectors, applies the settings and resets. */
