@@ -37,6 +37,8 @@ void API5500<SampleType>::prepare (const juce::dsp::ProcessSpec& spec)
 template <typename SampleType>
 void API5500<SampleType>::setCutoff (double hz) noexcept
 {
+    if (! std::isfinite (hz))
+        return;
     cutoff.store (hz, std::memory_order_relaxed);
     coefficientsPending.store (true, std::memory_order_release);
 }

@@ -37,7 +37,7 @@ public:
     void prepare (const juce::dsp::ProcessSpec& spec);
 
     /** Cut-off (or centre) frequency in Hz; kept within 0 ... 0.476 x sample rate when the
-        coefficients are computed. */
+        coefficients are computed. Values that are not finite are ignored. */
     void setCutoff (double hz) noexcept;
     /** Q of the filter, also the divisor of the shelf and bell outputs. Values that are not
         positive and finite are ignored. */

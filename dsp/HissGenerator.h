@@ -19,6 +19,10 @@
     +3.39 dB) and, while the extra shelf is on, high shelf 2 kHz (Q 0.707, +3 dB). Frequencies at or
     above 0.476 x the sample rate are made there, so the chain stays stable at every rate.
 
+    The noise comes from the process-wide 15-bit generator: building the generator builds its two
+    noise sources, each of which reseeds it from the clock. Channel 0 and channel 1 take alternate
+    draws, sample by sample; process() claims a block's draws in one step.
+
     The level maps 0 ... 100 to -50 ... +15 dB (65 dB of range; 0 is quiet, not silent). With a
     formula gain of 0 the block passes unchanged.
 

@@ -123,7 +123,7 @@ TEST (API5500, GainGlidesOver11025FramesAtEveryRateAndBothChannelsAgree)
 
 TEST (API5500, StaysFiniteForOutOfRangeSettings)
 {
-    for (double cutoff : { -100.0, 0.0, 30000.0, 1.0e9 })
+    for (double cutoff : { -100.0, 0.0, 30000.0, 1.0e9, std::numeric_limits<double>::quiet_NaN() })
     {
         API5500<double> band ("band");
         band.setMode (5);
