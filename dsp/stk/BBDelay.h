@@ -35,7 +35,7 @@ namespace stk
     Threads: the setters may be called from any thread while the audio thread ticks (relaxed
     atomics picked up at the next sample). The constructor, reset(), prepare() and
     setSmootherSnapScale() allocate or touch the running state: preparation only. tick() never
-    allocates.
+    allocates; the caller flushes denormals around its block (the tape echo does).
 */
 class BBDelay
 {
