@@ -91,8 +91,6 @@ public:
     float getMaximumTime() const noexcept { return maxTime; }
     /** The delay in samples the last tick used. */
     double getCurrentDelaySamples() const noexcept { return delayLine.getDelay(); }
-    /** The delay time (seconds) after the glide and the 2 Hz smoothing, as the last tick used it. */
-    double getSmoothedDelayTime() const noexcept { return delayLowPass.y; }
 
     /** The compander's fixed envelope time constant in seconds. */
     static constexpr double envelopeTimeConstant = 0.0082;
