@@ -36,6 +36,10 @@ public:
     /** The glided delay currently read, in samples. */
     float getCurrentDelaySamples() const noexcept { return currentDelay; }
 
+    /** Ends the glide: the next sample reads at the delay last asked for. Owners call it where
+        a glide would start from a stale or placeholder delay (after preparation). */
+    void jumpToTarget() noexcept { currentDelay = targetDelay.load (std::memory_order_relaxed); }
+
     /** Writes the sample and replaces it by the delayed output. */
     void process (double& sample) noexcept
     {
