@@ -104,7 +104,7 @@ TEST (WowFlutterUnit, MapsThePercentagesIntoTheNarrowOrWideRange)
     }
 }
 
-TEST (WowFlutterUnit, WobblesAtTheMappedRateAndTheLfoAdvancesAWholeMaximumBlockPerBlock)
+TEST (WowFlutterUnit, WobblesAtTheMappedRateWhateverTheBlockSize)
 {
     constexpr double rate = 44100.0;
     struct Case
@@ -118,8 +118,9 @@ TEST (WowFlutterUnit, WobblesAtTheMappedRateAndTheLfoAdvancesAWholeMaximumBlockP
         { false, 100.0f, 512, 5.0 },
         { false, 0.0f, 512, 1.88 },
         { true, 100.0f, 512, 20.0 },
-        { false, 100.0f, 256, 10.0 }, // half-size blocks: the LFO still steps 512 samples each
-        { false, 100.0f, 128, 20.0 },
+        { false, 100.0f, 256, 5.0 }, // smaller blocks than prepared keep the rate
+        { false, 100.0f, 128, 5.0 },
+        { false, 100.0f, 37, 5.0 },
     };
 
     for (const auto& tc : cases)
