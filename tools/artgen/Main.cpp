@@ -90,15 +90,22 @@ int main (int argc, char** argv)
                 ok = false;
                 continue;
             }
-            if (! PngWriter::writeFile (image, file))
+            // Long film strips take a palette: their flat shading needs few colours.
+            const bool indexed = item.pieces >= 60;
+            double meanError = 0.0;
+            int maxError = 0;
+            if (! PngWriter::writeFile (image, file, indexed, &meanError, &maxError))
             {
                 std::cerr << "cannot write " << file.getFullPathName() << "\n";
                 ok = false;
                 continue;
             }
-            std::cout << "wrote " << item.fileName << " (" << file.getSize() << " bytes)" << std::endl;
+            std::cout << "wrote " << item.fileName << " (" << file.getSize() << " bytes";
+            if (indexed)
+                std::cout << ", palette: mean error " << meanError << ", max " << maxError;
+            std::cout << ")" << std::endl;
             if (filter.isNotEmpty())   // a filtered run also shows the first piece at full size
-                PngWriter::writeFile (image.getClippedImage ({ 0, 0, item.width, item.height / item.pieces }),
+                PngWriter::writeFile (juce::ImageFileFormat::loadFrom (file).getClippedImage ({ 0, 0, item.width, item.height / item.pieces }),
                                       output.getChildFile (item.fileName.replace (".png", "-0.png")));
         }
         else
