@@ -122,8 +122,16 @@ int main (int argc, char** argv)
     output.getChildFile ("catalogue.txt").replaceWithText (table);
 
     PngWriter::writeFile (contactSheet (items, images), output.getChildFile ("contact-sheet.png"));
-    PngWriter::writeFile (machinePreview ([&images] (const juce::String& n) { return images.count (n) ? images.at (n) : juce::Image(); }),
-                          output.getChildFile ("machine-preview.png"));
+    const auto preview = machinePreview ([&images] (const juce::String& n) { return images.count (n) ? images.at (n) : juce::Image(); });
+    PngWriter::writeFile (preview, output.getChildFile ("machine-preview.png"));
+
+    // Full-size details of the preview, for looking at the art closely.
+    const struct { const char* name; juce::Rectangle<int> area; } details[] = {
+        { "top", { 0, 0, 1568, 120 } }, { "deck-left", { 0, 50, 800, 660 } }, { "deck-right", { 768, 50, 800, 660 } },
+        { "main-left", { 0, 712, 800, 510 } }, { "main-right", { 768, 712, 800, 510 } },
+        { "bar-left", { 0, 1220, 800, 354 } }, { "bar-right", { 768, 1220, 800, 354 } } };
+    for (const auto& d : details)
+        PngWriter::writeFile (preview.getClippedImage (d.area), output.getChildFile (juce::String ("preview-") + d.name + ".png"));
     std::cout << items.size() << " images, " << total << " bytes\n";
     return ok ? 0 : 1;
 }
