@@ -44,7 +44,7 @@ namespace geom
     // Needle pivot (below the window, hidden by the face's lower mask) and sweep, meter-local.
     constexpr float pivotX = 202.0f;
     constexpr float pivotY = 252.0f;
-    constexpr float needleLength = 172.0f;
+    constexpr float needleLength = 184.0f;
     constexpr float sweepDegrees = 38.0f;   // frame 0 at -38, the last frame at +38
 
     inline float needleAngleForFrame (float frame)

@@ -272,8 +272,9 @@ void lampButton (Graphics& g, Rectangle<float> body, const String& text, Colour 
                                   Colour (0x00ffffff), inner.getCentreX() + inner.getWidth() * 0.55f, inner.getCentreY(), true);
         g.setGradientFill (hot);
         g.fillPath (glass);
-        print (g, text, inner, textHeight, hue.darker (0.9f).withAlpha (0.35f), juce::Justification::centred, 0.08f);
-        print (g, text, inner.translated (0.0f, -0.6f), textHeight, Colour (0xfffffbef), juce::Justification::centred, 0.08f);
+        // Lettering printed on the glass shows dark against the light behind it.
+        print (g, text, inner.translated (0.0f, 0.8f), textHeight, Colour (0x40ffffff), juce::Justification::centred, 0.08f);
+        print (g, text, inner, textHeight, hue.interpolatedWith (Colour (0xff1a0d02), 0.82f).withAlpha (0.9f), juce::Justification::centred, 0.08f);
     }
     else
     {
@@ -377,10 +378,13 @@ void trimScrew (Graphics& g, Point<float> c, float r, float angle, bool brass)
     g.setColour (Colour (0xff25221d));
     g.fillPath (slot, place);
 
-    juce::Path mark;
-    mark.addRoundedRectangle (-r * 0.09f, -r * 0.76f, r * 0.18f, r * 0.42f, r * 0.06f);
-    g.setColour (Colour (0xffff5a2e));
-    g.fillPath (mark, place);
+    if (! brass)   // trimmers carry an index at one end of the slot; the meter's zero screw does not
+    {
+        juce::Path mark;
+        mark.addRoundedRectangle (-r * 0.09f, -r * 0.76f, r * 0.18f, r * 0.42f, r * 0.06f);
+        g.setColour (Colour (0xffff5a2e));
+        g.fillPath (mark, place);
+    }
 }
 
 void toggleSwitch (Graphics& g, Rectangle<float> frame, bool up)

@@ -19,5 +19,6 @@ struct ArtItem
 std::vector<ArtItem> buildCatalogue();
 
 /** The whole editor at 2x with both panels open, assembled from the images as the panels
-    place them (default parameter values), so the art can be judged as one machine. */
-juce::Image machinePreview (const std::function<juce::Image (const juce::String&)>& imageNamed);
+    place them, so the art can be judged as one machine. Variant 0 shows the default settings,
+    1 the classic meters with the tape switched to THRU, 2 the plug-in bypassed. */
+juce::Image machinePreview (const std::function<juce::Image (const juce::String&)>& imageNamed, int variant);

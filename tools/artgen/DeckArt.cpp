@@ -192,10 +192,10 @@ namespace
         for (auto x : { 44.0f, 237.0f })
             screw (g, { x, 66.0f }, 5.5f, 0.6f);
 
-        // Heads on either side of the pinch roller.
-        for (auto x : { 36.0f, 212.0f })
+        // Erase and record heads before the pinch roller, the playback head after it.
+        for (auto x : { 40.0f, 74.0f, 203.0f })
         {
-            const Rectangle<float> head (x, 112.0f, 33.0f, 54.0f);
+            const Rectangle<float> head (x, 110.0f, 28.0f, 56.0f);
             g.setGradientFill (juce::ColourGradient::horizontal (Colour (0xffb7bbc0), head.getX(), Colour (0xff45484c), head.getRight()));
             g.fillRoundedRectangle (head, 5.0f);
             g.setColour (Colour (0xff1b1c1e));
@@ -212,13 +212,13 @@ namespace
         }
 
         // Capstan beside the roller.
-        guidePost (g, { 226.0f, 176.0f }, 6.0f, 56.0f);
+        guidePost (g, { 188.0f, 128.0f }, 5.0f, 70.0f);
     }
 
     void pinchRoller (Graphics& g, float rotation)
     {
-        const Point<float> top (70.0f, 40.0f);
-        const float r = 52.0f, length = 126.0f;
+        const Point<float> top (75.0f, 78.0f);
+        const float r = 38.0f, length = 64.0f;
         juce::Path foot = ellipse (top.translated (0.0f, length), r);
         shadow (g, foot, 8.0f, { 6, 8 }, 0.7f);
 
@@ -238,7 +238,7 @@ namespace
                 continue;
             const float x = top.x + r * std::sin (a);
             g.setColour (Colour (0xff9a9a9e).withAlpha (0.25f + 0.5f * facing));
-            g.fillRect (Rectangle<float> (x - 2.2f * facing, top.y + 8.0f, 4.4f * facing, length - 4.0f));
+            g.fillRect (Rectangle<float> (x - 2.0f * facing, top.y + 6.0f, 4.0f * facing, length - 4.0f));
         }
 
         juce::ColourGradient capFill (Colour (0xfff3f4f5), top.x - r, top.y - r * k, Colour (0xff6c7075), top.x + r, top.y + r * k, false);
@@ -252,12 +252,12 @@ namespace
         for (int i = 0; i < 3; ++i)
         {
             juce::Path hole;
-            hole.addEllipse (-7.0f, -r * 0.55f - 7.0f, 14.0f, 14.0f);
+            hole.addEllipse (-5.5f, -r * 0.55f - 5.5f, 11.0f, 11.0f);
             g.setColour (Colour (0xff18191a));
             g.fillPath (hole, disk (top, rotation + (float) i * 2.0f * geom::pi / 3.0f));
         }
         g.setGradientFill (juce::ColourGradient (Colour (0xffffffff), top.x - 10.0f, top.y - 6.0f, Colour (0xff55585c), top.x + 10.0f, top.y + 6.0f, false));
-        g.fillPath (ellipse (top, 11.0f));
+        g.fillPath (ellipse (top, 9.0f));
     }
 
     struct ReelLook
@@ -321,9 +321,11 @@ namespace
 
         shadow (g, ellipse (c.translated (6.0f, 18.0f), R), 10.0f, {}, 0.55f);
 
-        // Lower flange, in the shade of the upper one.
-        g.setColour (look.shade.darker (0.5f));
-        g.fillPath (ellipse (c.translated (0.0f, flangeDrop), R));
+        // Lower flange, in the shade of the upper one (darkest just under it).
+        const auto lower = c.translated (0.0f, flangeDrop);
+        g.setGradientFill (juce::ColourGradient::vertical (look.shade.darker (1.2f), lower.y - R * k,
+                                                           look.shade.darker (0.2f), lower.y + R * k));
+        g.fillPath (ellipse (lower, R));
 
         // Tape pack and hub between the flanges.
         const auto mid = c.translated (0.0f, packDrop);
@@ -362,6 +364,8 @@ namespace
         g.fillRect (Rectangle<float> (c.x - R, c.y - R * k, R * 2.0f, R * 2.0f * k));
         g.restoreState();
 
+        g.setColour (Colour (0x59000000));
+        g.strokePath (cut, juce::PathStrokeType (1.2f), disk (c, rotation));
         g.setColour (look.light.withAlpha (0.8f));
         g.strokePath (ellipse (c, R - 1.0f), juce::PathStrokeType (1.4f));
 

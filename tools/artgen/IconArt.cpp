@@ -110,18 +110,21 @@ Image stageFocusStrip()
     {
         const Rectangle<float> r (0.0f, 0.0f, 58.0f, 38.0f);
         key (g, r, false);
-        const Point<float> listener (29.0f, 26.0f);
-        const float spread = geom::radians (22.0f + 18.0f * (float) position);
-        juce::Path fan;
-        fan.startNewSubPath (polar (listener, 16.0f, -spread));
-        fan.lineTo (listener);
-        fan.lineTo (polar (listener, 16.0f, spread));
-        fan.addCentredArc (listener.x, listener.y, 16.0f, 16.0f, 0.0f, -spread, spread, true);
-        strokeGlyph (g, fan, false, 1.8f);
+        const float half = 6.0f + 6.0f * (float) position;
+        juce::Path stage;
+        for (float side : { -1.0f, 1.0f })
+        {
+            const float x = 29.0f + side * half;
+            stage.startNewSubPath (x - side * 3.0f, 9.5f);
+            stage.quadraticTo (x + side * 1.5f, 16.0f, x - side * 3.0f, 22.5f);
+        }
+        strokeGlyph (g, stage, false, 2.0f);
+        g.setColour (glyphOff);
+        g.fillEllipse (27.0f, 14.0f, 4.0f, 4.0f);
         for (int i = 0; i < 3; ++i)
         {
             g.setColour (i == position ? glyphOn : Colour (0xff55595f));
-            g.fillEllipse (17.5f + 10.0f * (float) i, 28.5f, 4.0f, 4.0f);
+            g.fillEllipse (21.0f + 7.0f * (float) i, 27.5f, 3.5f, 3.5f);
         }
     });
 }

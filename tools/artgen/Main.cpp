@@ -122,8 +122,11 @@ int main (int argc, char** argv)
     output.getChildFile ("catalogue.txt").replaceWithText (table);
 
     PngWriter::writeFile (contactSheet (items, images), output.getChildFile ("contact-sheet.png"));
-    const auto preview = machinePreview ([&images] (const juce::String& n) { return images.count (n) ? images.at (n) : juce::Image(); });
+    const auto named = [&images] (const juce::String& n) { return images.count (n) ? images.at (n) : juce::Image(); };
+    const auto preview = machinePreview (named, 0);
     PngWriter::writeFile (preview, output.getChildFile ("machine-preview.png"));
+    PngWriter::writeFile (machinePreview (named, 1), output.getChildFile ("machine-preview-thru-classic.png"));
+    PngWriter::writeFile (machinePreview (named, 2), output.getChildFile ("machine-preview-bypassed.png"));
 
     // Full-size details of the preview, for looking at the art closely.
     const struct { const char* name; juce::Rectangle<int> area; } details[] = {

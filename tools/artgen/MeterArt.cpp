@@ -11,10 +11,10 @@ namespace
     using namespace art;
 
     const Point<float> pivot { geom::pivotX, geom::pivotY };
-    constexpr float arcRadius = 150.0f;
-    constexpr float majorOuter = 166.0f;
-    constexpr float minorOuter = 159.0f;
-    constexpr float labelRadius = 181.0f;
+    constexpr float arcRadius = 160.0f;
+    constexpr float majorOuter = 177.0f;
+    constexpr float minorOuter = 169.0f;
+    constexpr float labelRadius = 192.0f;
     constexpr float maskRadius = 86.0f;
 
     // Main-panel positions of the two meters (art pixels).

@@ -80,18 +80,28 @@ namespace
         g.fillRect (0, height - 6, width, 6);
     }
 
-    void vents (Graphics& g, Rectangle<float> area, int count)
+    /** A small engraved reel, the machine's mark, between the sections of the lower bar. */
+    void emblem (Graphics& g, Point<float> c)
     {
-        const float h = 7.0f;
-        const float step = (area.getHeight() - h) / (float) (count - 1);
-        for (int i = 0; i < count; ++i)
+        const float r = 30.0f;
+        juce::Path mark;
+        mark.addEllipse (c.x - r, c.y - r, r * 2.0f, r * 2.0f);
+        for (int i = 0; i < 3; ++i)
         {
-            const Rectangle<float> slot (area.getX(), area.getY() + step * (float) i, area.getWidth(), h);
-            g.setColour (Colour (0x99ffffff));
-            g.fillRoundedRectangle (slot.translated (0.0f, 1.0f), h * 0.5f);
-            g.setColour (Colour (0xff151516));
-            g.fillRoundedRectangle (slot, h * 0.5f);
+            juce::Path w;
+            const float a = (float) i * 2.0f * geom::pi / 3.0f;
+            w.addCentredArc (c.x, c.y, r * 0.8f, r * 0.8f, 0.0f, a - 0.7f, a + 0.7f, true);
+            w.addCentredArc (c.x, c.y, r * 0.34f, r * 0.34f, 0.0f, a + 0.45f, a - 0.45f, false);
+            w.closeSubPath();
+            mark.addPath (w);
         }
+        mark.setUsingNonZeroWinding (false);
+        g.setColour (Colour (0x80ffffff));
+        g.strokePath (mark, juce::PathStrokeType (1.2f), juce::AffineTransform::translation (0.7f, 0.9f));
+        g.setColour (ink.withAlpha (0.55f));
+        g.strokePath (mark, juce::PathStrokeType (1.2f));
+        engrave (g, "K507", labelBox ({ c.x, c.y + r + 20.0f }, 8.0f, 120.0f), 15.0f, juce::Justification::centred, 0.3f);
+        engrave (g, "VQH TAPE", labelBox ({ c.x, c.y + r + 40.0f }, 6.0f, 120.0f), 11.0f, juce::Justification::centred, 0.35f);
     }
 }
 
@@ -234,7 +244,7 @@ Image lowerBarBackground()
     knobScale (g, { 660.0f, 198.5f }, 30.0f, "0", "50", "100");
     name (g, "FLUTTER", { 660.0f, 272.0f }, barNameHeight);
 
-    vents (g, { 744.0f, 110.0f, 56.0f, 100.0f }, 6);
+    emblem (g, { 772.0f, 160.0f });
 
     // Tape delay.
     groove (g, { 826.0f, 32.0f, 730.0f, 262.0f }, 10.0f);

@@ -40,8 +40,10 @@ namespace
     };
 }
 
-juce::Image machinePreview (const std::function<juce::Image (const juce::String&)>& imageNamed)
+juce::Image machinePreview (const std::function<juce::Image (const juce::String&)>& imageNamed, int variant)
 {
+    // 0: defaults, modern meters with some glow; 1: classic meters, tape THRU; 2: bypassed.
+    const bool thru = variant == 1, bypassed = variant == 2;
     auto image = art::newImage (1568, 1574);
     juce::Graphics g (image);
     g.fillAll (juce::Colours::black);
@@ -67,18 +69,27 @@ juce::Image machinePreview (const std::function<juce::Image (const juce::String&
     // Tape FX panel.
     const float fy = 50.0f;
     c.draw ("_K507_background_fx.png", 0, 1, { 0, fy, 1568, 660 });
-    for (auto [name, x, y, w, h] : { std::tuple<const char*, float, float, float, float> ("K507_LED_panel_POWER.png", 211, 521, 136, 75),
-                                     { "K507_LED_panel_SYNC.png", 434, 522, 90, 42 },
-                                     { "K507_LED_panel_STOP.png", 1135, 559, 94, 37 } })
-        c.draw (name, 0, 1, { x, fy + y, w, h });
+    if (! bypassed)
+        for (auto [name, x, y, w, h] : { std::tuple<const char*, float, float, float, float> ("K507_LED_panel_POWER.png", 211, 521, 136, 75),
+                                         { thru ? "K507_LED_panel_PRE.png" : "K507_LED_panel_SYNC.png", thru ? 431.0f : 434.0f, thru ? 559.0f : 522.0f, thru ? 87.0f : 90.0f, thru ? 37.0f : 42.0f },
+                                         { thru ? "K507_LED_panel_LOAD.png" : "K507_LED_panel_30_IPS.png", thru ? 1132.0f : 339.0f, thru ? 521.0f : 520.0f, thru ? 91.0f : 99.0f, thru ? 41.0f : 42.0f },
+                                         { "K507_LED_panel_PLAY.png", 1227, 559, 109, 37 },
+                                         { "K507_LED_panel_RECORD.png", 1029, 559, 109, 37 } })
+            c.draw (name, 0, 1, { x, fy + y, w, h });
     c.draw ("K507_TAPE_reel_R_900_30.png", 0, 90, { 97, fy + 110, 604, 342 });
     c.draw ("K507_TAPE_reel_L_900_30.png", 0, 60, { 868, fy + 110, 605, 342 });
     c.draw ("K507_TAPE_head_module.png", 0, 1, { 644, fy + 319, 281, 265 });
     c.draw ("K507_TAPE_head_spin_30.png", 0, 90, { 709, fy + 387, 150, 201 });
+    if (thru)
+        c.draw ("K507_TAPE_THRU_overlay.png", 0, 1, { 0, fy, 1568, 660 });
 
     // Main panel.
     const float my = 712.0f;
     c.draw ("_K507_background_main.png", 0, 1, { 0, my, 1568, 510 });
+    if (bypassed)
+        c.draw ("K507_X_overlay_VU_pwr_OFF.png", 0, 1, { 0, my, 1568, 510 });
+    else if (thru)
+        c.draw ("K507_X_overlay_VU_classic.png", 0, 1, { 0, my, 1568, 510 });
     for (float mx : { 392.0f, 796.0f })
     {
         const float nx = mx + 404.0f * 0.17f, ny = my + 50.0f + 203.0f * 0.3f;
@@ -87,6 +98,18 @@ juce::Image machinePreview (const std::function<juce::Image (const juce::String&
         c.draw ("K507_BTN_rawIN.png", 0, 2, { mx + 46.0f, my + 50.0f + 119.0f, 42.0f, 40.0f });
         art::print (g, "-6.12", { mx + 31.0f, my + 50.0f + 147.0f, 87.0f, 40.0f }, 26.0f, juce::Colours::black.withAlpha (0.7f), juce::Justification::centred, 0.0f);
         art::print (g, "-2.40", { mx + 273.0f, my + 50.0f + 147.0f, 87.0f, 40.0f }, 26.0f, juce::Colour (0xff8b0000).withAlpha (0.7f), juce::Justification::centred, 0.0f);
+        const bool left = mx < 500.0f;
+        if (variant == 0)
+        {
+            c.draw (left ? "K507_VU_overload_L_mid.png" : "K507_VU_overload_R_mid.png", 0, 1, { mx, my + 50.0f, 404, 203 }, 0.6f);
+            c.draw (left ? "K507_VU_overload_L_high.png" : "K507_VU_overload_R_high.png", 0, 1, { mx, my + 50.0f, 404, 203 }, 0.6f);
+        }
+        else if (thru)
+        {
+            c.draw ("K507_VU_overload_LED_OFF.png", 0, 1, { mx + 335.3f, my + 50.0f + 26.4f, 40.4f, 40.4f });
+            if (left)
+                c.draw ("K507_VU_overload_LED_ON.png", 0, 1, { mx + 335.3f, my + 50.0f + 26.4f, 40.4f, 40.4f });
+        }
     }
     c.draw ("K507_KNsmlVU.png", 40, 81, { 781, my + 210, 30, 30 });
     c.draw ("K507_LED_BTN_lock_IO.png", 1, 2, { 764, my + 463, 66, 40 });
@@ -94,22 +117,27 @@ juce::Image machinePreview (const std::function<juce::Image (const juce::String&
     c.knobAt ("K507_KNBIG_OUT.png", 75, 151, 939, my + 277);
     for (auto [x, y] : { std::pair<float, float> (60, 85), { 255, 85 }, { 60, 268 }, { 255, 268 } })
     {
-        c.draw ("K507_LED_M_BTN.png", 1, 2, { x, my + y, 120, 34 });
-        c.draw ("K507_LED_BTN_orange.png", 0, 1, { x, my + y, 120, 34 });
+        c.draw (variant == 1 ? "K507_LED_M_CB_BTN.png" : "K507_LED_M_BTN.png", bypassed ? 0 : 1, 2, { x, my + y, 120, 34 });
+        if (variant == 0 && x < 100.0f)
+            c.draw ("K507_LED_BTN_orange.png", 0, 1, { x, my + y, 120, 34 });
     }
     c.knobAt ("K507_KNsml_LO.png", 60, 121, 101, my + 140);
     c.knobAt ("K507_KNsml_HI.png", 60, 121, 245, my + 140);
     c.knobAt ("K507_KNsml_LO.png", 60, 121, 101, my + 322);
     c.knobAt ("K507_KNsml_HI.png", 60, 121, 245, my + 322);
     c.draw ("K507_SWITCH.png", 0, 2, { 206.9f, my + 167.4f, 29.7f, 36.9f });
-    c.draw ("K507_BTN_TAPE.png", 1, 2, { 734, my + 273, 118, 95 });
-    c.draw ("K507_BTN_THRU.png", 0, 2, { 734, my + 368, 118, 95 });
-    c.draw ("K507_BTN_900.png", 1, 2, { 1266, my + 139, 102.5f, 101 });
+    const int lit = variant == 0 ? 1 : 0;
+    c.draw ("K507_BTN_TAPE.png", lit, 2, { 734, my + 273, 118, 95 });
+    c.draw ("K507_BTN_THRU.png", thru ? 1 : 0, 2, { 734, my + 368, 118, 95 });
+    c.draw ("K507_BTN_900.png", lit, 2, { 1266, my + 139, 102.5f, 101 });
     c.draw ("K507_BTN_456.png", 0, 2, { 1368.5f, my + 139, 102.5f, 101 });
-    c.draw ("K507_BTN_15.png", 1, 2, { 1266, my + 320, 102.5f, 101 });
-    c.draw ("K507_BTN_30.png", 0, 2, { 1368.5f, my + 320, 102.5f, 101 });
+    c.draw ("K507_BTN_15.png", 0, 2, { 1266, my + 320, 102.5f, 101 });
+    c.draw ("K507_BTN_30.png", lit, 2, { 1368.5f, my + 320, 102.5f, 101 });
     c.draw ("K507_KNsml_SCREW.png", 0, 140, { 1242, my + 464, 34, 34 });
-    c.draw ("K507_KNsml_SCREW_OVERLAP.png", 0, 1, { 1242, my + 464, 34, 34 });
+    if (variant != 0)
+        c.draw ("K507_KNsml_SCREW_OVERLAP.png", 0, 1, { 1242, my + 464, 34, 34 });
+    else
+        c.draw ("K507_X_overlay_HISS.png", 0, 1, { 1244, my + 450, 30, 13 });
     c.draw ("K507_XPND_REELS.png", 1, 2, { 776, my + 6, 39, 31 });
 
     // Lower bar.
@@ -131,6 +159,11 @@ juce::Image machinePreview (const std::function<juce::Image (const juce::String&
     for (int row = 0; row < 3; ++row)
         c.draw ("K507_LED_L_BTN.png", row == 1 ? 1 : 0, 2, { 1345, by + 148 + 40.0f * (float) row, 228, 40 });
     c.draw ("K507_XPND_FX.png", 1, 2, { 776, 1574 - 34, 39, 31 });
+    if (thru)
+    {
+        g.setColour (juce::Colours::black.withAlpha (0.4f));
+        g.fillRect (juce::Rectangle<float> (1568 * 0.05f, by, 1568 * 0.9f, 354 * 0.88f));
+    }
     c.draw ("S_button.png", 0, 2, { 1498, 1574 - 32, 65, 32 });
     return image;
 }
