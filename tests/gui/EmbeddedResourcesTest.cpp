@@ -307,3 +307,17 @@ TEST (EmbeddedResources, OverlaysAreClearWhereTheyMustNotCover)
     EXPECT_EQ (maxAlphaIn (classic, { 560, 140, 4, 4 }), 255) << "and opaque faces";
     EXPECT_EQ (maxAlphaIn (K507_IMAGE (K507_X_overlay_VU_pwr_OFF_png), { 394, 52, 10, 10 }), 255) << "powered-off faces have a dark surround";
 }
+
+TEST (EmbeddedResources, PaletteStripsKeepTheirTransparency)
+{
+    // The long strips are stored with a palette; their clear surround and opaque bodies survive.
+    const auto needle = K507_IMAGE (K507_VU_needle_BLK_png);
+    ASSERT_TRUE (needle.hasAlphaChannel());
+    EXPECT_EQ (maxAlphaIn (needle, { 0, 0, 20, 20 }), 0);
+    EXPECT_EQ (maxAlphaIn (needle, { 0, 0, 269, 122 }), 255);
+
+    const auto reel = K507_IMAGE (K507_TAPE_reel_R_456_30_png);
+    ASSERT_TRUE (reel.hasAlphaChannel());
+    EXPECT_EQ (maxAlphaIn (reel, { 0, 0, 8, 8 }), 0);
+    EXPECT_EQ (maxAlphaIn (reel, { 300, 40, 4, 4 }), 255);
+}
