@@ -125,6 +125,7 @@ int main (int argc, char** argv)
     const auto named = [&images] (const juce::String& n) { return images.count (n) ? images.at (n) : juce::Image(); };
     const auto preview = machinePreview (named, 0);
     PngWriter::writeFile (preview, output.getChildFile ("machine-preview.png"));
+    PngWriter::writeFile (preview.rescaled (784, 787, juce::Graphics::highResamplingQuality), output.getChildFile ("machine-preview-1x.png"));
     PngWriter::writeFile (machinePreview (named, 1), output.getChildFile ("machine-preview-thru-classic.png"));
     PngWriter::writeFile (machinePreview (named, 2), output.getChildFile ("machine-preview-bypassed.png"));
 

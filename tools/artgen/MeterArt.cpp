@@ -77,7 +77,7 @@ namespace
                 if (m->text != nullptr)
                 {
                     const auto p = polar (pivot, labelRadius, a);
-                    print (g, m->text, labelBox (p, 9.0f, 50.0f), classic ? 17.0f : 15.0f, colour,
+                    print (g, m->text, labelBox (p, 9.0f, 50.0f), classic ? 19.0f : 17.0f, colour,
                            juce::Justification::centred, 0.0f);
                 }
             }

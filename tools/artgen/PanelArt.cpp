@@ -12,7 +12,7 @@ namespace
     constexpr uint32_t woodSeed = 0x7a11u;
     constexpr float nameHeight = 19.0f;
     constexpr float barNameHeight = 16.0f;
-    constexpr float scaleHeight = 14.0f;
+    constexpr float scaleHeight = 15.0f;
 
     void name (Graphics& g, const String& text, Point<float> centre, float height = nameHeight)
     {
@@ -47,7 +47,7 @@ namespace
             if (major)
             {
                 const String text = db > 0 ? "+" + String (db) : String (db);
-                engrave (g, text, labelBox (polar (c, 86.0f, a), 9.0f, 60.0f), 15.0f, juce::Justification::centred, 0.0f);
+                engrave (g, text, labelBox (polar (c, 87.0f, a), 9.0f, 60.0f), 16.0f, juce::Justification::centred, 0.0f);
             }
         }
     }
