@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "EmbeddedResources.h"
+#include "JuceCompat.h"
 
 #include <climits>
 #include <set>
@@ -229,8 +230,9 @@ TEST (EmbeddedResources, EditorTypefaceIsTheEmbeddedFont)
 
     juce::LookAndFeel_V4 look;
     EmbeddedResources::installEditorTypeface (look);
-    EXPECT_TRUE (look.getTypefaceForFont (juce::Font()).get() != nullptr);
-    EXPECT_TRUE (look.getTypefaceForFont (juce::Font())->getName().containsIgnoreCase ("Inter"));
+    const auto typefaceOfDefaultFont = look.getTypefaceForFont (K507_FONT (14.0f, juce::Font::plain));
+    ASSERT_NE (typefaceOfDefaultFont, nullptr);
+    EXPECT_TRUE (typefaceOfDefaultFont->getName().containsIgnoreCase ("Inter"));
 }
 
 TEST (EmbeddedResources, LampLensesLieInsideTheirHitAreas)
