@@ -337,6 +337,25 @@ void knob (Graphics& g, Point<float> c, float r, float angle, uint32_t)
     capLight.addColour (0.35, Colour (0xffd6d8da));
     g.setGradientFill (capLight);
     g.fillPath (cap);
+    // Machined (concentric) metal throws two opposite fans of light; they stay put as it turns.
+    for (int i = 1; i <= 6; ++i)
+    {
+        const float half = geom::radians (4.0f * (float) i);
+        for (float centre : { geom::radians (-45.0f), geom::radians (135.0f) })
+        {
+            juce::Path fan;
+            fan.addPieSegment (c.x - capR, c.y - capR, capR * 2.0f, capR * 2.0f, centre - half, centre + half, 0.0f);
+            g.setColour (Colour (centre < 0.0f ? 0x12ffffff : 0x0cffffff));
+            g.fillPath (fan);
+        }
+        for (float centre : { geom::radians (45.0f), geom::radians (-135.0f) })
+        {
+            juce::Path fan;
+            fan.addPieSegment (c.x - capR, c.y - capR, capR * 2.0f, capR * 2.0f, centre - half, centre + half, 0.0f);
+            g.setColour (Colour (0x07000000));
+            g.fillPath (fan);
+        }
+    }
     for (int i = 1; i <= 4; ++i)
     {
         const float rr = capR * (0.22f + 0.19f * (float) i);
