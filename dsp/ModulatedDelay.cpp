@@ -155,12 +155,14 @@ void ModulatedDelay::processPiece (double* const* channels, int numChannels, int
     juce::dsp::AudioBlock<double> block (channels, (size_t) numChannels, (size_t) numSamples);
     mixer.pushDrySamples (block);
 
-    // The LFO renders a whole maximum block, whatever the length of this one.
+    // The LFO advances by exactly the samples this piece holds, so the wobble keeps its rate and
+    // its phase runs on when a host varies its block sizes.
     auto* lfoValues = lfoBuffer.getWritePointer (0);
-    const int lfoLength = lfoBuffer.getNumSamples();
+    const int lfoLength = juce::jmin (numSamples, lfoBuffer.getNumSamples());
     juce::FloatVectorOperations::clear (lfoValues, lfoLength);
     juce::dsp::AudioBlock<double> lfoBlock (lfoBuffer);
-    lfo.process (juce::dsp::ProcessContextReplacing<double> (lfoBlock));
+    auto lfoPiece = lfoBlock.getSubBlock (0, (size_t) lfoLength);
+    lfo.process (juce::dsp::ProcessContextReplacing<double> (lfoPiece));
     juce::FloatVectorOperations::multiply (lfoValues, (double) (float) d, lfoLength);
 
     const float centre = appliedCentreMs;

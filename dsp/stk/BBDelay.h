@@ -35,7 +35,7 @@ namespace stk
     Threads: the setters may be called from any thread while the audio thread ticks (relaxed
     atomics picked up at the next sample). The constructor, reset(), prepare() and
     setSmootherSnapScale() allocate or touch the running state: preparation only. tick() never
-    allocates.
+    allocates; the caller flushes denormals around its block (the tape echo does).
 */
 class BBDelay
 {
@@ -91,8 +91,6 @@ public:
     float getMaximumTime() const noexcept { return maxTime; }
     /** The delay in samples the last tick used. */
     double getCurrentDelaySamples() const noexcept { return delayLine.getDelay(); }
-    /** The delay time (seconds) after the glide and the 2 Hz smoothing, as the last tick used it. */
-    double getSmoothedDelayTime() const noexcept { return delayLowPass.y; }
 
     /** The compander's fixed envelope time constant in seconds. */
     static constexpr double envelopeTimeConstant = 0.0082;

@@ -35,28 +35,40 @@ public:
     void setCoefficients (const double* numerator, std::size_t numeratorCount,
                           const double* denominator, std::size_t denominatorCount);
 
-    /** Filters one sample. */
+    /** Filters one sample. The sum is kept in a register (the same operations in the same
+        order as summing into the output history, so the result is identical). */
     double tick (double input) noexcept
     {
         const std::size_t nb = b.size(), na = a.size();
-        outputs[0] = 0.0;
-        inputs[0] = gain * input;
+        const double* bb = b.data();
+        const double* aa = a.data();
+        double* in = inputs.getData();
+        double* out = outputs.getData();
+
+        in[0] = gain * input;
+        double y = 0.0;
 
         for (std::size_t i = nb - 1; i > 0; --i)
         {
-            outputs[0] += b[i] * inputs[i];
-            inputs[i] = inputs[i - 1];
+            y += bb[i] * in[i];
+            in[i] = in[i - 1];
         }
-        outputs[0] += b[0] * inputs[0];
+        y += bb[0] * in[0];
 
-        for (std::size_t i = na - 1; i > 0; --i)
+        for (std::size_t i = na - 1; i > 1; --i)
         {
-            outputs[0] += -a[i] * outputs[i];
-            outputs[i] = outputs[i - 1];
+            y += -aa[i] * out[i];
+            out[i] = out[i - 1];
+        }
+        if (na > 1)
+        {
+            y += -aa[1] * out[1];
+            out[1] = y;
         }
 
-        lastFrame[0] = outputs[0];
-        return lastFrame[0];
+        out[0] = y;
+        lastFrame[0] = y;
+        return y;
     }
 
     /** Filters one channel of the frames in place; the last output stays in lastOut(). */

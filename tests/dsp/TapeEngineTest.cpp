@@ -23,8 +23,9 @@ namespace
                                             TestClock* clock = nullptr)
     {
         auto engine = std::make_unique<TapeEngine>();
-        if (clock != nullptr)
-            engine->setClock (clock->function());
+        // The drift follows the wall clock: tests that compare two runs must not depend on how
+        // fast the machine happens to be, so without a test clock time stands still.
+        engine->setClock (clock != nullptr ? clock->function() : TapeEngine::Clock ([] { return (juce::uint32) 0; }));
         engine->setRandomSeed (7);
         engine->reset();
         engine->prepare ({ rate, (juce::uint32) blockSize, (juce::uint32) channels });

@@ -104,7 +104,7 @@ TEST (WowFlutterUnit, MapsThePercentagesIntoTheNarrowOrWideRange)
     }
 }
 
-TEST (WowFlutterUnit, WobblesAtTheMappedRateAndTheLfoAdvancesAWholeMaximumBlockPerBlock)
+TEST (WowFlutterUnit, WobblesAtTheMappedRateWhateverTheBlockSize)
 {
     constexpr double rate = 44100.0;
     struct Case
@@ -118,8 +118,9 @@ TEST (WowFlutterUnit, WobblesAtTheMappedRateAndTheLfoAdvancesAWholeMaximumBlockP
         { false, 100.0f, 512, 5.0 },
         { false, 0.0f, 512, 1.88 },
         { true, 100.0f, 512, 20.0 },
-        { false, 100.0f, 256, 10.0 }, // half-size blocks: the LFO still steps 512 samples each
-        { false, 100.0f, 128, 20.0 },
+        { false, 100.0f, 256, 5.0 }, // smaller blocks than prepared keep the rate
+        { false, 100.0f, 128, 5.0 },
+        { false, 100.0f, 37, 5.0 },
     };
 
     for (const auto& tc : cases)
@@ -337,4 +338,41 @@ TEST (ModulatedDelay, GuardsChannelsBlockSizesAndTinyCombs)
         processInBlocks (b, 1, [&] (auto& view) { unit.process (view); });
         EXPECT_TRUE (allFinite (b));
     }
+}
+
+TEST (ModulatedDelay, StaysFiniteAtEveryRateAndBlockSize)
+{
+    auto input = noise (12000, 2, 1.0, 5);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+        {
+            const int region = (i / 1500) % 4;
+            if (region == 1)
+                input.setSample (c, i, 100.0 * input.getSample (c, i));
+            else if (region == 2)
+                input.setSample (c, i, 0.0);
+            else if (region == 3)
+                input.setSample (c, i, 1.0e-300 * input.getSample (c, i));
+        }
+
+    for (double rate : { 22050.0, 44100.0, 96000.0, 192000.0 })
+        for (int blockSize : { 1, 7, 512, 8192 })
+        {
+            ModulatedDelay comb; // its own defaults: 7 ms, depth 0.5, comb feedback 0.8
+            comb.prepare (specAt (rate, blockSize));
+            WowFlutterUnit flange;
+            flange.wide = true;
+            flange.ratePercent = 100.0f;
+            flange.depthPercent = 100.0f;
+            flange.mix = 0.5;
+            flange.update();
+            flange.prepare (specAt (rate, blockSize));
+
+            for (auto* stage : { static_cast<ModulatedDelay*> (&comb), static_cast<ModulatedDelay*> (&flange) })
+            {
+                auto b = input;
+                processInBlocks (b, blockSize, [&] (auto& view) { stage->process (view); });
+                ASSERT_TRUE (allFinite (b)) << rate << " " << blockSize;
+            }
+        }
 }
