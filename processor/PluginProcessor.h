@@ -112,9 +112,11 @@ public:
 
     //==============================================================================
     /** A global option from the Default preset (-1 when missing). */
-    juce::var getGlobalOption (const juce::String& id, const juce::String& section);
+    juce::var getGlobalOption (const juce::String& id, const juce::String& section) const;
     /** Sets an "EXTRA" value of the state tree (message thread). */
     void setStateValue (const juce::var& value, const juce::String& id, const juce::String& section);
+    /** Queues a write of a global option into every preset file (message thread). */
+    void queueGlobalOption (const juce::var& value, const juce::String& id, const juce::String& section);
 
     //==============================================================================
     /** Switches a control off (0) or on again for the editor's audition; the id is matched

@@ -13,7 +13,6 @@
 #include "ParameterIds.h"
 #include "ProcessWideFlags.h"
 #include "RandomPercentage.h"
-#include "SetGlobalOptionJob.h"
 
 namespace
 {
@@ -422,8 +421,8 @@ void PluginProcessor::runRequestedMessageThreadWork()
 
 void PluginProcessor::queueHissDimOptionWrite()
 {
-    // Options are stored as state + 1; the pool deletes the job when it has run.
-    threadPool.addJob (new SetGlobalOptionJob (this, (double) hissDimEnabled.load() + 1.0, ids::hissDim, ids::extraSection), true);
+    // Options are stored as state + 1.
+    queueGlobalOption ((double) hissDimEnabled.load() + 1.0, ids::hissDim, ids::extraSection);
 }
 
 void PluginProcessor::timerCallback (int timerID)
@@ -553,6 +552,7 @@ void PluginProcessor::InternalStages::setSaturatorDrive (float drive) { owner.du
 double PluginProcessor::InternalStages::randomFraction() { return randomPercentage (100.0); }
 
 //==============================================================================
-// Until the state tree lands: no options, no state values.
-juce::var PluginProcessor::getGlobalOption (const juce::String&, const juce::String&) { return -1; }
+// Stand-ins until the state tree and the preset store land: no options, no state values.
+juce::var PluginProcessor::getGlobalOption (const juce::String&, const juce::String&) const { return -1; }
 void PluginProcessor::setStateValue (const juce::var&, const juce::String&, const juce::String&) {}
+void PluginProcessor::queueGlobalOption (const juce::var&, const juce::String&, const juce::String&) {}
