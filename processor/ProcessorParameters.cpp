@@ -330,9 +330,16 @@ void PluginProcessor::updateLatency()
 
     // Telling the host locks and may allocate: never from the audio thread.
     if (mayTalkToHostNow())
+    {
         setLatencySamples (samples);
+        // A change that raced with this one leaves its value for the message thread to report.
+        if (requestedLatency.load() != samples)
+            requestMessageThreadWork (workLatency);
+    }
     else
+    {
         requestMessageThreadWork (workLatency);
+    }
 }
 
 void PluginProcessor::updateTapeBiasEQs (float leftOffset, float rightOffset)
