@@ -104,6 +104,23 @@ TEST (ParameterChanges, EchoSettingsFollowTheirControlsAndEnableFlags)
     EXPECT_NEAR (probe.echoOffsetTarget (0), 0.05 * 48000.0, 0.01); // 5 % of a second
     EXPECT_NEAR (probe.echoOffsetTarget (1), 0.05 * 48000.0, 0.01);
 
+    // DLY FB: v / 100 x 0.7, of which each echo line keeps a quarter; DLY Ips picks the time.
+    struct Echo { float feedback, speed; double lineFeedback, seconds; };
+    for (const auto& e : { Echo { 100.0f, 0.0f, 0.175, 0.25 }, Echo { 50.0f, 1.0f, 0.0875, 0.125 }, Echo { 0.0f, 2.0f, 0.0, 0.0625 } })
+    {
+        setParameter (*p, ids::delayFeedback, e.feedback);
+        setParameter (*p, ids::delaySpeed, e.speed);
+        oneBlock (*p);
+        for (int channel : { 0, 1 })
+        {
+            EXPECT_NEAR (probe.echoLineFeedback (channel), e.lineFeedback, 1.0e-6) << e.feedback;
+            EXPECT_NEAR (probe.echoLineDelayTime (channel), e.seconds, 1.0e-6) << e.speed;
+        }
+    }
+    p->setParameterEnabled (ids::delayFeedback, 0);
+    oneBlock (*p);
+    EXPECT_EQ (probe.echoLineFeedback (0), 0.0);
+
     // Switched off by the audition: the blend holds 0.5 and the offsets their shortest time,
     // whatever the controls say; switched on again, the controls act again.
     p->setParameterEnabled (ids::delayBlend, 0);

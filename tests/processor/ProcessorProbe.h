@@ -20,6 +20,8 @@ public:
     float bandSetting (int band, int index) const { return p.bands[(size_t) band].getParameter (index); }
     double echoBlendTarget() const { return p.tapeEchoes[0]->getBlendTarget(); }
     double echoOffsetTarget (int channel) const { return p.tapeEchoes[0]->getOffsetDelayTarget (channel); }
+    double echoLineFeedback (int channel) const { return p.tapeEchoes[0]->getEchoLine (channel).getFeedback(); }
+    double echoLineDelayTime (int channel) const { return p.tapeEchoes[0]->getEchoLine (channel).getDelayTime(); }
     float effectiveHiss() const { return p.effectiveHiss.load(); }
     float fxDim() const { return p.fxDimEnabled.load(); }
     void setDimGain (float g) { p.dimGain.store (g); }
