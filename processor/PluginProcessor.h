@@ -35,9 +35,23 @@
     questions, receives the audio blocks (single or double precision; the chain always runs in
     double) and keeps the values the editor polls.
 
+    The work is spread over a few files: PluginProcessor.cpp (construction, host questions, the
+    block entry points), ProcessorChain.cpp (the signal chain), ProcessorMidSide.cpp (mid/side
+    stages), ProcessorPreparation.cpp, ProcessorMeters.cpp and ProcessorParameters.cpp (parameter
+    changes, tape switches, latency, timers).
+
     Threads: the host's audio thread runs processBlock, processBlockBypassed and, under host
     automation, parameterChanged. The message thread runs construction, destruction, the editor
     and every timer. prepareToPlay runs where the host calls it, never during a block.
+    - parameterChanged stores atomics only. A setting made of several values, or one that an
+      object the audio thread runs must take whole, is requested with a bit and applied by the
+      audio thread at the start of its next block (by preparation when no block can run).
+    - Work that needs the message thread (starting the dimming fade, queueing an option write,
+      telling the host about a new latency) is done there at once when the caller is the message
+      thread, otherwise flagged and done by the request timer. The audio thread never allocates,
+      locks or starts a timer.
+    - Meter values are written by the audio thread and read by the message thread through
+      atomics; the VU ramps are moved by the message thread only (VuMeterRamp).
 */
 class PluginProcessor : public juce::AudioProcessor,
                         public juce::AudioProcessorValueTreeState::Listener,

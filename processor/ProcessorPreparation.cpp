@@ -1,6 +1,6 @@
-// Preparation: every DSP member gets the processing spec and its fixed settings, then every
-// parameter is replayed so the objects follow the parameter values. Runs on the host's
-// preparation thread, never while a block is processed.
+// Preparation: every DSP member gets the sample rate, block size and channel count and its fixed
+// settings, then every parameter is replayed so the objects follow the parameter values. Runs on
+// the host's preparation thread, never while a block is processed.
 #include "PluginProcessor.h"
 
 #include "ParameterIds.h"
