@@ -360,3 +360,30 @@ TEST (Chain, SwitchingBypassOnContinuesFromTheAudioJustPlayed)
             ASSERT_EQ (next.getSample (c, i), nextInput.getSample (c, i - 52)) << c << " " << i;
     }
 }
+
+TEST (Chain, AControlFoldedIntoTheMorphActsInsideAZone)
+{
+    // A steady level in the zone where the default group's two loudest tables agree on the wow
+    // depth base (7 %): the morph sends nothing but the limiter threshold there, yet moving Wow
+    // must still reach the slow wow-and-flutter unit.
+    auto p = prepared (48000.0, 512);
+    ProcessorProbe probe (*p);
+    const double amplitude = std::sqrt (2.0) * gainOfDb (-11.4); // -15.9 dB after the input trim
+    auto first = testsignals::sine (300.0, 48000.0, 512, 2, amplitude);
+    run (*p, first, 512); // takes the history reset of the preparation
+    probe.fillLevelHistory (-15.9f);
+    for (int k = 0; k < 4; ++k)
+    {
+        auto block = testsignals::sine (300.0, 48000.0, 512, 2, amplitude, k * 0.3);
+        run (*p, block, 512);
+    }
+    ASSERT_FLOAT_EQ (probe.slowWowDepth(), 7.0f);
+    ASSERT_GT (probe.morphAverage(), -18.9f);
+    ASSERT_LT (probe.morphAverage(), -12.9f);
+
+    setParameter (*p, ids::wow, 50.0f);
+    auto block = testsignals::sine (300.0, 48000.0, 512, 2, amplitude);
+    run (*p, block, 512);
+    // 7 x (1 + 2.8 x g / 100) with g = (50 - 10) x 100 / 90.
+    EXPECT_NEAR (probe.slowWowDepth(), 7.0 * (1.0 + 2.8 * (40.0 / 90.0)), 1.0e-4);
+}

@@ -22,6 +22,9 @@ public:
     double echoOffsetTarget (int channel) const { return p.tapeEchoes[0]->getOffsetDelayTarget (channel); }
     double echoLineFeedback (int channel) const { return p.tapeEchoes[0]->getEchoLine (channel).getFeedback(); }
     double echoLineDelayTime (int channel) const { return p.tapeEchoes[0]->getEchoLine (channel).getDelayTime(); }
+    float slowWowDepth() const { return p.wowFlutterUnits[0].depthPercent.load(); }
+    void fillLevelHistory (float levelDb) { p.levelMorph.fillHistory (levelDb); }
+    float morphAverage() const { return p.levelMorph.getLastAverage(); }
     float effectiveHiss() const { return p.effectiveHiss.load(); }
     float fxDim() const { return p.fxDimEnabled.load(); }
     void setDimGain (float g) { p.dimGain.store (g); }
