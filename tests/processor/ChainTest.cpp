@@ -387,3 +387,78 @@ TEST (Chain, AControlFoldedIntoTheMorphActsInsideAZone)
     // 7 x (1 + 2.8 x g / 100) with g = (50 - 10) x 100 / 90.
     EXPECT_NEAR (probe.slowWowDepth(), 7.0 * (1.0 + 2.8 * (40.0 / 90.0)), 1.0e-4);
 }
+
+TEST (Chain, EveryParameterActsOnTheSound)
+{
+    // Each case: the settings that make the parameter audible, then the parameter's own change.
+    // Both runs are reproducible, so any difference comes from the parameter.
+    struct Setting { const juce::String* id; float value; };
+    struct Case { Setting change; std::vector<Setting> context; };
+    const Setting delayOn { &ids::delaySwitch, 1.0f };
+    const Case cases[] = {
+        { { &ids::bypass, 1.0f }, {} },
+        { { &ids::polarity, 1.0f }, {} },
+        { { &ids::stageFocus, 0.0f }, {} },
+        { { &ids::centerSwitch, 1.0f }, {} },
+        { { &ids::delaySwitch, 1.0f }, {} },
+        { { &ids::delaySpeed, 2.0f }, { delayOn } },
+        { { &ids::delayFeedback, 80.0f }, { delayOn, { &ids::delaySpeed, 2.0f } } }, // repeats within the run
+        { { &ids::delayOffset, 4.0f }, { delayOn } },
+        { { &ids::delayBlend, 90.0f }, { delayOn } },
+        { { &ids::delayLowPass, 800.0f }, { delayOn } },
+        { { &ids::delayHighPass, 1500.0f }, { delayOn } },
+        { { &ids::input, 6.0f }, {} },
+        { { &ids::output, -6.0f }, {} },
+        { { &ids::hiss, 60.0f }, {} },
+        { { &ids::hissDim, 1.0f }, { { &ids::hiss, 60.0f } } },
+        { { &ids::shelfPosition, 1.0f }, { { &ids::lowShelfGain, 10.0f } } },
+        { { &ids::lowShelfSwitch, 0.0f }, { { &ids::lowShelfGain, 10.0f } } },
+        { { &ids::lowShelfGain, 10.0f }, {} },
+        { { &ids::highShelfSwitch, 0.0f }, { { &ids::highShelfGain, 10.0f } } },
+        { { &ids::highShelfGain, -10.0f }, {} },
+        { { &ids::tapeSpeed, 1.0f }, {} },
+        { { &ids::tapeFormula, 1.0f }, {} },
+        { { &ids::tapeMode, 1.0f }, {} },
+        { { &ids::lofiSwitch, 1.0f }, {} },
+        { { &ids::lofiRange, 10.0f }, { { &ids::lofiSwitch, 1.0f } } },
+        { { &ids::lowBiasSwitch, 0.0f }, { { &ids::lowBias, 10.0f } } },
+        { { &ids::lowBias, 10.0f }, {} },
+        { { &ids::highBiasSwitch, 0.0f }, { { &ids::highBias, -10.0f } } },
+        { { &ids::highBias, -10.0f }, {} },
+        { { &ids::modulationSwitch, 0.0f }, {} },
+        { { &ids::modulationMode, 0.0f }, {} },
+        { { &ids::wow, 100.0f }, {} },
+        { { &ids::flutter, 100.0f }, {} },
+        { { &ids::flange, 1.0f }, {} },
+    };
+
+    const auto input = testsignals::noise (24000, 2, 0.3, 51);
+    auto render = [&input] (const std::vector<Setting>& settings)
+    {
+        auto p = std::make_unique<PluginProcessor>();
+        for (const auto& s : settings)
+            setParameter (*p, *s.id, s.value);
+        p->setPlayConfigDetails (2, 2, 48000.0, 480);
+        p->prepareToPlay (48000.0, 480);
+        ProcessorProbe (*p).makeReproducible();
+        auto out = input;
+        run (*p, out, 480);
+        return out;
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto baseline = render (c.context);
+        auto changedSettings = c.context;
+        changedSettings.push_back (c.change);
+        const auto changed = render (changedSettings);
+
+        double difference = 0.0;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                difference = juce::jmax (difference, std::abs (changed.getSample (ch, i) - baseline.getSample (ch, i)));
+        EXPECT_GT (difference, 1.0e-4) << *c.change.id << " = " << c.change.value;
+        EXPECT_TRUE (testsignals::allFinite (changed)) << *c.change.id;
+    }
+    hissDimEnabled.store (0.0f);
+}
