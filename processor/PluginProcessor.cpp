@@ -4,11 +4,17 @@
 #include "ParameterIds.h"
 #include "ParameterText.h"
 #include "ProcessWideFlags.h"
-#include "SharedDocumentsFolder.h"
+#include "SetGlobalOptionJob.h"
+#include "StateBlock.h"
+#include "StateTree.h"
 
 namespace
 {
     constexpr float bypassDelaySeconds = 0.0011f;
+
+    // Forwards option writes flagged on other threads; how soon the write lands does not matter.
+    constexpr int optionForwardTimerId = 2;
+    constexpr int optionForwardIntervalMs = 200;
 }
 
 //==============================================================================
@@ -16,9 +22,7 @@ PluginProcessor::PluginProcessor()
     : juce::AudioProcessor (BusesProperties()
                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      presetFolder (sharedDocumentsFolder().getChildFile (ids::makerName)
-                                           .getChildFile (ids::productName)
-                                           .getChildFile ("Presets")),
+      presetFolder (PresetStore::buildPresetFolder()),
       // No undo manager: nothing in the program undoes, and a history would only grow.
       parameters (*this, nullptr, juce::Identifier (ids::productCode), createParameterLayout()),
       bypassDelay (std::make_unique<LatencyBuffer>()),
@@ -29,11 +33,16 @@ PluginProcessor::PluginProcessor()
     for (const auto& id : parameterIDs)
         parameters.addParameterListener (id, this);
 
+    loadDefaultPreset();
+
     setProcessingPrecision (juce::AudioProcessor::doublePrecision);
+    startTimer (optionForwardTimerId, optionForwardIntervalMs);
 }
 
 PluginProcessor::~PluginProcessor()
 {
+    stopTimer (optionForwardTimerId);
+
     for (const auto& id : parameterIDs)
         parameters.removeParameterListener (id, this);
 }
@@ -179,6 +188,7 @@ void PluginProcessor::parameterChanged (const juce::String& parameterID, float n
     if (parameterID == ids::hissDim)
     {
         hissDimEnabled.exchange (newValue);
+        hissDimOptionPending.store (true);
         return;
     }
 
@@ -189,7 +199,11 @@ void PluginProcessor::parameterChanged (const juce::String& parameterID, float n
         updateLatency();
 }
 
-void PluginProcessor::timerCallback (int) {}
+void PluginProcessor::timerCallback (int timerID)
+{
+    if (timerID == optionForwardTimerId && hissDimOptionPending.exchange (false))
+        queueGlobalOption ((double) hissDimEnabled.load() + 1.0, ids::hissDim, ids::extraSection);
+}
 
 bool PluginProcessor::reportsModulationLatency() const noexcept
 {
@@ -364,9 +378,14 @@ juce::AudioBuffer<float> toFloatBuffer (const juce::AudioBuffer<double>& source)
 //==============================================================================
 void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const auto state = parameters.copyState();
-    if (auto xml = state.createXml())
-        copyXmlToBinary (*xml, destData);
+    std::unique_ptr<juce::XmlElement> xml;
+    {
+        const juce::ScopedLock sl (stateLock);
+        xml = parameters.copyState().createXml();
+    }
+
+    if (xml != nullptr)
+        destData = StateBlock::fromXml (*xml);
 }
 
 void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -374,9 +393,67 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (data == nullptr || sizeInBytes <= 0)
         return;
 
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName (parameters.state.getType()))
-            parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    // Everything is checked before the live tree is touched: a refused block changes nothing.
+    const auto xml = StateBlock::toXml (data, (size_t) sizeInBytes);
+    if (xml == nullptr)
+        return;
+
+    auto tree = StateTree::fromBlockXml (*xml, juce::Identifier (ids::productCode), parameterIDs);
+    if (! tree.isValid())
+        return;
+
+    const juce::ScopedLock sl (stateLock);
+    parameters.replaceState (tree);
+}
+
+void PluginProcessor::setStateValue (const juce::var& value, const juce::String& id, const juce::String& section)
+{
+    const juce::ScopedLock sl (stateLock);
+    StateTree::setValue (parameters.state, value, id, section);
+}
+
+juce::var PluginProcessor::getStateValue (const juce::String& id, const juce::String& section)
+{
+    const juce::ScopedLock sl (stateLock);
+    return StateTree::getValue (parameters.state, id, section);
+}
+
+//==============================================================================
+juce::var PluginProcessor::getGlobalOption (const juce::String& id, const juce::String& section) const
+{
+    return getPresetStore().getGlobalOption (id, section);
+}
+
+bool PluginProcessor::setGlobalOption (const juce::var& value, const juce::String& id, const juce::String& section,
+                                       juce::uint64 ticket, const std::function<bool()>& shouldStop)
+{
+    return getPresetStore().setGlobalOption (value, id, section, ticket, shouldStop);
+}
+
+void PluginProcessor::queueGlobalOption (const juce::var& value, const juce::String& id, const juce::String& section)
+{
+    threadPool.addJob (new SetGlobalOptionJob (this, value, id, section), true);
+}
+
+void PluginProcessor::loadDefaultPreset()
+{
+    juce::MemoryBlock current;
+    getStateInformation (current);
+
+    const auto defaultState = getPresetStore().startUp (current);
+    if (! defaultState.isEmpty())
+        setStateInformation (defaultState.getData(), (int) defaultState.getSize());
+
+    // Both snapshots hold the state the instance starts from, also when no Default preset could
+    // be read, so the A/B comparison never switches to an empty state.
+    getStateInformation (stateSnapshots[0]);
+    stateSnapshots[1] = stateSnapshots[0];
+    abSelection = 0;
+}
+
+bool PluginProcessor::setDefaultPresetValue (const juce::var& value, const juce::String& id, const juce::String& section)
+{
+    return getPresetStore().setDefaultPresetValue (value, id, section);
 }
 
 //==============================================================================

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "LatencyBuffer.h"
+#include "PresetStore.h"
 
 /**
     The host-facing audio processor: one per plug-in instance.
@@ -19,6 +20,11 @@
     Threads: the host's audio thread runs processBlock, processBlockBypassed and, under host
     automation, parameterChanged. The message thread runs construction, destruction, the editor
     and every timer. prepareToPlay runs where the host calls it, never during a block.
+
+    The state tree (the parameter tree's ValueTree with its "PARAM" and "EXTRA" children) is
+    guarded by stateLock: the host's state calls (on the host's threads), the state values (message
+    thread) and the Default preset's load all take it. The audio thread never does, and nothing
+    that runs inside the lock (parameterChanged, through a restore) may wait for another thread.
 */
 class PluginProcessor : public juce::AudioProcessor,
                         public juce::AudioProcessorValueTreeState::Listener,
@@ -72,6 +78,51 @@ public:
     void refreshAboutInfo();
 
     juce::AudioProcessorValueTreeState& getParameterState() noexcept { return parameters; }
+
+    //==============================================================================
+    // State values, global options and the Default preset. Section is "EXTRA" for every caller.
+
+    /** Sets "value" on every child of the state tree whose type is section and whose "id" is id
+        (both ignoring case), or appends a new entry (id, then value) after the last child.
+        Message thread; takes the state lock; never from the audio thread. */
+    void setStateValue (const juce::var& value, const juce::String& id, const juce::String& section);
+
+    /** The value of the first matching entry (ignoring case), a void var when it has none, or the
+        text "Invalid Tree!!" (0 as a number) when the tree has no such entry or no child of type
+        section at all. Message thread; takes the state lock. */
+    juce::var getStateValue (const juce::String& id, const juce::String& section);
+
+    /** A global option as stored in the Default preset file: a text var, or -1 (int) when the file
+        or the entry is missing or invalid. On/off options hold state + 1. Reads the file on every
+        call, takes no lock; message thread or the preparation thread, never the audio thread. */
+    juce::var getGlobalOption (const juce::String& id, const juce::String& section) const;
+
+    /** Writes a global option into every preset file that has an entry of section (see
+        PresetStore::setGlobalOption for ticket and shouldStop). Blocking file work: runs inside
+        SetGlobalOptionJob on threadPool; false when a write failed or the folder was busy. */
+    bool setGlobalOption (const juce::var& value, const juce::String& id, const juce::String& section,
+                          juce::uint64 ticket = 0, const std::function<bool()>& shouldStop = {});
+
+    /** Queues a SetGlobalOptionJob on threadPool and returns at once. Message thread only (it
+        allocates); the audio thread raises a flag instead (Hiss Dim). */
+    void queueGlobalOption (const juce::var& value, const juce::String& id, const juce::String& section);
+
+    /** The start-up sequence (called by the constructor): the preset folder is listed, the
+        "Default" preset created (or mended) from the current state, every file ordered and
+        stamped, then the Default preset loaded as the state. Both stateSnapshots receive the
+        resulting state and abSelection becomes 0. Message thread. */
+    void loadDefaultPreset();
+
+    /** Sets one entry in the Default preset file (window width, panel expansions). False when
+        there is no valid Default preset or the write failed. Message thread; blocks while another
+        pass over the preset folder runs. */
+    bool setDefaultPresetValue (const juce::var& value, const juce::String& id, const juce::String& section);
+
+    /** The preset folder's store (listing, ordering, stamping, the checked write). */
+    PresetStore getPresetStore() const { return PresetStore (presetFolder); }
+
+    /** The pool that runs SetGlobalOptionJob ("Pool", three workers). */
+    juce::ThreadPool& getThreadPool() noexcept { return threadPool; }
 
     /** The latency reported to the host: int(0.0011 x rate) while Modulation SW is on and Flange SW
         off, otherwise 0. */
@@ -131,6 +182,9 @@ private:
         highBiasValue { 0.0f }, modulationSwitchValue { 1.0f }, modulationModeValue { 1.0f },
         wowValue { 10.0f }, flutterValue { 10.0f }, flangeValue { 0.0f };
 
+    // Guards the state tree against the host's state calls on other threads (no undo manager:
+    // nothing in the program undoes, and a history would only grow).
+    juce::CriticalSection stateLock;
     juce::AudioProcessorValueTreeState parameters;
 
     juce::AudioBuffer<double> dryBuffer;
@@ -146,6 +200,10 @@ private:
 
     // Conversion buffer of the single-precision path, sized in prepareToPlay.
     juce::AudioBuffer<double> floatPathBuffer;
+
+    // Raised by parameterChanged (any thread, also the audio thread) when Hiss Dim changed; the
+    // message-thread timer turns it into an option write, since queueing a job allocates.
+    std::atomic<bool> hissDimOptionPending { false };
 
     juce::ThreadPool threadPool;
 

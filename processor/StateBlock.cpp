@@ -1,0 +1,135 @@
+#include "StateBlock.h"
+
+#include <cstring>
+
+namespace
+{
+    constexpr juce::uint32 blockMagic = 0x21324356; // "VC2!"
+    constexpr size_t headerBytes = 8;
+
+    bool startsWith (const char* text, size_t length, size_t position, const char* prefix)
+    {
+        const auto n = std::strlen (prefix);
+        return position + n <= length && std::memcmp (text + position, prefix, n) == 0;
+    }
+
+    // Position just past the first `terminator` at or after `from`, or `length` when there is none.
+    size_t skipPast (const char* text, size_t length, size_t from, const char* terminator)
+    {
+        const auto n = std::strlen (terminator);
+        for (size_t i = from; i + n <= length; ++i)
+            if (std::memcmp (text + i, terminator, n) == 0)
+                return i + n;
+        return length;
+    }
+}
+
+juce::MemoryBlock StateBlock::fromXml (const juce::XmlElement& root)
+{
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (root, block);
+    return block;
+}
+
+std::unique_ptr<juce::XmlElement> StateBlock::toXml (const juce::MemoryBlock& block)
+{
+    return toXml (block.getData(), block.getSize());
+}
+
+std::unique_ptr<juce::XmlElement> StateBlock::toXml (const void* data, size_t sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= headerBytes || sizeInBytes > maxBytes)
+        return {};
+
+    if (juce::ByteOrder::littleEndianInt (data) != blockMagic)
+        return {};
+
+    const auto declaredLength = (size_t) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    const auto textLength = juce::jmin (declaredLength, sizeInBytes - headerBytes);
+    if (textLength == 0)
+        return {};
+
+    const auto* text = static_cast<const char*> (data) + headerBytes;
+    if (! juce::CharPointer_UTF8::isValidString (text, (int) textLength))
+        return {};
+
+    if (! isShallowEnough (text, textLength, maxNestingDepth))
+        return {};
+
+    return juce::parseXML (juce::String::fromUTF8 (text, (int) textLength));
+}
+
+bool StateBlock::isShallowEnough (const char* text, size_t length, int maxDepth)
+{
+    int depth = 0;
+    size_t i = 0;
+
+    while (i < length)
+    {
+        if (text[i] != '<')
+        {
+            ++i;
+            continue;
+        }
+
+        if (startsWith (text, length, i, "<!--"))
+        {
+            i = skipPast (text, length, i + 4, "-->");
+            continue;
+        }
+
+        if (startsWith (text, length, i, "<![CDATA["))
+        {
+            i = skipPast (text, length, i + 9, "]]>");
+            continue;
+        }
+
+        // Document type and entity declarations: never written by us, and a way to make a small
+        // file expand into a huge one.
+        if (startsWith (text, length, i, "<!"))
+            return false;
+
+        if (startsWith (text, length, i, "<?"))
+        {
+            i = skipPast (text, length, i + 2, "?>");
+            continue;
+        }
+
+        if (startsWith (text, length, i, "</"))
+        {
+            // Never below 0: stray closing tags must not buy extra depth for what follows.
+            depth = juce::jmax (0, depth - 1);
+            i = skipPast (text, length, i + 2, ">");
+            continue;
+        }
+
+        // An opening tag: find its end, stepping over quoted attribute values.
+        size_t j = i + 1;
+        char quote = 0;
+        for (; j < length; ++j)
+        {
+            const char c = text[j];
+            if (quote != 0)
+            {
+                if (c == quote)
+                    quote = 0;
+            }
+            else if (c == '"' || c == '\'')
+            {
+                quote = c;
+            }
+            else if (c == '>')
+            {
+                break;
+            }
+        }
+
+        const bool selfClosing = j < length && j > i + 1 && text[j - 1] == '/';
+        if (! selfClosing && ++depth > maxDepth)
+            return false;
+
+        i = j + 1;
+    }
+
+    return true;
+}
