@@ -1,5 +1,6 @@
 #include "PresetStore.h"
 
+#include "AtomicReplace.h"
 #include "FileLock.h"
 #include "ParameterIds.h"
 #include "SharedDocumentsFolder.h"
@@ -562,7 +563,7 @@ bool PresetStore::writeWhileLocked (const juce::File& target, const juce::Memory
         {
             if (attempt > 0)
                 juce::Thread::sleep (replaceRetryMs);
-            ok = temporary.replaceFileIn (target);
+            ok = replaceFileAtomically (temporary, target);
         }
     }
 
