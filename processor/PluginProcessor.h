@@ -108,7 +108,7 @@ public:
     void queueGlobalOption (const juce::var& value, const juce::String& id, const juce::String& section);
 
     /** The start-up sequence (called by the constructor): the preset folder is listed, the
-        "Default" preset created (or mended) from the current state, every file ordered and
+        "Default" preset created (or repaired) from the current state, every file ordered and
         stamped, then the Default preset loaded as the state. Both stateSnapshots receive the
         resulting state and abSelection becomes 0. Message thread. */
     void loadDefaultPreset();

@@ -96,7 +96,7 @@ public:
         ordered list. */
     juce::StringArray refreshPresetList();
 
-    /** The start-up pass of an instance: list, create or mend the Default preset from
+    /** The start-up pass of an instance: list, create or repair the Default preset from
         defaultState, order, stamp; then the Default preset's bytes (empty when it cannot be read).
         Without the folder lock it only reads. */
     juce::MemoryBlock startUp (const juce::MemoryBlock& defaultState);
