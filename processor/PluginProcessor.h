@@ -121,6 +121,11 @@ public:
     /** The preset folder's store (listing, ordering, stamping, the checked write). */
     PresetStore getPresetStore() const { return PresetStore (presetFolder); }
 
+    /** The lock that guards the state tree. Editor code that reads or edits
+        getParameterState().state directly (not through the calls above) holds it meanwhile.
+        Never on the audio thread; never wait for another thread while holding it. */
+    juce::CriticalSection& getStateLock() noexcept { return stateLock; }
+
     /** The pool that runs SetGlobalOptionJob ("Pool", three workers). */
     juce::ThreadPool& getThreadPool() noexcept { return threadPool; }
 
