@@ -1,0 +1,102 @@
+#include "InternalParameters.h"
+
+using namespace InternalParameterMap;
+
+InternalParameters::InternalParameters() noexcept
+{
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i].store (stageConstructionValues[i]);
+}
+
+float InternalParameters::getValue (int index) const noexcept
+{
+    return isStageIndex (index) ? values[(size_t) (index - firstStageIndex)].load() : 0.0f;
+}
+
+void InternalParameters::store (int index, float value) noexcept
+{
+    values[(size_t) (index - firstStageIndex)].exchange (value);
+}
+
+void InternalParameters::setInternalParameter (int index, float value, const Controls& controls, Stages& stages)
+{
+    if (isBandIndex (index))
+    {
+        const auto target = bandTargetFor (index);
+
+        if (target.updatesLatency)
+            stages.updateLatency();
+
+        stages.setBandParameter (target.band, target.setting, value);
+        return;
+    }
+
+    const auto setting = stageSettingFor (index);
+
+    if (setting == StageSetting::none)
+        return;
+
+    if (setting == StageSetting::sideGain)
+    {
+        float stored = 0.0f;
+        if (storedSideGain (value, controls.stageFocus, controls.centerSwitch, stored))
+            store (index, stored);
+        return;
+    }
+
+    store (index, value);
+
+    switch (setting)
+    {
+        case StageSetting::slowWowDepth:
+        {
+            const double random = controls.lofiSwitch ? stages.randomFraction() : 0.0;
+            stages.setSlowWowDepth (slowWowDepthPercent (value, controls.effectiveWow, controls.lofiSwitch, random));
+            break;
+        }
+
+        case StageSetting::slowWowRate:
+        {
+            const double random = controls.lofiSwitch ? stages.randomFraction() : 0.0;
+            stages.setSlowWowRate (slowWowRatePercent (value, controls.effectiveFlutter, controls.lofiSwitch, random));
+            break;
+        }
+
+        case StageSetting::filterStageMode:
+        {
+            const auto shaping = filterStageShapingFor (value);
+            if (shaping.applies)
+                stages.setFilterStageShaping (shaping.drive, shaping.levelDb);
+            break;
+        }
+
+        case StageSetting::tapeEngineHarmonics:
+            stages.setTapeEngineHarmonics (tapeEngineHarmonicsSetting (value, controls.highBiasSwitch,
+                                                                       controls.effectiveHighBias));
+            break;
+
+        case StageSetting::biasFilterSwitch:
+            stages.setBiasFiltersActive (value != 0.0f);
+            stages.updateTapeBiasEQs();
+            break;
+
+        case StageSetting::biasFrequency:
+        case StageSetting::biasAmount:
+            stages.updateTapeBiasEQs();
+            break;
+
+        case StageSetting::limiterThreshold:  stages.setLimiterThreshold (value); break;
+        case StageSetting::limiterRelease:    stages.setLimiterRelease (value); break;
+        case StageSetting::saturatorDrive:    stages.setSaturatorDrive (value / 100.0f); break;
+
+        // Read by the chain where it decides what runs; storing them is all there is to do.
+        case StageSetting::tapeEngineSwitch:
+        case StageSetting::midSideSwitch:
+        case StageSetting::limiterSwitch:
+        case StageSetting::widthStagePosition:
+        case StageSetting::widthFollowsGainReduction:
+        case StageSetting::sideGain:
+        case StageSetting::none:
+            break;
+    }
+}

@@ -1,0 +1,202 @@
+#include "LevelMorph.h"
+
+#include "MorphSnapshots.h"
+
+#include <cmath>
+
+namespace
+{
+    constexpr float floorDb = -100.0f;
+    constexpr int zonesPerGroup = 5;
+
+    // The history spans 16 blocks of 1024 samples, shrinking sub-linearly for larger blocks.
+    constexpr double referenceBlockSize = 1024.0;
+    constexpr double referenceLength = 16.0;
+    constexpr double lengthExponent = 0.8;
+
+    // Until preparation tells the block size, the history holds this many levels.
+    constexpr size_t initialHistoryLength = 8;
+
+    float channelLevelDb (const double* samples, int numSamples) noexcept
+    {
+        double sumOfSquares = 0.0;
+        for (int i = 0; i < numSamples; ++i)
+            sumOfSquares += samples[i] * samples[i];
+
+        const double rms = std::sqrt (sumOfSquares / numSamples);
+        const double db = rms > 0.0 ? 20.0 * std::log10 (rms) : (double) floorDb;
+        return (float) juce::jmax ((double) floorDb, db);
+    }
+
+    bool isBitSet (std::uint64_t low, std::uint64_t high, int index) noexcept
+    {
+        return index < 64 ? ((low >> index) & 1u) != 0 : ((high >> (index - 64)) & 1u) != 0;
+    }
+}
+
+LevelMorph::LevelMorph()
+    : history (initialHistoryLength, 0.0f)
+{
+}
+
+void LevelMorph::setSink (Sink newSink)
+{
+    sink = std::move (newSink);
+}
+
+//==============================================================================
+int LevelMorph::historyLengthFor (int blockSize) noexcept
+{
+    const double size = juce::jmax (1, blockSize);
+    return (int) (referenceLength * std::pow (referenceBlockSize / size, lengthExponent));
+}
+
+void LevelMorph::prepare (int maximumBlockSize)
+{
+    history.assign ((size_t) historyLengthFor (maximumBlockSize), 0.0f);
+    oldest = 0;
+    lastAverage = 0.0f;
+    lastZoneKey = -1;
+    resetPending.store (false);
+}
+
+void LevelMorph::zeroHistory() noexcept
+{
+    std::fill (history.begin(), history.end(), 0.0f);
+    oldest = 0;
+}
+
+void LevelMorph::fillHistory (float levelDb) noexcept
+{
+    std::fill (history.begin(), history.end(), levelDb);
+    oldest = 0;
+}
+
+std::vector<float> LevelMorph::getHistory() const
+{
+    std::vector<float> inOrder (history.begin() + (std::ptrdiff_t) oldest, history.end());
+    inOrder.insert (inOrder.end(), history.begin(), history.begin() + (std::ptrdiff_t) oldest);
+    return inOrder;
+}
+
+//==============================================================================
+void LevelMorph::requestHistoryReset() noexcept
+{
+    resetPending.store (true);
+}
+
+void LevelMorph::resendIndex (int index) noexcept
+{
+    if (! InternalParameterMap::isValidIndex (index))
+        return;
+
+    if (index < 64)
+        resendLow.fetch_or (std::uint64_t (1) << index);
+    else
+        resendHigh.fetch_or (std::uint64_t (1) << (index - 64));
+}
+
+void LevelMorph::resendIndexesFor (InternalParameterMap::MorphControl control) noexcept
+{
+    for (const int index : InternalParameterMap::indexesFor (control))
+        resendIndex (index);
+}
+
+//==============================================================================
+float LevelMorph::blockLevelDb (const juce::AudioBuffer<double>& block) noexcept
+{
+    const int numSamples = block.getNumSamples();
+
+    if (block.getNumChannels() < 1 || numSamples < 1)
+        return floorDb;
+
+    const float left = channelLevelDb (block.getReadPointer (0), numSamples);
+
+    // A mono block is as loud as its one channel.
+    if (block.getNumChannels() < 2)
+        return left;
+
+    const float right = channelLevelDb (block.getReadPointer (1), numSamples);
+    return (left + right) * 0.5f;
+}
+
+LevelMorph::Blend LevelMorph::blendFor (float s, int group) noexcept
+{
+    using namespace MorphSnapshots;
+
+    group = juce::jlimit (0, numGroups - 1, group);
+    const auto& t = thresholds[(size_t) group];
+    const auto table = [group] (int n) { return tableFor (group, n); };
+
+    if (s >= t[0])
+        return { 4, table (3), table (3), 0.0f };
+    if (s >= t[1])
+        return { 3, table (3), table (2), (s - t[1]) / (t[0] - t[1]) };
+    if (s >= t[2])
+        return { 2, table (2), table (1), (s - t[2]) / (t[1] - t[2]) };
+    if (s >= t[3])
+        return { 1, table (1), table (0), (s - t[3]) / (t[2] - t[3]) };
+    if (s < t[3])
+        return { 0, table (0), table (0), 0.0f };
+
+    return {};
+}
+
+//==============================================================================
+void LevelMorph::applyLevelMorph (const juce::AudioBuffer<double>& block, int formula, int speed)
+{
+    if (block.getNumChannels() < 1 || block.getNumSamples() < 1)
+        return;
+
+    applyLevelMorph (blockLevelDb (block), formula, speed);
+}
+
+void LevelMorph::applyLevelMorph (float levelDb, int formula, int speed)
+{
+    if (history.empty())
+        return;
+
+    if (resetPending.exchange (false))
+    {
+        zeroHistory();
+        lastZoneKey = -1;
+    }
+
+    history[oldest] = levelDb;
+    oldest = (oldest + 1) % history.size();
+
+    float sum = 0.0f;
+    for (size_t i = oldest; i < history.size(); ++i)
+        sum += history[i];
+    for (size_t i = 0; i < oldest; ++i)
+        sum += history[i];
+
+    lastAverage = sum / (float) history.size();
+
+    const int group = MorphSnapshots::groupFor (formula, speed);
+    const auto blend = blendFor (lastAverage, group);
+
+    if (blend.zone < 0)
+        return;
+
+    const int zoneKey = group * zonesPerGroup + blend.zone;
+    const bool sendAll = blend.isWhole() || zoneKey != lastZoneKey;
+    lastZoneKey = zoneKey;
+
+    const auto low = resendLow.exchange (0);
+    const auto high = resendHigh.exchange (0);
+
+    if (! sink)
+        return;
+
+    for (int i = 0; i < MorphSnapshots::numIndexes; ++i)
+    {
+        const float a = MorphSnapshots::value (blend.upperTable, i);
+        const float b = MorphSnapshots::value (blend.lowerTable, i);
+
+        if (blend.isWhole())
+            sink (i, a);
+        else if (sendAll || a != b || isBitSet (low, high, i))
+            sink (i, b + (a - b) * blend.fraction);
+    }
+}
