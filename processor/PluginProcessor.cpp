@@ -398,12 +398,21 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (xml == nullptr)
         return;
 
-    auto tree = StateTree::fromBlockXml (*xml, juce::Identifier (ids::productCode), parameterIDs);
+    auto tree = StateTree::fromBlockXml (*xml, juce::Identifier (ids::productCode), parameterDefaults());
     if (! tree.isValid())
         return;
 
     const juce::ScopedLock sl (stateLock);
     parameters.replaceState (tree);
+}
+
+juce::NamedValueSet PluginProcessor::parameterDefaults() const
+{
+    juce::NamedValueSet defaults;
+    for (const auto& id : parameterIDs)
+        if (auto* parameter = parameters.getParameter (id))
+            defaults.set (id, parameter->convertFrom0to1 (parameter->getDefaultValue()));
+    return defaults;
 }
 
 void PluginProcessor::setStateValue (const juce::var& value, const juce::String& id, const juce::String& section)

@@ -164,6 +164,9 @@ private:
     /** The value member that mirrors a host parameter, or null (Hiss Dim has none). */
     std::atomic<float>* valueMemberFor (const juce::String& parameterID) noexcept;
 
+    /** Every parameter id with its default in the parameter's own range (state restores). */
+    juce::NamedValueSet parameterDefaults() const;
+
     void processInternal (juce::AudioBuffer<double>& buffer);
     void processChain (juce::AudioBuffer<double>& buffer);
     void updateLatency();

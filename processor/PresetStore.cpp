@@ -27,7 +27,7 @@ namespace
     constexpr int replaceAttempts = 5;
     constexpr int replaceRetryMs = 100;
 
-    const juce::String defaultPresetFileName = "Default" + ids::presetExtension;
+    juce::String defaultPresetFileName() { return "Default" + ids::presetExtension; }
 
     //==============================================================================
     /** What one process keeps per preset folder: the pass lock and the option tickets. */
@@ -200,11 +200,11 @@ bool PresetStore::isTemporaryFileName (const juce::String& fileName)
 int PresetStore::indexOfDefaultPreset (const juce::StringArray& list)
 {
     for (int i = 0; i < list.size(); ++i)
-        if (juce::File (list[i]).getFileName() == defaultPresetFileName)
+        if (juce::File (list[i]).getFileName() == defaultPresetFileName())
             return i;
 
     for (int i = 0; i < list.size(); ++i)
-        if (juce::File (list[i]).getFileName().equalsIgnoreCase (defaultPresetFileName))
+        if (juce::File (list[i]).getFileName().equalsIgnoreCase (defaultPresetFileName()))
             return i;
 
     return -1;
@@ -295,7 +295,7 @@ juce::StringArray PresetStore::ensureDefaultPreset (juce::StringArray list, cons
         return list;
     }
 
-    const auto target = folder.getChildFile (defaultPresetFileName);
+    const auto target = folder.getChildFile (defaultPresetFileName());
     writeWhileLocked (target, defaultState);
     list.add (target.getFullPathName());
     return list;

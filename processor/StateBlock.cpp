@@ -13,6 +13,27 @@ namespace
         return position + n <= length && std::memcmp (text + position, prefix, n) == 0;
     }
 
+    /** Elements and attributes only, each attribute name once per element (as XML demands).
+        The framework would keep a repeated name twice, and its tree and its text would then
+        disagree about which one counts; and it cannot write a text node followed by an element
+        on one line (it writes a null line break). A state tree holds neither. */
+    bool isPlainElementTree (const juce::XmlElement& e)
+    {
+        if (e.isTextElement())
+            return false;
+
+        for (int i = 1; i < e.getNumAttributes(); ++i)
+            for (int j = 0; j < i; ++j)
+                if (e.getAttributeName (i) == e.getAttributeName (j))
+                    return false;
+
+        for (auto* child : e.getChildIterator())
+            if (! isPlainElementTree (*child))
+                return false;
+
+        return true;
+    }
+
     // Position just past the first `terminator` at or after `from`, or `length` when there is none.
     size_t skipPast (const char* text, size_t length, size_t from, const char* terminator)
     {
@@ -53,15 +74,19 @@ std::unique_ptr<juce::XmlElement> StateBlock::toXml (const void* data, size_t si
     if (! juce::CharPointer_UTF8::isValidString (text, (int) textLength))
         return {};
 
-    if (! isShallowEnough (text, textLength, maxNestingDepth))
+    if (! isSafeToParse (text, textLength, maxNestingDepth))
         return {};
 
-    return juce::parseXML (juce::String::fromUTF8 (text, (int) textLength));
+    auto xml = juce::parseXML (juce::String::fromUTF8 (text, (int) textLength));
+    if (xml == nullptr || ! isPlainElementTree (*xml))
+        return {};
+    return xml;
 }
 
-bool StateBlock::isShallowEnough (const char* text, size_t length, int maxDepth)
+bool StateBlock::isSafeToParse (const char* text, size_t length, int maxDepth)
 {
     int depth = 0;
+    bool rootStarted = false;
     size_t i = 0;
 
     while (i < length)
@@ -91,6 +116,10 @@ bool StateBlock::isShallowEnough (const char* text, size_t length, int maxDepth)
 
         if (startsWith (text, length, i, "<?"))
         {
+            // Only the declaration before the root: inside an element, a processing instruction
+            // followed by text sends the framework's parser into an endless loop.
+            if (rootStarted)
+                return false;
             i = skipPast (text, length, i + 2, "?>");
             continue;
         }
@@ -124,6 +153,7 @@ bool StateBlock::isShallowEnough (const char* text, size_t length, int maxDepth)
             }
         }
 
+        rootStarted = true;
         const bool selfClosing = j < length && j > i + 1 && text[j - 1] == '/';
         if (! selfClosing && ++depth > maxDepth)
             return false;

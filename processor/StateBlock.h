@@ -13,10 +13,13 @@
     - 1 byte: zero
     so a block is n + 9 bytes long.
 
-    Blocks come from outside (host projects, files anyone can edit), so reading is guarded: a block
-    larger than maxBytes, one whose text is not valid UTF-8, holds a document type declaration or
-    nests elements deeper than maxNestingDepth is refused before the XML parser sees it (the
-    parser recurses once per level and would otherwise run out of stack).
+    Blocks come from outside (host projects, files anyone can edit), so reading is guarded. Refused
+    before the XML parser sees them: blocks larger than maxBytes, text that is not valid UTF-8, a
+    document type declaration, a processing instruction inside the root (the framework's parser
+    loops forever on one followed by text) and elements nested deeper than maxNestingDepth (the
+    parser recurses once per level and would run out of stack). Refused after parsing: text
+    content and repeated attribute names, which no state tree holds and which the framework
+    cannot write back faithfully.
 
     Stateless; any thread except the audio thread (it allocates).
 */
@@ -32,14 +35,14 @@ public:
     /** The block of an XML element (root and children). */
     static juce::MemoryBlock fromXml (const juce::XmlElement& root);
 
-    /** Parses a block. Null for anything refused: null data, under 9 bytes, another magic, a
-        length of 0, over maxBytes, text that is not UTF-8, too deep or not XML. A length field
-        larger than the data reads the bytes that are there. */
+    /** Parses a block. Null for anything refused (see above), and for null data, under 9 bytes,
+        another magic, a length of 0 or text that is no XML. A length field larger than the data
+        reads the bytes that are there. */
     static std::unique_ptr<juce::XmlElement> toXml (const void* data, size_t sizeInBytes);
     static std::unique_ptr<juce::XmlElement> toXml (const juce::MemoryBlock& block);
 
-    /** True when the text's elements nest no deeper than maxDepth and it holds no "<!" declaration
-        other than comments and CDATA. Counts conservatively: it never reports less than the
-        parser would build. */
-    static bool isShallowEnough (const char* text, size_t length, int maxDepth);
+    /** True when the text's elements nest no deeper than maxDepth, it holds no "<!" declaration
+        other than comments and CDATA, and no processing instruction after the root begins.
+        Counts conservatively: it never reports less depth than the parser would build. */
+    static bool isSafeToParse (const char* text, size_t length, int maxDepth);
 };

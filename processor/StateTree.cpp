@@ -52,7 +52,7 @@ juce::var StateTree::getValue (const juce::ValueTree& state, const juce::String&
 }
 
 juce::ValueTree StateTree::fromBlockXml (const juce::XmlElement& root, const juce::Identifier& stateType,
-                                         const juce::StringArray& parameterIds)
+                                         const juce::NamedValueSet& parameterDefaults)
 {
     if (! root.getTagName().equalsIgnoreCase (stateType.toString()))
         return {};
@@ -68,9 +68,11 @@ juce::ValueTree StateTree::fromBlockXml (const juce::XmlElement& root, const juc
     for (const auto& child : parsed)
     {
         const auto childId = child.getProperty (idProperty).toString();
-        const bool isParameterId = child.hasProperty (idProperty) && parameterIds.contains (childId);
+        const auto* defaultValue = child.hasProperty (idProperty) && childId.isNotEmpty()
+                                       ? parameterDefaults.getVarPointer (childId)
+                                       : nullptr;
 
-        if (! isParameterId)
+        if (defaultValue == nullptr)
         {
             result.appendChild (child.createCopy(), nullptr);
             continue;
@@ -81,8 +83,20 @@ juce::ValueTree StateTree::fromBlockXml (const juce::XmlElement& root, const juc
 
         boundIds.add (childId);
         auto entry = child.createCopy();
-        if (entry.hasProperty (valueProperty) && ! isFiniteNumberText (entry.getProperty (valueProperty).toString()))
-            entry.removeProperty (valueProperty, nullptr);
+        if (! isFiniteNumberText (entry.getProperty (valueProperty).toString()))
+            entry.setProperty (valueProperty, *defaultValue, nullptr);
+        result.appendChild (entry, nullptr);
+    }
+
+    for (int i = 0; i < parameterDefaults.size(); ++i)
+    {
+        const auto id = parameterDefaults.getName (i).toString();
+        if (boundIds.contains (id))
+            continue;
+
+        juce::ValueTree entry { parameterType };
+        entry.setProperty (idProperty, id, nullptr);
+        entry.setProperty (valueProperty, *parameterDefaults.getVarPointerAt (i), nullptr);
         result.appendChild (entry, nullptr);
     }
 

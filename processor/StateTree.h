@@ -30,17 +30,20 @@ public:
         Builds the tree to install from a parsed state block, or an invalid tree when the root is
         not the state type (compared ignoring case).
 
-        What comes from outside is made safe for the parameter tree:
+        What comes from outside is made safe for the parameter tree, whose parameters are named
+        in parameterDefaults (id -> default value, in the parameter's own range):
         - the root takes the state type's exact spelling;
-        - a "PARAM" value that is not a finite decimal number is dropped, so its parameter takes
-          its default (out-of-range values stay; the parameter clamps them);
+        - a "PARAM" value that is missing or not a finite decimal number is replaced by the
+          parameter's default (out-of-range values stay; the parameter clamps them);
+        - a parameter without a "PARAM" child gets one holding its default, appended at the end,
+          so it never keeps a value the block does not hold;
         - only the first "PARAM" child of a parameter id is kept, and a child of any other type
           whose "id" is exactly a parameter id is left out, because the parameter tree binds a
           parameter to whichever child carries its id;
         - everything else ("EXTRA" entries, unknown children) is kept in order.
     */
     static juce::ValueTree fromBlockXml (const juce::XmlElement& root, const juce::Identifier& stateType,
-                                         const juce::StringArray& parameterIds);
+                                         const juce::NamedValueSet& parameterDefaults);
 
     /** True when text (leading and trailing spaces aside) is a whole decimal number with an
         optional sign, fraction and exponent, and its value is finite. */

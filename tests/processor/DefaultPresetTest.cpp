@@ -40,11 +40,11 @@ namespace
 
     juce::File defaultFileIn (const juce::File& folder) { return folder.getChildFile ("Default" + ids::presetExtension); }
 
-    std::map<juce::String, std::pair<juce::MemoryBlock, juce::int64>> snapshot (const juce::File& folder)
+    std::map<juce::String, std::pair<std::string, juce::int64>> snapshot (const juce::File& folder)
     {
-        std::map<juce::String, std::pair<juce::MemoryBlock, juce::int64>> files;
+        std::map<juce::String, std::pair<std::string, juce::int64>> files;
         for (const auto& f : folder.findChildFiles (juce::File::findFiles, false))
-            files[f.getFileName()] = { teststate::fileBytes (f), f.getLastModificationTime().toMilliseconds() };
+            files[f.getFileName()] = { teststate::fileByteString (f), f.getLastModificationTime().toMilliseconds() };
         return files;
     }
 }

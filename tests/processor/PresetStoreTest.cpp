@@ -59,11 +59,11 @@ namespace
         }
 
         /** Every file of the folder with its bytes and modification time. */
-        std::map<juce::String, std::pair<juce::MemoryBlock, juce::int64>> snapshot() const
+        std::map<juce::String, std::pair<std::string, juce::int64>> snapshot() const
         {
-            std::map<juce::String, std::pair<juce::MemoryBlock, juce::int64>> files;
+            std::map<juce::String, std::pair<std::string, juce::int64>> files;
             for (const auto& f : folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no))
-                files[f.getFileName()] = { teststate::fileBytes (f), f.getLastModificationTime().toMilliseconds() };
+                files[f.getFileName()] = { teststate::fileByteString (f), f.getLastModificationTime().toMilliseconds() };
             return files;
         }
 
@@ -194,6 +194,7 @@ TEST (PresetStore, InvalidFilesAreListedButNeverRewritten)
         junk.append (&i, 1);
     f.addBytes ("junk", junk);
     f.addBytes ("empty", {});
+    f.add ("text", preset ("words<EXTRA id=\"kx_k507_presetname\" value=\"x\"><a/></EXTRA>"));
     f.add ("foreign", "<Other>" + extra (ids::presetName, "x") + extra (ids::presetIndex, "7") + "</Other>");
     const auto full = teststate::stateBlock (preset (inputParam + extra (ids::presetName, "cut")));
     f.addBytes ("cut", juce::MemoryBlock (full.getData(), full.getSize() / 2));
@@ -207,12 +208,12 @@ TEST (PresetStore, InvalidFilesAreListedButNeverRewritten)
     const auto before = f.snapshot();
 
     const auto list = f.store.refreshPresetList();
-    EXPECT_EQ (list.size(), 6);
+    EXPECT_EQ (list.size(), 7);
     EXPECT_TRUE (f.store.setGlobalOption (2, ids::colourBlind, ids::extraSection));
     EXPECT_TRUE (f.store.setDefaultPresetValue (1000, ids::windowWidth, ids::extraSection));
 
     const auto after = f.snapshot();
-    for (const auto& name : { "junk", "empty", "foreign", "cut", "huge" })
+    for (const auto& name : { "junk", "empty", "text", "foreign", "cut", "huge" })
     {
         const auto fileName = juce::String (name) + ids::presetExtension;
         ASSERT_EQ (after.count (fileName), 1u) << name;

@@ -90,6 +90,10 @@ TEST (StateBlock, RefusesWhatIsNoSafeStateBlock)
         { "33 levels", teststate::stateBlock (nested (33)) },
         { "quoted /> does not close", teststate::stateBlock (quotedSelfClose) },
         { "stray closing tags buy no depth", teststate::stateBlock ("<r>" + strayClosers + nested (40) + "</r>") },
+        { "instruction inside the root", teststate::stateBlock ("<K507><?x y?>text<EXTRA id=\"a\" value=\"b\"/></K507>") },
+        { "text content", teststate::stateBlock ("<K507>some text<EXTRA id=\"a\" value=\"b\"><x/></EXTRA></K507>") },
+        { "CDATA", teststate::stateBlock ("<K507><EXTRA id=\"a\" value=\"b\"><![CDATA[x]]></EXTRA></K507>") },
+        { "one attribute twice", teststate::stateBlock ("<K507><PARAM id=\"kx_k507_output_sldr\" id=\"kx_k507_input_sldr\" value=\"1\"/></K507>") },
         { "200000 levels", teststate::stateBlock (nested (200000)) },
         { "over 1 MiB", teststate::stateBlock (juce::String (big)) },
     };
@@ -111,7 +115,8 @@ TEST (StateBlock, AcceptsWhatTheFrameworkWouldRead)
 
     const Case cases[] = {
         { "32 levels", teststate::stateBlock (nested (32)), "a" },
-        { "comment and CDATA do not nest", teststate::stateBlock ("<K507><!-- <a><a><a> --><x><![CDATA[<b><b>]]></x></K507>"), "K507" },
+        { "comments do not nest", teststate::stateBlock ("<K507><!-- <a><a><a> --><x/><!-- <?x?> --></K507>"), "K507" },
+        { "whitespace between elements", teststate::stateBlock ("<K507>\n  <x/>\n</K507>"), "K507" },
         { "quoted > and / in self-closing children", teststate::stateBlock ("<K507><EXTRA id=\"a/\" value=\">\"/></K507>"), "K507" },
         { "lower-case root", teststate::stateBlock ("<k507/>"), "k507" },
         { "length beyond the data", longLength, "K507" },

@@ -240,6 +240,34 @@ TEST (StateTree, UnusableParameterValuesFallBackToTheDefault)
         EXPECT_TRUE (std::isfinite (parameter->getValue()));
 }
 
+TEST (StateTree, AParameterTheBlockDoesNotHoldTakesItsDefaultAndIsSaved)
+{
+    testfolders::ScopedDocumentsFolder documents;
+    PluginProcessor p;
+    setValue (p, ids::input, 5.0f);
+    setValue (p, ids::wow, 70.0f);
+
+    // An older or hand-made state that knows only one parameter.
+    restore (p, blockWith (param (ids::output, "2.0")));
+    EXPECT_FLOAT_EQ (valueOf (p, ids::output), 2.0f);
+    EXPECT_FLOAT_EQ (valueOf (p, ids::input), 0.0f);
+    EXPECT_FLOAT_EQ (valueOf (p, ids::wow), 10.0f);
+
+    // What the instance now runs with is what its state says, for every parameter.
+    const auto saved = stateOf (p);
+    const auto xml = teststate::blockXml (saved);
+    ASSERT_NE (xml, nullptr);
+    for (const auto& id : p.parameterIDs)
+    {
+        EXPECT_EQ (teststate::countEntries (*xml, "PARAM", id), 1) << id;
+        EXPECT_FLOAT_EQ ((float) xml->getChildByAttribute ("id", id)->getDoubleAttribute ("value", -999.0), valueOf (p, id)) << id;
+    }
+
+    // And it reads back unchanged.
+    restore (p, saved);
+    EXPECT_EQ (stateOf (p), saved);
+}
+
 TEST (StateTree, AnExtraEntryNeverBindsToAHostParameter)
 {
     testfolders::ScopedDocumentsFolder documents;

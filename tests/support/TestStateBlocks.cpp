@@ -42,6 +42,12 @@ juce::MemoryBlock fileBytes (const juce::File& file)
     return bytes;
 }
 
+std::string fileByteString (const juce::File& file)
+{
+    const auto bytes = fileBytes (file);
+    return bytes.isEmpty() ? std::string() : std::string (static_cast<const char*> (bytes.getData()), bytes.getSize());
+}
+
 std::unique_ptr<juce::XmlElement> blockXml (const juce::MemoryBlock& block)
 {
     return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());

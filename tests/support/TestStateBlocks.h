@@ -19,6 +19,8 @@ namespace teststate
     void writePreset (const juce::File& file, const juce::String& rootText);
 
     juce::MemoryBlock fileBytes (const juce::File& file);
+    /** The same bytes as a std::string (comparable also when empty). */
+    std::string fileByteString (const juce::File& file);
     /** The root element of a file's block, or null. */
     std::unique_ptr<juce::XmlElement> fileXml (const juce::File& file);
     std::unique_ptr<juce::XmlElement> blockXml (const juce::MemoryBlock& block);
