@@ -132,12 +132,17 @@ bool StateBlock::isSafeToParse (const char* text, size_t length, int maxDepth)
             continue;
         }
 
-        // An opening tag: find its end, stepping over quoted attribute values.
+        // An opening tag: find its end, stepping over quoted attribute values. A "<" before the
+        // end is never valid (values escape it), and reading on would leave the count guessing
+        // where the parser thinks the tag ended.
         size_t j = i + 1;
         char quote = 0;
         for (; j < length; ++j)
         {
             const char c = text[j];
+            if (c == '<')
+                return false;
+
             if (quote != 0)
             {
                 if (c == quote)

@@ -91,6 +91,7 @@ TEST (StateBlock, RefusesWhatIsNoSafeStateBlock)
         { "quoted /> does not close", teststate::stateBlock (quotedSelfClose) },
         { "stray closing tags buy no depth", teststate::stateBlock ("<r>" + strayClosers + nested (40) + "</r>") },
         { "instruction inside the root", teststate::stateBlock ("<K507><?x y?>text<EXTRA id=\"a\" value=\"b\"/></K507>") },
+        { "quote in a tag name hides markup", teststate::stateBlock ("<K507><EXTR'><x></x><?a b?>text</K507>") },
         { "text content", teststate::stateBlock ("<K507>some text<EXTRA id=\"a\" value=\"b\"><x/></EXTRA></K507>") },
         { "CDATA", teststate::stateBlock ("<K507><EXTRA id=\"a\" value=\"b\"><![CDATA[x]]></EXTRA></K507>") },
         { "one attribute twice", teststate::stateBlock ("<K507><PARAM id=\"kx_k507_output_sldr\" id=\"kx_k507_input_sldr\" value=\"1\"/></K507>") },
