@@ -4,7 +4,9 @@
 #include "ParameterIds.h"
 #include "ParameterText.h"
 #include "ProcessWideFlags.h"
-#include "SharedDocumentsFolder.h"
+#include "SetGlobalOptionJob.h"
+#include "StateBlock.h"
+#include "StateTree.h"
 
 namespace
 {
@@ -17,9 +19,7 @@ PluginProcessor::PluginProcessor()
     : juce::AudioProcessor (BusesProperties()
                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      presetFolder (sharedDocumentsFolder().getChildFile (ids::makerName)
-                                           .getChildFile (ids::productName)
-                                           .getChildFile ("Presets")),
+      presetFolder (PresetStore::buildPresetFolder()),
       // No undo manager: nothing in the program undoes, and a history would only grow.
       parameters (*this, nullptr, juce::Identifier (ids::productCode), createParameterLayout()),
       outputMix (std::make_unique<DryWetStage>()),
@@ -62,6 +62,9 @@ PluginProcessor::PluginProcessor()
 
     for (const auto& id : parameterIDs)
         parameters.addParameterListener (id, this);
+
+    // The Default preset becomes the state; its restore is a replay.
+    loadDefaultPreset();
 
     // Whatever the construction set (defaults, the Default preset) is in force before the first
     // block: no block can run yet, so the settings go to the objects here.
@@ -386,9 +389,14 @@ juce::AudioBuffer<float> toFloatBuffer (const juce::AudioBuffer<double>& source)
 //==============================================================================
 void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const auto state = parameters.copyState();
-    if (auto xml = state.createXml())
-        copyXmlToBinary (*xml, destData);
+    std::unique_ptr<juce::XmlElement> xml;
+    {
+        const juce::ScopedLock sl (stateLock);
+        xml = parameters.copyState().createXml();
+    }
+
+    if (xml != nullptr)
+        destData = StateBlock::fromXml (*xml);
 }
 
 void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -396,13 +404,78 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (data == nullptr || sizeInBytes <= 0)
         return;
 
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName (parameters.state.getType()))
-        {
-            // A restore is a replay: the tape switches change at once, nothing is marked modified.
-            const ScopedReplay replay;
-            parameters.replaceState (juce::ValueTree::fromXml (*xml));
-        }
+    // Everything is checked before the live tree is touched: a refused block changes nothing.
+    const auto xml = StateBlock::toXml (data, (size_t) sizeInBytes);
+    if (xml == nullptr)
+        return;
+
+    auto tree = StateTree::fromBlockXml (*xml, juce::Identifier (ids::productCode), parameterDefaults());
+    if (! tree.isValid())
+        return;
+
+    // A restore is a replay: the tape switches change at once, nothing is marked modified.
+    const ScopedReplay replay;
+    const juce::ScopedLock sl (stateLock);
+    parameters.replaceState (tree);
+}
+
+juce::NamedValueSet PluginProcessor::parameterDefaults() const
+{
+    juce::NamedValueSet defaults;
+    for (const auto& id : parameterIDs)
+        if (auto* parameter = parameters.getParameter (id))
+            defaults.set (id, parameter->convertFrom0to1 (parameter->getDefaultValue()));
+    return defaults;
+}
+
+void PluginProcessor::setStateValue (const juce::var& value, const juce::String& id, const juce::String& section)
+{
+    const juce::ScopedLock sl (stateLock);
+    StateTree::setValue (parameters.state, value, id, section);
+}
+
+juce::var PluginProcessor::getStateValue (const juce::String& id, const juce::String& section)
+{
+    const juce::ScopedLock sl (stateLock);
+    return StateTree::getValue (parameters.state, id, section);
+}
+
+//==============================================================================
+juce::var PluginProcessor::getGlobalOption (const juce::String& id, const juce::String& section) const
+{
+    return getPresetStore().getGlobalOption (id, section);
+}
+
+bool PluginProcessor::setGlobalOption (const juce::var& value, const juce::String& id, const juce::String& section,
+                                       juce::uint64 ticket, const std::function<bool()>& shouldStop)
+{
+    return getPresetStore().setGlobalOption (value, id, section, ticket, shouldStop);
+}
+
+void PluginProcessor::queueGlobalOption (const juce::var& value, const juce::String& id, const juce::String& section)
+{
+    threadPool.addJob (new SetGlobalOptionJob (this, value, id, section), true);
+}
+
+void PluginProcessor::loadDefaultPreset()
+{
+    juce::MemoryBlock current;
+    getStateInformation (current);
+
+    const auto defaultState = getPresetStore().startUp (current);
+    if (! defaultState.isEmpty())
+        setStateInformation (defaultState.getData(), (int) defaultState.getSize());
+
+    // Both snapshots hold the state the instance starts from, also when no Default preset could
+    // be read, so the A/B comparison never switches to an empty state.
+    getStateInformation (stateSnapshots[0]);
+    stateSnapshots[1] = stateSnapshots[0];
+    abSelection = 0;
+}
+
+bool PluginProcessor::setDefaultPresetValue (const juce::var& value, const juce::String& id, const juce::String& section)
+{
+    return getPresetStore().setDefaultPresetValue (value, id, section);
 }
 
 //==============================================================================

@@ -20,6 +20,7 @@
 #include "LatencyBuffer.h"
 #include "LevelMorph.h"
 #include "ModBiquad.h"
+#include "PresetStore.h"
 #include "ScratchBuffer.h"
 #include "SubProcessor.h"
 #include "TapeBiasEQ.h"
@@ -52,6 +53,11 @@
       locks or starts a timer.
     - Meter values are written by the audio thread and read by the message thread through
       atomics; the VU ramps are moved by the message thread only (VuMeterRamp).
+
+    The state tree (the parameter tree's ValueTree with its "PARAM" and "EXTRA" children) is
+    guarded by stateLock: the host's state calls (on the host's threads), the state values (message
+    thread) and the Default preset's load all take it. The audio thread never does, and nothing
+    that runs inside the lock (parameterChanged, through a restore) may wait for another thread.
 */
 class PluginProcessor : public juce::AudioProcessor,
                         public juce::AudioProcessorValueTreeState::Listener,
@@ -121,16 +127,58 @@ public:
 
     juce::AudioProcessorValueTreeState& getParameterState() noexcept { return parameters; }
 
+    //==============================================================================
+    // State values, global options and the Default preset. Section is "EXTRA" for every caller.
+
+    /** Sets "value" on every child of the state tree whose type is section and whose "id" is id
+        (both ignoring case), or appends a new entry (id, then value) after the last child.
+        Message thread; takes the state lock; never from the audio thread. */
+    void setStateValue (const juce::var& value, const juce::String& id, const juce::String& section);
+
+    /** The value of the first matching entry (ignoring case), a void var when it has none, or the
+        text "Invalid Tree!!" (0 as a number) when the tree has no such entry or no child of type
+        section at all. Message thread; takes the state lock. */
+    juce::var getStateValue (const juce::String& id, const juce::String& section);
+
+    /** A global option as stored in the Default preset file: a text var, or -1 (int) when the file
+        or the entry is missing or invalid. On/off options hold state + 1. Reads the file on every
+        call, takes no lock; message thread or the preparation thread, never the audio thread. */
+    juce::var getGlobalOption (const juce::String& id, const juce::String& section) const;
+
+    /** Writes a global option into every preset file that has an entry of section (see
+        PresetStore::setGlobalOption for ticket and shouldStop). Blocking file work: runs inside
+        SetGlobalOptionJob on threadPool; false when a write failed or the folder was busy. */
+    bool setGlobalOption (const juce::var& value, const juce::String& id, const juce::String& section,
+                          juce::uint64 ticket = 0, const std::function<bool()>& shouldStop = {});
+
+    /** Queues a SetGlobalOptionJob on threadPool and returns at once. Message thread only (it
+        allocates); the audio thread raises a flag instead (Hiss Dim). */
+    void queueGlobalOption (const juce::var& value, const juce::String& id, const juce::String& section);
+
+    /** The start-up sequence (called by the constructor): the preset folder is listed, the
+        "Default" preset created (or repaired) from the current state, every file ordered and
+        stamped, then the Default preset loaded as the state. Both stateSnapshots receive the
+        resulting state and abSelection becomes 0. Message thread. */
+    void loadDefaultPreset();
+
+    /** Sets one entry in the Default preset file (window width, panel expansions). False when
+        there is no valid Default preset or the write failed. Message thread; blocks while another
+        pass over the preset folder runs. */
+    bool setDefaultPresetValue (const juce::var& value, const juce::String& id, const juce::String& section);
+
+    /** The preset folder's store (listing, ordering, stamping, the checked write). */
+    PresetStore getPresetStore() const { return PresetStore (presetFolder); }
+
+    /** The lock that guards the state tree. Editor code that reads or edits
+        getParameterState().state directly (not through the calls above) holds it meanwhile.
+        Never on the audio thread; never wait for another thread while holding it. */
+    juce::CriticalSection& getStateLock() noexcept { return stateLock; }
+
+    /** The pool that runs SetGlobalOptionJob ("Pool", three workers). */
+    juce::ThreadPool& getThreadPool() noexcept { return threadPool; }
+
     /** True while the latency is reported: Modulation SW on and Flange SW off. */
     bool reportsModulationLatency() const noexcept;
-
-    //==============================================================================
-    /** A global option from the Default preset (-1 when missing). */
-    juce::var getGlobalOption (const juce::String& id, const juce::String& section) const;
-    /** Sets an "EXTRA" value of the state tree (message thread). */
-    void setStateValue (const juce::var& value, const juce::String& id, const juce::String& section);
-    /** Queues a write of a global option into every preset file (message thread). */
-    void queueGlobalOption (const juce::var& value, const juce::String& id, const juce::String& section);
 
     //==============================================================================
     /** Switches a control off (0) or on again for the editor's audition; the id is matched
@@ -200,6 +248,9 @@ private:
 
     /** The value member that mirrors a host parameter, or null (Hiss Dim has none). */
     std::atomic<float>* valueMemberFor (const juce::String& parameterID) noexcept;
+
+    /** Every parameter id with its default in the parameter's own range (state restores). */
+    juce::NamedValueSet parameterDefaults() const;
 
     //==============================================================================
     // Block path (audio thread): PluginProcessor.cpp and ProcessorChain.cpp.
@@ -365,6 +416,10 @@ private:
         highBiasValue { 0.0f }, modulationSwitchValue { 1.0f }, modulationModeValue { 1.0f },
         wowValue { 10.0f }, flutterValue { 10.0f }, flangeValue { 0.0f };
 
+    // Guards the state tree against the host's state calls on other threads (no undo manager:
+    // nothing in the program undoes, and a history would only grow).
+    juce::CriticalSection stateLock;
+
     // The stage settings the level morph sends (indexes 65 to 80) with their dispatch.
     InternalParameters internalParameters;
 
@@ -457,7 +512,7 @@ private:
     std::atomic<bool> modifiedMarkerTimerRunning { false };
 
     // Per-block copies, sized in preparation.
-    ScratchBuffer sidechainScratch, bandSidechainScratch, filterStageScratch,
+    ScratchBuffer sidechainScratch, filterStageScratch,
         midSideX, midSideM, midSideS, midSideV;
 
     // Conversion buffer of the single-precision path, sized in prepareToPlay.

@@ -557,9 +557,3 @@ void PluginProcessor::InternalStages::setLimiterRelease (float releaseMs)
 void PluginProcessor::InternalStages::setSaturatorDrive (float drive) { owner.dualDrive.setDrive (drive); }
 
 double PluginProcessor::InternalStages::randomFraction() { return randomPercentage (100.0); }
-
-//==============================================================================
-// Stand-ins until the state tree and the preset store land: no options, no state values.
-juce::var PluginProcessor::getGlobalOption (const juce::String&, const juce::String&) const { return -1; }
-void PluginProcessor::setStateValue (const juce::var&, const juce::String&, const juce::String&) {}
-void PluginProcessor::queueGlobalOption (const juce::var&, const juce::String&, const juce::String&) {}

@@ -5,6 +5,7 @@
 #include "ProcessWideFlags.h"
 #include "ProcessorProbe.h"
 #include "ScratchBuffer.h"
+#include "TestFolders.h"
 #include "TestSignals.h"
 
 namespace
@@ -140,6 +141,7 @@ TEST (Chain, DimmingActsInRealTimeWithTheTapeBlockOnly)
 
 TEST (Chain, HissIsDimmedOnlyWhileTheHostIsStopped)
 {
+    testfolders::ScopedDocumentsFolder documents; // Hiss Dim writes its option into the presets
     struct Case { float dim; bool playing; double level; };
     const Case cases[] = { { 1.0f, false, 0.0 }, { 1.0f, true, 40.0 }, { 0.0f, false, 40.0 } };
 
@@ -390,6 +392,7 @@ TEST (Chain, AControlFoldedIntoTheMorphActsInsideAZone)
 
 TEST (Chain, EveryParameterActsOnTheSound)
 {
+    testfolders::ScopedDocumentsFolder documents; // Hiss Dim writes its option into the presets
     // Each case: the settings that make the parameter audible, then the parameter's own change.
     // Both runs are reproducible, so any difference comes from the parameter.
     struct Setting { const juce::String* id; float value; };

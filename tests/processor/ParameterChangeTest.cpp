@@ -4,6 +4,7 @@
 
 #include "ProcessWideFlags.h"
 #include "ProcessorProbe.h"
+#include "TestFolders.h"
 #include "TestSignals.h"
 
 namespace
@@ -224,6 +225,7 @@ TEST (ParameterChanges, RestoreFollowedAtOnceByAudioUsesTheRestoredSwitches)
 
 TEST (ParameterChanges, OptionDefaultsAreReadAtPreparation)
 {
+    testfolders::ScopedDocumentsFolder documents; // a Default preset without either option
     colourBlindEnabled.store (5.0f);
     auto p = std::make_unique<PluginProcessor>();
     ProcessorProbe probe (*p);
@@ -246,4 +248,20 @@ TEST (ParameterChanges, LatencyFollowsModulationAndFlange)
         setParameter (*p, ids::flange, c.flange);
         EXPECT_EQ (p->getLatencySamples(), c.latency) << c.rate << " " << c.modulation << " " << c.flange;
     }
+}
+
+TEST (ParameterChanges, StoredOptionsAreReadAtPreparation)
+{
+    testfolders::ScopedDocumentsFolder documents;
+    {
+        auto p = std::make_unique<PluginProcessor>();
+        ProcessorProbe probe (*p);
+        // Stored as state + 1: dimming transition off, colour-blind artwork on.
+        ASSERT_TRUE (p->setDefaultPresetValue (1, ids::fxDim, ids::extraSection));
+        ASSERT_TRUE (p->setDefaultPresetValue (2, ids::colourBlind, ids::extraSection));
+        p->prepareToPlay (48000.0, 512);
+        EXPECT_EQ (probe.fxDim(), 0.0f);
+        EXPECT_EQ (colourBlindEnabled.load(), 1.0f);
+    }
+    colourBlindEnabled.store (0.0f);
 }

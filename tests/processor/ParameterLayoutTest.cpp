@@ -3,6 +3,7 @@
 
 #include "PluginProcessor.h"
 #include "ParameterIds.h"
+#include "TestFolders.h"
 #include "ProcessWideFlags.h"
 
 namespace
@@ -105,6 +106,8 @@ TEST (ParameterLayout, HostSeesTheTableInOrder)
 
 TEST (ParameterLayout, HissDimFollowsTheProcessWideFlag)
 {
+    // A preset folder of its own: a Default preset left by earlier tests would set Hiss Dim.
+    testfolders::ScopedDocumentsFolder documents;
     const float saved = hissDimEnabled.load();
 
     hissDimEnabled = 1.0f;

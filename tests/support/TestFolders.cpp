@@ -1,5 +1,7 @@
 #include "TestFolders.h"
 
+#include "SharedDocumentsFolder.h"
+
 namespace testfolders
 {
 namespace
@@ -23,4 +25,17 @@ ScopedFolder::ScopedFolder()
 }
 
 ScopedFolder::~ScopedFolder() { folder.deleteRecursively(); }
+
+ScopedDocumentsFolder::ScopedDocumentsFolder()
+    : previous (sharedDocumentsFolder())
+{
+    setSharedDocumentsFolderOverride (documents.get());
+}
+
+ScopedDocumentsFolder::~ScopedDocumentsFolder() { setSharedDocumentsFolderOverride (previous); }
+
+juce::File ScopedDocumentsFolder::presetFolder() const
+{
+    return documents.get().getChildFile ("Quorin Velmont").getChildFile ("K507 VQH Tape").getChildFile ("Presets");
+}
 }

@@ -19,4 +19,20 @@ namespace testfolders
     private:
         juce::File folder;
     };
+
+    /** Points the shared documents folder (hence every new processor's preset folder) at a new
+        empty folder for the object's lifetime; the previous folder comes back afterwards. */
+    class ScopedDocumentsFolder
+    {
+    public:
+        ScopedDocumentsFolder();
+        ~ScopedDocumentsFolder();
+        const juce::File& get() const noexcept { return documents.get(); }
+        /** The preset folder a processor builds below it. */
+        juce::File presetFolder() const;
+
+    private:
+        ScopedFolder documents;
+        juce::File previous;
+    };
 }

@@ -1,0 +1,170 @@
+#include "StateBlock.h"
+
+#include <cstring>
+
+namespace
+{
+    constexpr juce::uint32 blockMagic = 0x21324356; // "VC2!"
+    constexpr size_t headerBytes = 8;
+
+    bool startsWith (const char* text, size_t length, size_t position, const char* prefix)
+    {
+        const auto n = std::strlen (prefix);
+        return position + n <= length && std::memcmp (text + position, prefix, n) == 0;
+    }
+
+    /** Elements and attributes only, each attribute name once per element (as XML demands).
+        The framework would keep a repeated name twice, and its tree and its text would then
+        disagree about which one counts; and it cannot write a text node followed by an element
+        on one line (it writes a null line break). A state tree holds neither. */
+    bool isPlainElementTree (const juce::XmlElement& e)
+    {
+        if (e.isTextElement())
+            return false;
+
+        for (int i = 1; i < e.getNumAttributes(); ++i)
+            for (int j = 0; j < i; ++j)
+                if (e.getAttributeName (i) == e.getAttributeName (j))
+                    return false;
+
+        for (auto* child : e.getChildIterator())
+            if (! isPlainElementTree (*child))
+                return false;
+
+        return true;
+    }
+
+    // Position just past the first `terminator` at or after `from`, or `length` when there is none.
+    size_t skipPast (const char* text, size_t length, size_t from, const char* terminator)
+    {
+        const auto n = std::strlen (terminator);
+        for (size_t i = from; i + n <= length; ++i)
+            if (std::memcmp (text + i, terminator, n) == 0)
+                return i + n;
+        return length;
+    }
+}
+
+juce::MemoryBlock StateBlock::fromXml (const juce::XmlElement& root)
+{
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (root, block);
+    return block;
+}
+
+std::unique_ptr<juce::XmlElement> StateBlock::toXml (const juce::MemoryBlock& block)
+{
+    return toXml (block.getData(), block.getSize());
+}
+
+std::unique_ptr<juce::XmlElement> StateBlock::toXml (const void* data, size_t sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= headerBytes || sizeInBytes > maxBytes)
+        return {};
+
+    if (juce::ByteOrder::littleEndianInt (data) != blockMagic)
+        return {};
+
+    const auto declaredLength = (size_t) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    const auto textLength = juce::jmin (declaredLength, sizeInBytes - headerBytes);
+    if (textLength == 0)
+        return {};
+
+    const auto* text = static_cast<const char*> (data) + headerBytes;
+    if (! juce::CharPointer_UTF8::isValidString (text, (int) textLength))
+        return {};
+
+    if (! isSafeToParse (text, textLength, maxNestingDepth))
+        return {};
+
+    auto xml = juce::parseXML (juce::String::fromUTF8 (text, (int) textLength));
+    if (xml == nullptr || ! isPlainElementTree (*xml))
+        return {};
+    return xml;
+}
+
+bool StateBlock::isSafeToParse (const char* text, size_t length, int maxDepth)
+{
+    int depth = 0;
+    bool rootStarted = false;
+    size_t i = 0;
+
+    while (i < length)
+    {
+        if (text[i] != '<')
+        {
+            ++i;
+            continue;
+        }
+
+        if (startsWith (text, length, i, "<!--"))
+        {
+            i = skipPast (text, length, i + 4, "-->");
+            continue;
+        }
+
+        if (startsWith (text, length, i, "<![CDATA["))
+        {
+            i = skipPast (text, length, i + 9, "]]>");
+            continue;
+        }
+
+        // Document type and entity declarations: never written by us, and a way to make a small
+        // file expand into a huge one.
+        if (startsWith (text, length, i, "<!"))
+            return false;
+
+        if (startsWith (text, length, i, "<?"))
+        {
+            // Only the declaration before the root: inside an element, a processing instruction
+            // followed by text sends the framework's parser into an endless loop.
+            if (rootStarted)
+                return false;
+            i = skipPast (text, length, i + 2, "?>");
+            continue;
+        }
+
+        if (startsWith (text, length, i, "</"))
+        {
+            // Never below 0: stray closing tags must not buy extra depth for what follows.
+            depth = juce::jmax (0, depth - 1);
+            i = skipPast (text, length, i + 2, ">");
+            continue;
+        }
+
+        // An opening tag: find its end, stepping over quoted attribute values. A "<" before the
+        // end is never valid (values escape it), and reading on would leave the count guessing
+        // where the parser thinks the tag ended.
+        size_t j = i + 1;
+        char quote = 0;
+        for (; j < length; ++j)
+        {
+            const char c = text[j];
+            if (c == '<')
+                return false;
+
+            if (quote != 0)
+            {
+                if (c == quote)
+                    quote = 0;
+            }
+            else if (c == '"' || c == '\'')
+            {
+                quote = c;
+            }
+            else if (c == '>')
+            {
+                break;
+            }
+        }
+
+        rootStarted = true;
+        const bool selfClosing = j < length && j > i + 1 && text[j - 1] == '/';
+        if (! selfClosing && ++depth > maxDepth)
+            return false;
+
+        i = j + 1;
+    }
+
+    return true;
+}

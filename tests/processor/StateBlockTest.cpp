@@ -1,0 +1,133 @@
+// The binary state block: its exact bytes, and what reading refuses before the XML parser runs.
+#include <gtest/gtest.h>
+
+#include "StateBlock.h"
+#include "TestStateBlocks.h"
+
+namespace
+{
+    juce::String nested (int depth, const std::string& openTag = "<a>", const std::string& closeTag = "</a>")
+    {
+        std::string s;
+        for (int i = 0; i < depth; ++i)
+            s += openTag;
+        for (int i = 0; i < depth; ++i)
+            s += closeTag;
+        return juce::String (s);
+    }
+}
+
+TEST (StateBlock, LayoutIsMagicLengthSingleLineXmlAndAZero)
+{
+    juce::XmlElement root ("K507");
+    auto* param = root.createNewChildElement ("PARAM");
+    param->setAttribute ("id", "kx_k507_input_sldr");
+    param->setAttribute ("value", "1.5");
+    auto* extra = root.createNewChildElement ("EXTRA");
+    extra->setAttribute ("id", "kx_k507_presetname");
+    extra->setAttribute ("value", "Bass & \"Drums\"");
+
+    const auto block = StateBlock::fromXml (root);
+
+    const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <K507><PARAM id=\"kx_k507_input_sldr\" "
+                             "value=\"1.5\"/><EXTRA id=\"kx_k507_presetname\" value=\"Bass &amp; &quot;Drums&quot;\"/></K507>";
+    std::string expected = "VC2!";
+    const auto n = (juce::uint32) text.size();
+    for (int shift = 0; shift < 32; shift += 8)
+        expected.push_back ((char) ((n >> shift) & 0xff));
+    expected += text;
+    expected.push_back ('\0');
+
+    ASSERT_EQ (block.getSize(), text.size() + 9);
+    EXPECT_EQ (std::string (static_cast<const char*> (block.getData()), block.getSize()), expected);
+
+    // And it reads back as it was written.
+    const auto xml = StateBlock::toXml (block);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_TRUE (xml->isEquivalentTo (&root, false));
+}
+
+TEST (StateBlock, RefusesWhatIsNoSafeStateBlock)
+{
+    struct Case { const char* what; juce::MemoryBlock block; };
+
+    juce::MemoryBlock nineBytes;
+    {
+        juce::MemoryOutputStream out (nineBytes, false);
+        out.writeInt ((int) teststate::blockMagic);
+        out.writeInt (0);
+        out.writeByte (0);
+    }
+
+    const char invalidUtf8[] = { '<', 'K', '5', '0', '7', ' ', 'a', '=', '"', (char) 0xC3, (char) 0x28, '"', '/', '>' };
+    juce::MemoryBlock invalidUtf8Block;
+    {
+        juce::MemoryOutputStream out (invalidUtf8Block, false);
+        out.writeInt ((int) teststate::blockMagic);
+        out.writeInt ((int) sizeof (invalidUtf8));
+        out.write (invalidUtf8, sizeof (invalidUtf8));
+        out.writeByte (0);
+    }
+    std::string big = "<K507>";
+    while (big.size() < StateBlock::maxBytes)
+        big += "<EXTRA id=\"pad\" value=\"0123456789012345678901234567890123456789\"/>";
+    big += "</K507>";
+
+    juce::String quotedSelfClose = nested (40, "<a x=\"/>\">");
+    juce::String strayClosers;
+    for (int i = 0; i < 50; ++i)
+        strayClosers << "</a>";
+
+    const Case cases[] = {
+        { "empty", {} },
+        { "eight bytes", juce::MemoryBlock (nineBytes.getData(), 8) },
+        { "nine bytes, length 0", nineBytes },
+        { "other magic", teststate::rawBlock ("<K507/>", 0x21324357) },
+        { "no XML", teststate::rawBlock ("just some words") },
+        { "unterminated", teststate::rawBlock ("<K507><PARAM id=\"x\"") },
+        { "invalid UTF-8", invalidUtf8Block },
+        { "document type", teststate::stateBlock ("<!DOCTYPE K507 [<!ENTITY a \"aaaa\">]><K507 x=\"&a;\"/>") },
+        { "33 levels", teststate::stateBlock (nested (33)) },
+        { "quoted /> does not close", teststate::stateBlock (quotedSelfClose) },
+        { "stray closing tags buy no depth", teststate::stateBlock ("<r>" + strayClosers + nested (40) + "</r>") },
+        { "instruction inside the root", teststate::stateBlock ("<K507><?x y?>text<EXTRA id=\"a\" value=\"b\"/></K507>") },
+        { "quote in a tag name hides markup", teststate::stateBlock ("<K507><EXTR'><x></x><?a b?>text</K507>") },
+        { "text content", teststate::stateBlock ("<K507>some text<EXTRA id=\"a\" value=\"b\"><x/></EXTRA></K507>") },
+        { "CDATA", teststate::stateBlock ("<K507><EXTRA id=\"a\" value=\"b\"><![CDATA[x]]></EXTRA></K507>") },
+        { "one attribute twice", teststate::stateBlock ("<K507><PARAM id=\"kx_k507_output_sldr\" id=\"kx_k507_input_sldr\" value=\"1\"/></K507>") },
+        { "200000 levels", teststate::stateBlock (nested (200000)) },
+        { "over 1 MiB", teststate::stateBlock (juce::String (big)) },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (StateBlock::toXml (c.block), nullptr) << c.what;
+}
+
+TEST (StateBlock, AcceptsWhatTheFrameworkWouldRead)
+{
+    struct Case { const char* what; juce::MemoryBlock block; const char* rootTag; };
+
+    // A length field that promises more than the data holds reads what is there.
+    auto longLength = teststate::stateBlock ("<K507/>");
+    static_cast<juce::uint8*> (longLength.getData())[5] = 0x10;
+    // A length field that covers only part of the text reads that part.
+    auto shortLength = teststate::rawBlock ("<K507/>trailing text");
+    static_cast<juce::uint8*> (shortLength.getData())[4] = 7;
+
+    const Case cases[] = {
+        { "32 levels", teststate::stateBlock (nested (32)), "a" },
+        { "comments do not nest", teststate::stateBlock ("<K507><!-- <a><a><a> --><x/><!-- <?x?> --></K507>"), "K507" },
+        { "whitespace between elements", teststate::stateBlock ("<K507>\n  <x/>\n</K507>"), "K507" },
+        { "quoted > and / in self-closing children", teststate::stateBlock ("<K507><EXTRA id=\"a/\" value=\">\"/></K507>"), "K507" },
+        { "lower-case root", teststate::stateBlock ("<k507/>"), "k507" },
+        { "length beyond the data", longLength, "K507" },
+        { "length shorter than the text", shortLength, "K507" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto xml = StateBlock::toXml (c.block);
+        ASSERT_NE (xml, nullptr) << c.what;
+        EXPECT_EQ (xml->getTagName(), juce::String (c.rootTag)) << c.what;
+    }
+}
