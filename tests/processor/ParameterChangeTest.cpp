@@ -199,6 +199,11 @@ TEST (ParameterChanges, ReplaysSwitchAtOnceAndDoNotMarkThePresetModified)
 
     setParameter (*p, ids::hiss, 12.0f);
     EXPECT_TRUE (p->modifiedPending.load());
+
+    // The marker timer writes the red dot into the state and clears the pending mark.
+    p->timerCallback (PluginProcessor::modifiedMarkerTimer);
+    EXPECT_FALSE (p->modifiedPending.load());
+    EXPECT_EQ ((int) p->getStateValue (ids::redDotState, ids::extraSection), 1);
     p->stopModifiedMarkerTimer();
 }
 
