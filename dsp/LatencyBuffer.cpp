@@ -1,5 +1,7 @@
 #include "LatencyBuffer.h"
 
+#include <cmath>
+
 void LatencyBuffer::prepare (const juce::dsp::ProcessSpec& newSpec)
 {
     spec = newSpec;
@@ -12,7 +14,10 @@ void LatencyBuffer::prepare (const juce::dsp::ProcessSpec& newSpec)
 
 void LatencyBuffer::setLatencySeconds (float seconds)
 {
-    latencySeconds = juce::jmax (seconds, 0.0f);
+    if (! std::isfinite (seconds))
+        seconds = 0.0f;
+
+    latencySeconds = juce::jlimit (0.0f, maxLatencySeconds, seconds);
     bypassed = ! (seconds > 0.0f);
     prepare (spec);
 }
@@ -20,14 +25,21 @@ void LatencyBuffer::setLatencySeconds (float seconds)
 void LatencyBuffer::process (juce::AudioBuffer<double>& buffer) noexcept
 {
     const int n = buffer.getNumSamples();
-    const int channels = buffer.getNumChannels();
+    const int maxBlock = (int) spec.maximumBlockSize;
 
     // Before the first preparation the ring has no room: pass audio unchanged rather than read
-    // outside it. The same holds for a block larger than the ring was sized for.
-    if (bypassed || ringLength <= 0 || n <= 0 || n > (int) spec.maximumBlockSize
-        || channels > ring.getNumChannels())
+    // outside it.
+    if (bypassed || ringLength <= 0 || maxBlock <= 0 || n <= 0)
         return;
 
+    const int channels = juce::jmin (buffer.getNumChannels(), ring.getNumChannels());
+
+    for (int start = 0; start < n; start += maxBlock)
+        processSection (buffer, start, juce::jmin (maxBlock, n - start), channels);
+}
+
+void LatencyBuffer::processSection (juce::AudioBuffer<double>& buffer, int start, int n, int channels) noexcept
+{
     const int w = ((writePosition % ringLength) + ringLength) % ringLength;
     int r = writePosition - latency;
     if (r < 0)
@@ -36,7 +48,7 @@ void LatencyBuffer::process (juce::AudioBuffer<double>& buffer) noexcept
 
     for (int c = 0; c < channels; ++c)
     {
-        auto* data = buffer.getWritePointer (c);
+        auto* data = buffer.getWritePointer (c) + start;
         auto* store = ring.getWritePointer (c);
 
         const int firstWrite = juce::jmin (n, ringLength - w);

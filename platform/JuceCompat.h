@@ -15,3 +15,14 @@
 #else
  #define K507_THREAD_POOL_ARGS(threadName, numThreads) (numThreads)
 #endif
+
+/** A font of a given typeface and height, and a font of the default typeface with a height and
+    juce::Font style flags. JUCE 8 builds fonts from juce::FontOptions; JUCE 7.0.5 has no such type.
+    The user includes juce_graphics (these are macros so that this header needs only juce_core). */
+#if JUCE_MAJOR_VERSION >= 8
+ #define K507_FONT_OF_TYPEFACE(typeface, height) juce::Font (juce::FontOptions (typeface).withHeight (height))
+ #define K507_FONT(height, styleFlags) juce::Font (juce::FontOptions ((float) (height), (styleFlags)))
+#else
+ #define K507_FONT_OF_TYPEFACE(typeface, height) juce::Font (typeface).withHeight (height)
+ #define K507_FONT(height, styleFlags) juce::Font ((float) (height), (styleFlags))
+#endif

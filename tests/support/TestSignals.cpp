@@ -23,6 +23,35 @@ juce::AudioBuffer<double> sine (double frequency, double sampleRate, int numSamp
     return b;
 }
 
+juce::AudioBuffer<double> impulse (int numSamples, int numChannels, int position, double amplitude)
+{
+    juce::AudioBuffer<double> b (numChannels, numSamples);
+    b.clear();
+    if (position >= 0 && position < numSamples)
+        for (int c = 0; c < numChannels; ++c)
+            b.setSample (c, position, amplitude);
+    return b;
+}
+
+juce::AudioBuffer<double> constant (int numSamples, int numChannels, double value)
+{
+    juce::AudioBuffer<double> b (numChannels, numSamples);
+    for (int c = 0; c < numChannels; ++c)
+        juce::FloatVectorOperations::fill (b.getWritePointer (c), value, numSamples);
+    return b;
+}
+
+double maxDifference (const juce::AudioBuffer<double>& a, const juce::AudioBuffer<double>& b)
+{
+    double worst = 0.0;
+    const int channels = juce::jmin (a.getNumChannels(), b.getNumChannels());
+    const int n = juce::jmin (a.getNumSamples(), b.getNumSamples());
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < n; ++i)
+            worst = juce::jmax (worst, std::abs (a.getSample (c, i) - b.getSample (c, i)));
+    return worst;
+}
+
 juce::AudioBuffer<double> noise (int numSamples, int numChannels, double amplitude, juce::int64 seed)
 {
     juce::Random random (seed);

@@ -12,6 +12,12 @@ namespace testsignals
     juce::AudioBuffer<double> sine (double frequency, double sampleRate, int numSamples,
                                     int numChannels = 2, double amplitude = 1.0, double phase = 0.0);
 
+    /** Zeros with one sample of `amplitude` at `position` in every channel. */
+    juce::AudioBuffer<double> impulse (int numSamples, int numChannels = 1, int position = 0, double amplitude = 1.0);
+
+    /** The same value in every sample of every channel. */
+    juce::AudioBuffer<double> constant (int numSamples, int numChannels, double value);
+
     /** White noise from a fixed seed in [-amplitude, amplitude]. */
     juce::AudioBuffer<double> noise (int numSamples, int numChannels, double amplitude, juce::int64 seed = 1);
 
@@ -25,6 +31,9 @@ namespace testsignals
 
     double toDb (double gain);
     double fromDb (double db);
+
+    /** Largest absolute difference between two buffers over the channels and samples both have. */
+    double maxDifference (const juce::AudioBuffer<double>& a, const juce::AudioBuffer<double>& b);
 
     /** True when every sample of every channel is finite. */
     bool allFinite (const juce::AudioBuffer<double>& buffer);

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <atomic>
+
+#include "EnvelopeFollower.h"
+
+/**
+    A one-channel soft-knee gain computer in dB on an RMS envelope (EnvelopeFollower):
+    mode 0 compresses above the threshold, mode 1 expands below it, any other mode expands five
+    times as steeply. Each dynamic-equaliser band owns two.
+
+    With kneeDb = 0 the hard-knee lines apply; with a knee the curve is a quadratic across
+    threshold +- knee/2 that joins both lines smoothly.
+
+    Thread rules: owners write the settings (atomics) from any thread and call update(); the
+    audio thread takes the new set at its next getGain(). Owners prepare `follower` directly.
+*/
+class BandDetector
+{
+public:
+    /** Modes. */
+    enum Mode { compression = 0, expansion = 1, steepExpansion = 2 };
+
+    BandDetector() noexcept;
+
+    /** Marks the settings changed; the next getGain() sets the follower's attack and release
+        from attackMs and releaseMs. */
+    void update() noexcept;
+
+    /**
+        One sample of the gain computer: the gain factor (mode 0) or 1 / attenuation (other
+        modes) for the detector input; the dB value stays in lastGainDb.
+    */
+    double getGain (double detectorInput) noexcept;
+
+    /** Settings (dB, ratio, ms). Write them, then call update(). */
+    std::atomic<double> thresholdDb { 0.0 };
+    std::atomic<double> ratio { 1.0 };
+    std::atomic<double> attackMs { 1.0 };
+    std::atomic<double> releaseMs { 100.0 };
+    std::atomic<double> kneeDb { 0.0 };
+    std::atomic<int> mode { compression };
+
+    /** g of the last call in dB (mode 0: the gain, <= 0; other modes: the attenuation, >= 0). */
+    std::atomic<float> lastGainDb { 0.0f };
+
+    /** The envelope (RMS, timeBase 1000). */
+    EnvelopeFollower follower;
+
+    /** The static curve: g in dB for an envelope level in dB (single precision, as getGain). */
+    static float curveDb (int mode, float envDb, float thresholdDb, float ratio, float kneeDb) noexcept;
+
+    /** Levels in dB are floored here. */
+    static constexpr double floorDb = -100.0;
+    /** The steep expansion is this many times as steep. */
+    static constexpr float steepFactor = 5.0f;
+
+private:
+    struct Settings
+    {
+        float thresholdDb = 0.0f, ratio = 1.0f, kneeDb = 0.0f;
+        int mode = compression;
+    };
+
+    void applySettings() noexcept;
+
+    Settings applied;
+    std::atomic<bool> settingsChanged { false };
+};

@@ -1,0 +1,77 @@
+#include "DryWetStage.h"
+
+namespace
+{
+    // Size of the wet buffer before the first preparation.
+    constexpr int initialChannels = 2;
+    constexpr int initialSamples = 4096;
+}
+
+DryWetStage::DryWetStage()
+    : wetBuffer (initialChannels, initialSamples)
+{
+    wetBuffer.clear();
+    mixer.setMixingRule (rule);
+    mixer.setWetMixProportion (wetProportion);
+}
+
+void DryWetStage::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    const juce::dsp::ProcessSpec safeSpec { spec.sampleRate > 0.0 ? spec.sampleRate : 44100.0,
+                                            juce::jmax ((juce::uint32) 1, spec.maximumBlockSize),
+                                            juce::jmax ((juce::uint32) 1, spec.numChannels) };
+
+    wetBuffer.setSize ((int) safeSpec.numChannels, (int) safeSpec.maximumBlockSize);
+    wetBuffer.clear();
+    mixer.prepare (safeSpec);
+
+    preparedChannels = (int) safeSpec.numChannels;
+    chunkSize = (int) safeSpec.maximumBlockSize;
+}
+
+void DryWetStage::process (juce::AudioBuffer<double>& io) noexcept
+{
+    const int channels = juce::jmin (io.getNumChannels(), wetBuffer.getNumChannels(), preparedChannels);
+    const int samples = juce::jmin (io.getNumSamples(), wetBuffer.getNumSamples());
+    if (channels <= 0 || samples <= 0 || chunkSize <= 0)
+        return;
+
+    const bool inPlace = &io == &wetBuffer;
+    juce::dsp::AudioBlock<double> dry (io);
+    juce::dsp::AudioBlock<double> wet (wetBuffer);
+    dry = dry.getSubsetChannelBlock (0, (size_t) channels);
+    wet = wet.getSubsetChannelBlock (0, (size_t) channels);
+
+    for (int start = 0; start < samples; start += chunkSize)
+    {
+        const auto length = (size_t) juce::jmin (chunkSize, samples - start);
+        mixer.pushDrySamples (dry.getSubBlock ((size_t) start, length));
+        mixer.mixWetSamples (wet.getSubBlock ((size_t) start, length));
+    }
+
+    if (! inPlace)
+        for (int c = 0; c < channels; ++c)
+            io.copyFrom (c, 0, wetBuffer, c, 0, samples);
+}
+
+void DryWetStage::setMixingRule (juce::dsp::DryWetMixingRule newRule) noexcept
+{
+    rule = newRule;
+    mixer.setMixingRule (rule);
+}
+
+void DryWetStage::setMixingRule (int ruleNumber) noexcept
+{
+    using Rule = juce::dsp::DryWetMixingRule;
+    if (ruleNumber >= (int) Rule::linear && ruleNumber <= (int) Rule::squareRoot4p5dB)
+        setMixingRule ((Rule) ruleNumber);
+}
+
+void DryWetStage::setWetMixProportion (double proportion) noexcept
+{
+    if (! std::isfinite (proportion))
+        return;
+
+    wetProportion = juce::jlimit (0.0, 1.0, proportion);
+    mixer.setWetMixProportion (wetProportion);
+}

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <atomic>
+
+#include "MultiEnvelopeFollower.h"
+
+/**
+    A multichannel compressor or downward expander on a peak envelope (MultiEnvelopeFollower,
+    timeBase 100).
+
+    - process() is the hard-knee compressor of the bandwidth limiter: gain = 1 below the threshold,
+      else (env / threshold)^(1/ratio - 1).
+    - processSample() is the full gain computer of the tape engine: compressor or expander (mode),
+      soft knee, a gain floor (rangeDb), and random re-timing of the release (rising whole-dB
+      crossings) or the attack (falling crossings) by up to 10 % or 1 %, less the more the signal
+      is reduced.
+
+    Thread rules: owners write the settings (atomics) from any thread and call update(); the audio
+    thread takes the whole new set before its next block (process) or sample (processSample), so
+    it never mixes old and new values within one set. prepare() allocates (preparation only).
+*/
+class DynamicsDetector
+{
+public:
+    /** mode value of the downward expander; any other value compresses. */
+    static constexpr int expanderMode = 1;
+
+    DynamicsDetector();
+
+    /** Takes the sample rate, prepares the envelope (sized to the ProcessSpec's channels, states 0,
+        expFactor = -2 pi x 100 / rate) and its crest analyser, and applies the settings. May
+        allocate. */
+    void prepare (const juce::dsp::ProcessSpec& spec);
+
+    /** Marks the settings changed; the audio thread applies them before its next block or sample
+        (envelope attack and release back to attackMs and releaseMs, with their coefficients). */
+    void update() noexcept;
+
+    /** Applies settings stored by update() now instead of at the next block or sample. For an
+        owner that runs on the processing thread and changes envelope times itself after a
+        settings change (the tape engine's automatic release), so the pending set cannot later
+        overwrite those times. Call it on the thread that processes, or while nothing processes. */
+    void applyPendingSettings() noexcept
+    {
+        if (settingsChanged.load (std::memory_order_relaxed) && settingsChanged.exchange (false, std::memory_order_acquire))
+            applySettings();
+    }
+
+    /** Zeroes every channel state of the envelope. */
+    void reset() noexcept { envelope.reset(); }
+
+    /** The hard-knee compressor over every prepared channel of the block; a bypassed context
+        copies input to output. Channels beyond the prepared count are left as they are. */
+    void process (const juce::dsp::ProcessContextReplacing<double>& context) noexcept;
+
+    /**
+        The full gain computer for one sample: the gain is computed from detectorInput and applied
+        to input. floorHit tells whether the range floor limited the gain. A channel beyond the
+        prepared count returns input unchanged.
+    */
+    double processSample (int channel, double detectorInput, double input, bool& floorHit) noexcept;
+
+    /** Settings (dB, ratio, ms). Write them, then call update(). */
+    std::atomic<double> thresholdDb { 0.0 };
+    std::atomic<double> ratio { 1.0 };
+    std::atomic<double> attackMs { 1.0 };
+    std::atomic<double> releaseMs { 100.0 };
+    std::atomic<double> kneeDb { 0.0 };
+    /** Deepest gain reduction of processSample, in dB. */
+    std::atomic<double> rangeDb { 50.0 };
+    std::atomic<int> mode { 0 };
+    /** Re-time the attack at falling and the release at rising whole-dB crossings. */
+    std::atomic<bool> randomAttack { false };
+    std::atomic<bool> randomRelease { false };
+
+    /** Linear gain of the last sample (read by the tape engine's dynamic saturation and meters). */
+    std::atomic<float> lastGain { 0.0f };
+
+    /** The envelope; its attackTime and releaseTime are the times in use. */
+    MultiEnvelopeFollower envelope;
+
+    double getSampleRate() const noexcept { return sampleRate; }
+    /** Values in use on the audio thread (after the last applied update). */
+    double getThresholdLinear() const noexcept { return applied.thresholdLinear; }
+    double getRatioInverse() const noexcept { return applied.ratioInverse; }
+    int getCrossingState() const noexcept { return crossingState; }
+
+    /** Levels in dB are floored here. */
+    static constexpr double floorDb = -100.0;
+    /** Thresholds are taken as at least this (dB), so the threshold stays a finite divisor. */
+    static constexpr double minThresholdDb = -200.0;
+    /** Gains are capped here (+100 dB), which only settings with ratios below 1 can reach. */
+    static constexpr double maxGain = 1.0e5;
+    /** Crossings are detected only above this envelope level, in dB. */
+    static constexpr double crossingFloorDb = -60.0;
+
+private:
+    /** One consistent set of settings and what they give, owned by the audio thread. */
+    struct Settings
+    {
+        double thresholdDb = 0.0, ratio = 1.0, attackMs = 1.0, releaseMs = 100.0;
+        double kneeDb = 0.0, rangeDb = 50.0;
+        int mode = 0;
+        bool randomAttack = false, randomRelease = false;
+        double thresholdLinear = 1.0, thresholdInverse = 1.0, ratioInverse = 1.0;
+    };
+
+    void applySettings() noexcept;
+
+    double computeGain (double env, double envDb) const noexcept;
+    void detectCrossing (double envDb, float gainDb) noexcept;
+
+    int crossingState = 0;
+    double sampleRate = 44100.0;
+    double lastLevelDb = -999.0;
+    Settings applied;
+    std::atomic<bool> settingsChanged { false };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DynamicsDetector)
+};

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+#include "stk/Noise.h"
+#include "stk/StkContext.h"
+
+/**
+    Tape hiss: per channel, the positive half of white noise shaped by a fixed chain of shelves and
+    peaks, scaled by the formula gain and by the Hiss level, and added to the block.
+
+    The shaping chain of each channel, in order: high shelf 22 kHz (Q 0.45, +20.7 dB), low shelf
+    19.546 Hz (Q 0.400005, +6.34 dB), peak 160.53 Hz (Q 0.2121, +21.25 dB), peak 5756.9 Hz (Q 0.707,
+    +3.39 dB) and, while the extra shelf is on, high shelf 2 kHz (Q 0.707, +3 dB). Frequencies at or
+    above 0.476 x the sample rate are made there, so the chain stays stable at every rate.
+
+    The noise comes from the process-wide 15-bit generator: building the generator builds its two
+    noise sources, each of which reseeds it from the clock. Channel 0 and channel 1 take alternate
+    draws, sample by sample; process() claims a block's draws in one step.
+
+    The level maps 0 ... 100 to -50 ... +15 dB (65 dB of range; 0 is quiet, not silent). With a
+    formula gain of 0 the block passes unchanged.
+
+    Threads: prepare() runs while nothing is processed (it makes the coefficients). The setters
+    store relaxed atomics and may be called from any thread; process() reads them once per block on
+    the audio thread and never allocates.
+*/
+class HissGenerator
+{
+public:
+    explicit HissGenerator (StkContext& context);
+    ~HissGenerator();
+
+    /** Resets every shaping filter and makes its coefficients for the spec's sample rate. */
+    void prepare (const juce::dsp::ProcessSpec& spec);
+
+    /** Adds hiss to channels 0 and 1 (a mono buffer gets channel 0's hiss). Only in mode 0; in any
+        other mode the block passes unchanged. */
+    void process (juce::AudioBuffer<double>& buffer) noexcept;
+
+    /** Hiss level, 0 ... 100. */
+    void setLevel (double newLevel) noexcept { level.store (newLevel, std::memory_order_relaxed); }
+    /** Linear gain on the shaped noise. */
+    void setFormulaGain (double gain) noexcept { formulaGain.store (gain, std::memory_order_relaxed); }
+    /** Switches the fifth shaping filter (the 2 kHz shelf) in. */
+    void setExtraHighShelf (bool on) noexcept { extraHighShelf.store (on, std::memory_order_relaxed); }
+    /** 0 adds hiss; the construction mode 1 (and any other) adds nothing. */
+    void setMode (int newMode) noexcept { mode.store (newMode, std::memory_order_relaxed); }
+
+    double getLevel() const noexcept { return level.load (std::memory_order_relaxed); }
+    double getFormulaGain() const noexcept { return formulaGain.load (std::memory_order_relaxed); }
+    bool getExtraHighShelf() const noexcept { return extraHighShelf.load (std::memory_order_relaxed); }
+    int getMode() const noexcept { return mode.load (std::memory_order_relaxed); }
+
+    /** The level's gain: 10^((level x 0.65 - 50) / 20). */
+    static double levelGain (double level) noexcept;
+
+    /** Shaping filters per channel. */
+    static constexpr int filtersPerChannel = 5;
+
+private:
+    using Filter = juce::dsp::IIR::Filter<double>;
+
+    std::array<std::unique_ptr<stk::Noise>, 2> noise;
+    std::array<std::unique_ptr<Filter>, 2 * filtersPerChannel> shapingFilters;
+    std::atomic<double> level { 0.0 };
+    std::atomic<int> mode { 1 };
+    std::atomic<double> formulaGain { 0.0 };
+    std::atomic<bool> extraHighShelf { false };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HissGenerator)
+};

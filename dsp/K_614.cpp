@@ -1,0 +1,265 @@
+#include "K_614.h"
+
+#include <cmath>
+
+namespace
+{
+    // The offset delays are built small and sized for one second in prepare().
+    constexpr unsigned long initialOffsetCapacity = 4095;
+    constexpr double sqrt2 = 1.414213562373095;
+    constexpr int maxChannels = 2;
+
+    /** Second-order Butterworth low-pass by the bilinear transform: b0 b1 b2 a0 a1 a2. */
+    std::array<double, 6> lowPassCoefficients (double hz, double rate) noexcept
+    {
+        const double g = 1.0 / std::tan (juce::MathConstants<double>::pi * hz / rate);
+        const double h = g * sqrt2;
+        const double l = 1.0 / (h + 1.0 + g * g);
+        return { l, 2.0 * l, l, 1.0, 2.0 * l * (1.0 - g * g), (1.0 - h + g * g) * l };
+    }
+
+    /** Second-order Butterworth high-pass by the bilinear transform: b0 b1 b2 a0 a1 a2. */
+    std::array<double, 6> highPassCoefficients (double hz, double rate) noexcept
+    {
+        const double u = std::tan (juce::MathConstants<double>::pi * hz / rate);
+        const double v = u * sqrt2;
+        const double w = 1.0 / (v + 1.0 + u * u);
+        return { w, -2.0 * w, w, 1.0, 2.0 * w * (u * u - 1.0), (1.0 - v + u * u) * w };
+    }
+}
+
+K_614::K_614 (StkContext& context, float maximumEchoSeconds)
+    : leftEchoLine (context, maximumEchoSeconds),
+      rightEchoLine (context, maximumEchoSeconds),
+      leftOffsetDelay (context, 0.0, initialOffsetCapacity),
+      rightOffsetDelay (context, 0.0, initialOffsetCapacity),
+      inputGain (std::make_unique<GainRamp>()),
+      outputGain (std::make_unique<GainRamp>()),
+      saturator (std::make_unique<K_652> (context)),
+      dryWet (std::make_unique<DryWetStage>()),
+      clipper (std::make_unique<MClipper>())
+{
+    // Second-order sections from the start, so that later coefficient swaps keep the order and
+    // reuse the coefficient storage.
+    *lowPass.state = lowPassCoefficients (lowPassCutoff.load(), spec.sampleRate);
+    *highPass.state = highPassCoefficients (highPassCutoff.load(), spec.sampleRate);
+}
+
+void K_614::prepare (const juce::dsp::ProcessSpec& newSpec)
+{
+    spec = { newSpec.sampleRate > 0.0 ? newSpec.sampleRate : 44100.0,
+             juce::jmax ((juce::uint32) 1, newSpec.maximumBlockSize),
+             juce::jmax ((juce::uint32) 1, newSpec.numChannels) };
+    activeChannels = juce::jmin ((int) spec.numChannels, maxChannels);
+    const double fs = spec.sampleRate;
+    const juce::dsp::ProcessSpec processed { fs, spec.maximumBlockSize, (juce::uint32) activeChannels };
+
+    leftEchoLine.prepare (processed);
+    rightEchoLine.prepare (processed);
+
+    lowPass.reset();
+    highPass.reset();
+    lowPass.prepare (processed);
+    highPass.prepare (processed);
+
+    // The echo lines carry only the echo; the blend is made by the dry/wet stage.
+    leftEchoLine.setMix (1.0);
+    rightEchoLine.setMix (1.0);
+
+    blendRampLength = (int) std::floor (fs * blendRampSeconds);
+    blend.reset (blendRampLength);
+    blend.setCurrentAndTargetValue (1.0);
+    blendTarget.store (1.0f, std::memory_order_relaxed);
+    pending.fetch_and (~(std::uint32_t) newBlend, std::memory_order_relaxed);
+
+    dryWet->prepare (processed);
+
+    for (auto* line : { &leftOffsetDelay, &rightOffsetDelay })
+    {
+        line->prepare (processed);
+        line->glide = true;
+        line->setMaximumDelay ((unsigned long) std::ceil (maxOffsetSeconds * fs));
+        line->clear();
+    }
+    if (offsetsGiven.load (std::memory_order_relaxed))
+        applyOffsets (true);
+
+    saturator->setMode (0);
+
+    for (auto* glide : { &lowPassGlide, &highPassGlide })
+    {
+        glide->setSpeed (cutoffGlideSpeed);
+        glide->prepare (processed);
+        glide->setCurrentValue (cutoffStartHz);
+    }
+
+    clipper->prepare (processed);
+    clipper->ceilingDb = clipCeilingDb;
+    clipper->kneeDb = clipKneeDb;
+}
+
+void K_614::applyOffsets (bool jump)
+{
+    const double fs = spec.sampleRate;
+    for (int c = 0; c < maxChannels; ++c)
+    {
+        auto& line = c == 0 ? leftOffsetDelay : rightOffsetDelay;
+        const double seconds = (double) offsetSeconds[c].load (std::memory_order_relaxed);
+        const double target = juce::jlimit (1.0, fs * maxOffsetSeconds, seconds * fs);
+        line.setDelayTarget (target);
+        if (jump)
+            line.setDelay (target);
+    }
+}
+
+void K_614::updateFilters() noexcept
+{
+    const double fs = spec.sampleRate;
+    const double highest = maxCutoffFraction * fs;
+
+    const double lp = lowPassGlide.process (lowPassCutoff.load (std::memory_order_relaxed));
+    *lowPass.state = lowPassCoefficients (lp < minCutoffHz ? minCutoffHz : juce::jmin (lp, highest), fs);
+
+    const double hp = highPassGlide.process (highPassCutoff.load (std::memory_order_relaxed));
+    *highPass.state = highPassCoefficients (hp < minCutoffHz ? minCutoffHz : juce::jmin (hp, highest), fs);
+}
+
+void K_614::process (juce::AudioBuffer<double>& buffer) noexcept
+{
+    juce::ScopedNoDenormals noDenormals;
+    const int channels = juce::jmin (buffer.getNumChannels(), activeChannels);
+    const int n = buffer.getNumSamples();
+    if (channels <= 0 || n <= 0)
+        return;
+
+    if (pending.load (std::memory_order_relaxed) != 0)
+    {
+        const auto bits = pending.fetch_and ((std::uint32_t) newBlend, std::memory_order_acquire);
+        if ((bits & newOffsets) != 0)
+            applyOffsets ((bits & jumpOffsets) != 0);
+        if ((bits & sin3dBRule) != 0)
+            dryWet->setMixingRule (juce::dsp::DryWetMixingRule::sin3dB);
+    }
+
+    updateFilters();
+
+    // The echo path runs in the dry/wet stage's wet buffer, which holds the block's copy.
+    auto& work = dryWet->wetBuffer;
+    work.setSize (channels, n, false, false, true);
+    if (buffer.hasBeenCleared())
+        work.clear();
+    else
+        for (int c = 0; c < channels; ++c)
+            work.copyFrom (c, 0, buffer, c, 0, n);
+
+    inputGain->process (work);
+
+    for (int c = 0; c < channels; ++c)
+    {
+        auto& offset = c == 0 ? leftOffsetDelay : rightOffsetDelay;
+        auto& echo = c == 0 ? leftEchoLine : rightEchoLine;
+        double* x = work.getWritePointer (c);
+        for (int i = 0; i < n; ++i)
+            x[i] = echo.tick (offset.tick (x[i]));
+    }
+
+    juce::dsp::AudioBlock<double> block (work);
+    lowPass.process (juce::dsp::ProcessContextReplacing<double> (block));
+    highPass.process (juce::dsp::ProcessContextReplacing<double> (block));
+
+    saturator->process (work);
+    outputGain->process (work);
+    clipper->process (work);
+
+    const auto dryShare = (float) (1.0 - blend.getCurrentValue());
+    dryWet->setWetMixProportion ((double) juce::jlimit (0.0f, 1.0f, 1.0f - dryShare));
+    dryWet->process (buffer);
+}
+
+void K_614::advanceBlend (int numSamples) noexcept
+{
+    if ((pending.load (std::memory_order_relaxed) & newBlend) != 0)
+    {
+        pending.fetch_and (~(std::uint32_t) newBlend, std::memory_order_acquire);
+        blend.setTargetValue ((double) blendTarget.load (std::memory_order_relaxed));
+    }
+
+    if (numSamples > 0)
+        blend.skip (numSamples);
+}
+
+void K_614::setBlend (float target) noexcept
+{
+    if (! std::isfinite (target))
+        return;
+
+    blendTarget.store (target, std::memory_order_relaxed);
+    pending.fetch_or (newBlend, std::memory_order_release);
+}
+
+void K_614::setDelayTimes (float leftSeconds, float rightSeconds) noexcept
+{
+    offsetSeconds[0].store (std::isfinite (leftSeconds) ? leftSeconds : 0.0f, std::memory_order_relaxed);
+    offsetSeconds[1].store (std::isfinite (rightSeconds) ? rightSeconds : 0.0f, std::memory_order_relaxed);
+
+    // The first times given are where the offset delays start; later ones glide.
+    const bool first = ! offsetsGiven.exchange (true, std::memory_order_relaxed);
+    pending.fetch_or (first ? (newOffsets | jumpOffsets) : newOffsets, std::memory_order_release);
+}
+
+void K_614::setEchoDelayTimes (float leftSeconds, float rightSeconds) noexcept
+{
+    leftEchoLine.setDelayTime ((double) leftSeconds);
+    rightEchoLine.setDelayTime ((double) rightSeconds);
+}
+
+void K_614::setFeedback (float amount) noexcept
+{
+    leftEchoLine.setFeedback ((double) amount);
+    rightEchoLine.setFeedback ((double) amount);
+}
+
+void K_614::setEchoDrive (float amount) noexcept
+{
+    leftEchoLine.setDrive ((double) amount);
+    rightEchoLine.setDrive ((double) amount);
+}
+
+void K_614::setModulationRate (float hz) noexcept
+{
+    leftEchoLine.setLfoFrequency (hz);
+    rightEchoLine.setLfoFrequency (hz);
+}
+
+void K_614::setModulationDepth (float depth) noexcept
+{
+    leftEchoLine.setModDepth (depth);
+    rightEchoLine.setModDepth (depth);
+}
+
+void K_614::setLowPassCutoff (float hz) noexcept
+{
+    if (std::isfinite (hz))
+        lowPassCutoff.store ((double) hz, std::memory_order_relaxed);
+}
+
+void K_614::setHighPassCutoff (float hz) noexcept
+{
+    if (std::isfinite (hz))
+        highPassCutoff.store ((double) hz, std::memory_order_relaxed);
+}
+
+void K_614::setInputGain (float gain) noexcept { inputGain->setTargetGain (gain); }
+void K_614::setOutputGain (float gain) noexcept { outputGain->setTargetGain (gain); }
+void K_614::setSaturatorDrive (float drive) noexcept { saturator->setDrive (drive); }
+
+void K_614::useSin3dBMixing() noexcept
+{
+    pending.fetch_or (sin3dBRule, std::memory_order_release);
+}
+
+void K_614::setSmootherSnapScale (double scale) noexcept
+{
+    leftEchoLine.setSmootherSnapScale (scale);
+    rightEchoLine.setSmootherSnapScale (scale);
+}

@@ -1,0 +1,167 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "DryWetStage.h"
+#include "GainRamp.h"
+#include "K_652.h"
+#include "MClipper.h"
+#include "MSmoother.h"
+#include "stk/BBDelay.h"
+#include "stk/DelayL.h"
+#include "stk/StkContext.h"
+
+/**
+    The stereo tape echo.
+
+    The echo path of each channel: input gain, a short glided offset delay (1 sample ... 1 s),
+    a bucket-brigade echo line (stk::BBDelay), a second-order Butterworth low-pass and high-pass
+    whose cut-offs glide (10 % of the remaining distance per block at 44.1 kHz, starting from
+    100 Hz after every preparation; below 1 Hz acts as 1 Hz, above 0.45 x rate as 0.45 x rate),
+    the cubic saturator, output gain and a clipper at -3 dB with a 3 dB soft knee. A dry/wet stage
+    then blends the echo path with the input by the wet blend, which glides linearly over 10 ms.
+
+    Channels 0 and 1 are processed; further channels are left untouched. A mono block runs only
+    the left offset delay and the left echo line.
+
+    The first offset delay times given after construction are where the offset delays start;
+    later changes glide there (about 23 ms). The echo lines behave the same way for their own
+    settings (see stk::BBDelay).
+
+    Memory: each echo line holds maximumEchoSeconds of doubles at the prepared rate and each
+    offset delay one second; with the default 18 s an instance holds about 13.4 MB at 44.1 kHz
+    and 58.4 MB at 192 kHz.
+
+    Threads: every setter may be called from any thread while the audio thread processes; the
+    values are atomics that the audio thread takes at its next block (or sample, inside the echo
+    lines). process() and advanceBlend() run on the audio thread and never allocate for blocks
+    within the prepared size. prepare() and setSmootherSnapScale() belong in preparation.
+*/
+class K_614
+{
+public:
+    /** Builds every part with the owner's context. maximumEchoSeconds bounds the echo lines'
+        delay time (and their memory). */
+    explicit K_614 (StkContext& context, float maximumEchoSeconds = stk::BBDelay::defaultMaximumTime);
+
+    /** Prepares the echo lines, filters, dry/wet stage, offset delays and clipper: the blend is
+        1 (fully wet) without a ramp, both cut-off glides restart at 100 Hz, stored audio is
+        cleared. The settings given so far are kept. May allocate. */
+    void prepare (const juce::dsp::ProcessSpec& spec);
+
+    /** Processes one block in place. */
+    void process (juce::AudioBuffer<double>& buffer) noexcept;
+
+    /** Moves the blend numSamples steps along its ramp (to its target when that many or fewer
+        steps are left). The owner calls it before each block, so process() uses the blend of the
+        end of the block. Audio thread. */
+    void advanceBlend (int numSamples) noexcept;
+
+    /** Wet blend target 0 ... 1; the blend glides there linearly over floor (rate x 0.01)
+        steps (440 at 44.1 kHz). */
+    void setBlend (float target) noexcept;
+
+    /** Offset delays in seconds, limited to 1 sample ... 1 s. */
+    void setDelayTimes (float leftSeconds, float rightSeconds) noexcept;
+    /** Echo delay times in seconds (see stk::BBDelay::setDelayTime). */
+    void setEchoDelayTimes (float leftSeconds, float rightSeconds) noexcept;
+    /** Feedback amount 0 ... 1 on both echo lines. */
+    void setFeedback (float amount) noexcept;
+    /** Saturation blend of both echo lines, 0 ... 1. */
+    void setEchoDrive (float amount) noexcept;
+    /** Delay modulation rate of both echo lines, Hz. */
+    void setModulationRate (float hz) noexcept;
+    /** Delay modulation depth of both echo lines, at most 1. */
+    void setModulationDepth (float depth) noexcept;
+    /** Cut-offs in Hz; the glides reach them over the following blocks. */
+    void setLowPassCutoff (float hz) noexcept;
+    void setHighPassCutoff (float hz) noexcept;
+    /** Gains (linear factors) before the offset delays and after the saturator; each change
+        ramps over one block. */
+    void setInputGain (float gain) noexcept;
+    void setOutputGain (float gain) noexcept;
+    /** Drive of the echo path's saturator (takes effect at once). */
+    void setSaturatorDrive (float drive) noexcept;
+    /** Blends with the sin3dB rule instead of the linear one. */
+    void useSin3dBMixing() noexcept;
+    /** Snap distance of the echo lines' setting glides (units of 1e-6). Preparation only. */
+    void setSmootherSnapScale (double scale) noexcept;
+
+    /** Inspection, for the audio thread and tests. */
+    double getBlend() const noexcept { return blend.getCurrentValue(); }
+    double getBlendTarget() const noexcept { return blend.getTargetValue(); }
+    int getBlendRampLength() const noexcept { return blendRampLength; }
+    /** The glided cut-offs before the 1 Hz ... 0.45 x rate limits. */
+    double getLowPassCutoffInUse() const noexcept { return lowPassGlide.getCurrentValue(); }
+    double getHighPassCutoffInUse() const noexcept { return highPassGlide.getCurrentValue(); }
+    const juce::dsp::IIR::Coefficients<double>& getLowPassCoefficients() const noexcept { return *lowPass.state; }
+    const juce::dsp::IIR::Coefficients<double>& getHighPassCoefficients() const noexcept { return *highPass.state; }
+    /** Offset delay of channel 0 or 1 in samples, as in use and as targeted. */
+    double getOffsetDelay (int channel) const noexcept { return offsetDelay (channel).getDelay(); }
+    double getOffsetDelayTarget (int channel) const noexcept { return offsetDelay (channel).getDelayTarget(); }
+    const stk::BBDelay& getEchoLine (int channel) const noexcept { return channel == 1 ? rightEchoLine : leftEchoLine; }
+
+    /** Fraction of the rate the cut-offs may reach. */
+    static constexpr double maxCutoffFraction = 0.45;
+    /** Lowest cut-off used, Hz. */
+    static constexpr double minCutoffHz = 1.0;
+    /** Where both cut-off glides start after a preparation, Hz. */
+    static constexpr double cutoffStartHz = 100.0;
+    /** Speed of the cut-off glides (one step per block). */
+    static constexpr double cutoffGlideSpeed = 0.1;
+    /** Length of the blend ramp (0.01 s, as stored in single precision). */
+    static constexpr double blendRampSeconds = (double) 0.01f;
+    /** The offset delays reach at most this many seconds. */
+    static constexpr double maxOffsetSeconds = 1.0;
+    /** Clipper settings of the echo path. */
+    static constexpr double clipCeilingDb = -3.0;
+    static constexpr double clipKneeDb = 3.0;
+
+private:
+    using Biquad = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<double>, juce::dsp::IIR::Coefficients<double>>;
+
+    enum PendingBits : std::uint32_t
+    {
+        newOffsets = 1u << 0,
+        jumpOffsets = 1u << 1,
+        newBlend = 1u << 2,
+        sin3dBRule = 1u << 3
+    };
+
+    const stk::DelayL& offsetDelay (int channel) const noexcept { return channel == 1 ? rightOffsetDelay : leftOffsetDelay; }
+    void applyOffsets (bool jump);
+    void updateFilters() noexcept;
+
+    stk::BBDelay leftEchoLine;
+    stk::BBDelay rightEchoLine;
+    juce::dsp::ProcessSpec spec { 44100.0, 512, 2 };
+    stk::DelayL leftOffsetDelay;
+    stk::DelayL rightOffsetDelay;
+    std::atomic<double> lowPassCutoff { 10000.0 };
+    std::atomic<double> highPassCutoff { 10.0 };
+    MSmoother lowPassGlide;
+    MSmoother highPassGlide;
+    Biquad lowPass;
+    Biquad highPass;
+    juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear> blend;
+    std::unique_ptr<GainRamp> inputGain;
+    std::unique_ptr<GainRamp> outputGain;
+    std::unique_ptr<K_652> saturator;
+    std::unique_ptr<DryWetStage> dryWet;
+    std::unique_ptr<MClipper> clipper;
+
+    int activeChannels = 0;
+    int blendRampLength = 0;
+    std::atomic<float> offsetSeconds[2] { { 0.0f }, { 0.0f } };
+    std::atomic<float> blendTarget { 1.0f };
+    std::atomic<bool> offsetsGiven { false };
+    std::atomic<std::uint32_t> pending { 0 };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (K_614)
+};

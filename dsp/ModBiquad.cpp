@@ -1,0 +1,224 @@
+#include "ModBiquad.h"
+
+#include <cmath>
+
+namespace
+{
+    constexpr double pi = juce::MathConstants<double>::pi;
+
+    /** A Q at or below the floor (or not a number) is floored. */
+    double flooredQ (double q) noexcept { return q > ModBiquad::minQ ? q : ModBiquad::minQ; }
+
+    /** The amplitude A = sqrt (gain) of peaks and shelves, with the gain floored so that A stays
+        a finite divisor. */
+    double shapeAmplitude (double gain) noexcept
+    {
+        return std::sqrt (gain > ModBiquad::minGain ? gain : ModBiquad::minGain);
+    }
+
+    double shapeOmega (double sampleRate, double frequency) noexcept
+    {
+        return 2.0 * pi * juce::jmax (frequency, ModBiquad::minShapedFrequency) / sampleRate;
+    }
+}
+
+ModBiquad::ModBiquad (int typeCode)
+    : type (typeCode)
+{
+}
+
+void ModBiquad::prepare (const juce::dsp::ProcessSpec& newSpec) noexcept
+{
+    spec = newSpec;
+
+    for (auto& f : filters)
+        f.prepare (spec);
+
+    settingsChanged.store (false, std::memory_order_relaxed);
+    computeTargets();
+
+    for (auto& f : filters)
+        f.reset();
+}
+
+void ModBiquad::process (juce::AudioBuffer<double>& buffer) noexcept
+{
+    if (isBypassed())
+        return;
+
+    if (settingsChanged.load (std::memory_order_relaxed) && settingsChanged.exchange (false, std::memory_order_acquire))
+        computeTargets();
+
+    const int n = buffer.getNumSamples();
+    const int channels = juce::jmin (2, buffer.getNumChannels());
+
+    for (int c = 0; c < channels; ++c)
+    {
+        auto* data = buffer.getWritePointer (c);
+        auto& filter = filters[c];
+        filter.process (data, data, n, filter.getTargets());
+    }
+}
+
+void ModBiquad::setFrequency (float left, float right) noexcept
+{
+    if (! (left > 0.0f))
+        left = defaultLowFrequency;
+    if (! (right > 0.0f))
+        right = left;
+
+    frequency[0].store (left, std::memory_order_relaxed);
+    frequency[1].store (right, std::memory_order_relaxed);
+    updateCoefficients();
+}
+
+void ModBiquad::setQ (double left, double right) noexcept
+{
+    if (! (right > 0.0))
+        right = left;
+
+    q[0].store ((float) left, std::memory_order_relaxed);
+    q[1].store ((float) right, std::memory_order_relaxed);
+    updateCoefficients();
+}
+
+void ModBiquad::setGain (double left, double right) noexcept
+{
+    if (! (right > 0.0))
+        right = left;
+
+    gain[0].store ((float) left, std::memory_order_relaxed);
+    gain[1].store ((float) right, std::memory_order_relaxed);
+    updateCoefficients();
+}
+
+void ModBiquad::setFrequencyOffsets (float left, float right) noexcept
+{
+    frequencyOffset[0].store (left, std::memory_order_relaxed);
+    frequencyOffset[1].store (right, std::memory_order_relaxed);
+    updateCoefficients();
+}
+
+void ModBiquad::setQOffsets (float left, float right) noexcept
+{
+    qOffset[0].store (left, std::memory_order_relaxed);
+    qOffset[1].store (right, std::memory_order_relaxed);
+    updateCoefficients();
+}
+
+void ModBiquad::setGainOffsets (float left, float right) noexcept
+{
+    gainOffset[0].store (left, std::memory_order_relaxed);
+    gainOffset[1].store (right, std::memory_order_relaxed);
+    updateCoefficients();
+}
+
+void ModBiquad::updateCoefficients() noexcept
+{
+    settingsChanged.store (true, std::memory_order_release);
+}
+
+ModBiquad::Design ModBiquad::getDesign (int channel) const noexcept
+{
+    const int c = side (channel);
+    const float cap = (float) (maxFrequencyRatio * spec.sampleRate);
+
+    float f = frequency[c].load (std::memory_order_relaxed) * (1.0f + frequencyOffset[c].load (std::memory_order_relaxed));
+    if (f >= cap)
+        f = cap;
+
+    const float qValue = q[c].load (std::memory_order_relaxed) * (1.0f + qOffset[c].load (std::memory_order_relaxed));
+    const float g = gain[c].load (std::memory_order_relaxed) * (1.0f + gainOffset[c].load (std::memory_order_relaxed));
+
+    // An offset of -1 or below would put the filter at 0 Hz or below (or Q at 0 or below), where
+    // the maths has no finite answer: floor both.
+    return { (double) f > minFrequency ? (double) f : minFrequency, flooredQ (qValue), (double) g };
+}
+
+void ModBiquad::computeTargets() noexcept
+{
+    const double fs = spec.sampleRate;
+
+    for (int c = 0; c < 2; ++c)
+    {
+        const auto d = getDesign (c);
+        Coefficients k;
+
+        switch (type)
+        {
+            case lowPass:   k = makeLowPass (fs, d.frequency, d.q); break;
+            case highPass:  k = makeHighPass (fs, d.frequency, d.q); break;
+            case bandPass:  k = makeBandPass (fs, d.frequency, d.q); break;
+            case peak:      k = makePeakFilter (fs, d.frequency, d.q, d.gain); break;
+            case lowShelf:  k = makeLowShelf (fs, d.frequency, d.q, d.gain); break;
+            case highShelf: k = makeHighShelf (fs, d.frequency, d.q, d.gain); break;
+            default:        return;
+        }
+
+        filters[c].setCoefficients (k[0], k[1], k[2], k[3], k[4], k[5]);
+    }
+}
+
+ModBiquad::Coefficients ModBiquad::makeLowPass (double fs, double f, double q) noexcept
+{
+    q = flooredQ (q);
+    const double n = 1.0 / std::tan (pi * f / fs);
+    const double c = 1.0 / (1.0 + n / q + n * n);
+    return { c, 2.0 * c, c, 1.0, 2.0 * c * (1.0 - n * n), c * (1.0 - n / q + n * n) };
+}
+
+ModBiquad::Coefficients ModBiquad::makeHighPass (double fs, double f, double q) noexcept
+{
+    q = flooredQ (q);
+    const double n = std::tan (pi * f / fs);
+    const double c = 1.0 / (1.0 + n / q + n * n);
+    return { c, -2.0 * c, c, 1.0, 2.0 * c * (n * n - 1.0), c * (1.0 - n / q + n * n) };
+}
+
+ModBiquad::Coefficients ModBiquad::makeBandPass (double fs, double f, double q) noexcept
+{
+    q = flooredQ (q);
+    const double n = 1.0 / std::tan (pi * f / fs);
+    const double c = 1.0 / (1.0 + n / q + n * n);
+    return { c * n / q, 0.0, -c * n / q, 1.0, 2.0 * c * (1.0 - n * n), c * (1.0 - n / q + n * n) };
+}
+
+ModBiquad::Coefficients ModBiquad::makePeakFilter (double fs, double f, double q, double g) noexcept
+{
+    q = flooredQ (q);
+    const double A = shapeAmplitude (g);
+    const double w = shapeOmega (fs, f);
+    const double alpha = std::sin (w) / (2.0 * q);
+    const double cosW = std::cos (w);
+    return { 1.0 + alpha * A, -2.0 * cosW, 1.0 - alpha * A, 1.0 + alpha / A, -2.0 * cosW, 1.0 - alpha / A };
+}
+
+ModBiquad::Coefficients ModBiquad::makeLowShelf (double fs, double f, double q, double g) noexcept
+{
+    q = flooredQ (q);
+    const double A = shapeAmplitude (g);
+    const double w = shapeOmega (fs, f);
+    const double cosW = std::cos (w);
+    const double beta = std::sin (w) * std::sqrt (A) / q;
+    return { A * ((A + 1.0) - (A - 1.0) * cosW + beta),
+             2.0 * A * ((A - 1.0) - (A + 1.0) * cosW),
+             A * ((A + 1.0) - (A - 1.0) * cosW - beta),
+             (A + 1.0) + (A - 1.0) * cosW + beta,
+             -2.0 * ((A - 1.0) + (A + 1.0) * cosW),
+             (A + 1.0) + (A - 1.0) * cosW - beta };
+}
+
+ModBiquad::Coefficients ModBiquad::makeHighShelf (double fs, double f, double q, double g) noexcept
+{
+    q = flooredQ (q);
+    const double A = shapeAmplitude (g);
+    const double w = shapeOmega (fs, f);
+    const double cosW = std::cos (w);
+    const double beta = std::sin (w) * std::sqrt (A) / q;
+    return { A * ((A + 1.0) + (A - 1.0) * cosW + beta),
+             -2.0 * A * ((A - 1.0) + (A + 1.0) * cosW),
+             A * ((A + 1.0) + (A - 1.0) * cosW - beta),
+             (A + 1.0) - (A - 1.0) * cosW + beta,
+             2.0 * ((A - 1.0) - (A + 1.0) * cosW),
+             (A + 1.0) - (A - 1.0) * cosW - beta };
+}

@@ -1,0 +1,131 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+
+#include "SmoothedBiquad.h"
+
+/**
+    The stereo second-order filter of the chain (shelves, peaks, band-, low- and high-passes).
+
+    Each channel has its own base frequency, Q and gain and its own relative modulation offsets,
+    applied as base x (1 + offset), so a modulator can move the filter around its setting without
+    touching the setting. The coefficients in use glide toward new targets sample by sample
+    (SmoothedBiquad), so settings may change every block without clicks; a freshly prepared filter
+    starts as a straight wire and settles on its response within a few thousand samples.
+
+    Frequencies at or above 0.476 x the sample rate are computed there; peaks and shelves are
+    computed at 2 Hz or above.
+
+    Thread rules: every setter may be called from any thread, also while a block is processed.
+    Settings are relaxed atomics; updateCoefficients() marks them changed and the audio thread
+    computes the new coefficient targets from them at the start of its next process(), so it never
+    sees a partly written set. prepare() belongs in preparation; process() runs on the audio
+    thread and never allocates.
+*/
+class ModBiquad
+{
+public:
+    /** Filter type codes. Other codes compute nothing: the filter stays a pass-through. */
+    enum Type
+    {
+        lowPass = 1,
+        highPass = 3,
+        peak = 4,
+        bandPass = 5,
+        lowShelf = 7,
+        highShelf = 8
+    };
+
+    /** Raw coefficients b0, b1, b2, a0, a1, a2. */
+    using Coefficients = std::array<double, 6>;
+
+    /** A filter of a fixed type code (see Type). */
+    explicit ModBiquad (int type);
+
+    /** Stores the ProcessSpec (only its sample rate is used), prepares both channels, computes
+        the targets and zeroes the state. */
+    void prepare (const juce::dsp::ProcessSpec& spec) noexcept;
+
+    /** Filters channel 0 with the left and channel 1 with the right filter, in place; further
+        channels are left as they are. Does nothing while bypassed. */
+    void process (juce::AudioBuffer<double>& buffer) noexcept;
+
+    /** Base frequencies in Hz. left <= 0 becomes 5 Hz; right <= 0 takes the left value. */
+    void setFrequency (float left, float right) noexcept;
+    /** Base Q values; right <= 0 takes the left value. */
+    void setQ (double left, double right) noexcept;
+    /** Base gains as linear factors (peaks and shelves); right <= 0 takes the left value. */
+    void setGain (double left, double right) noexcept;
+
+    /** Relative offsets: the filter runs at base x (1 + offset). Stored as given. */
+    void setFrequencyOffsets (float left, float right) noexcept;
+    void setQOffsets (float left, float right) noexcept;
+    void setGainOffsets (float left, float right) noexcept;
+
+    /** Base values of channel 1 (right) for 1, of channel 0 (left) for any other number. */
+    float getFrequency (int channel) const noexcept { return frequency[side (channel)].load (std::memory_order_relaxed); }
+    float getQ (int channel) const noexcept { return q[side (channel)].load (std::memory_order_relaxed); }
+    float getGain (int channel) const noexcept { return gain[side (channel)].load (std::memory_order_relaxed); }
+
+    bool isBypassed() const noexcept { return bypassed.load (std::memory_order_relaxed); }
+    void setBypassed (bool shouldBeBypassed) noexcept { bypassed.store (shouldBeBypassed, std::memory_order_relaxed); }
+
+    int getType() const noexcept { return type; }
+
+    /** Marks the settings changed: the next process() computes both channels' targets. Callers
+        that write several settings through the members' setters need not call it again. */
+    void updateCoefficients() noexcept;
+
+    /** One channel (0 left, 1 right), for inspection. */
+    const SmoothedBiquad& getFilter (int channel) const noexcept { return filters[side (channel)]; }
+
+    /** The frequency, Q and gain a channel computes its coefficients with (after offsets, cap
+        and floors). */
+    struct Design
+    {
+        double frequency, q, gain;
+    };
+    Design getDesign (int channel) const noexcept;
+
+    /** Coefficient makers (raw, not normalised). Frequencies in Hz, gains as linear factors. */
+    static Coefficients makeLowPass (double sampleRate, double frequency, double q) noexcept;
+    static Coefficients makeHighPass (double sampleRate, double frequency, double q) noexcept;
+    static Coefficients makeBandPass (double sampleRate, double frequency, double q) noexcept;
+    static Coefficients makePeakFilter (double sampleRate, double frequency, double q, double gain) noexcept;
+    static Coefficients makeLowShelf (double sampleRate, double frequency, double q, double gain) noexcept;
+    static Coefficients makeHighShelf (double sampleRate, double frequency, double q, double gain) noexcept;
+
+    /** Frequencies at or above this fraction of the sample rate are computed there. */
+    static constexpr double maxFrequencyRatio = 0.476;
+    /** Peaks and shelves are computed at this frequency or above, in Hz. */
+    static constexpr double minShapedFrequency = 2.0;
+    /** A base frequency at or below 0 becomes this, in Hz. */
+    static constexpr float defaultLowFrequency = 5.0f;
+    /** Floors that keep the maths finite when offsets reach -1 or below: frequency in Hz, Q, and
+        the gain of peaks and shelves (-200 dB). */
+    static constexpr double minFrequency = 0.01;
+    static constexpr double minQ = 0.01;
+    static constexpr double minGain = 1.0e-10;
+
+private:
+    static int side (int channel) noexcept { return channel == 1 ? 1 : 0; }
+    void computeTargets() noexcept;
+
+    std::atomic<bool> bypassed { false };
+    juce::dsp::ProcessSpec spec { 44100.0, 512, 1 };
+    std::atomic<float> frequency[2] { { 100.0f }, { 100.0f } };
+    std::atomic<float> q[2] { { 0.707f }, { 0.707f } };
+    std::atomic<float> gain[2] { { 1.0f }, { 1.0f } };
+    std::atomic<float> frequencyOffset[2] { { 0.0f }, { 0.0f } };
+    std::atomic<float> qOffset[2] { { 0.0f }, { 0.0f } };
+    std::atomic<float> gainOffset[2] { { 0.0f }, { 0.0f } };
+    const int type;
+    SmoothedBiquad filters[2];
+    std::atomic<bool> settingsChanged { false };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModBiquad)
+};

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <cmath>
+
+#include "MSmoother.h"
+
+/**
+    One channel of a ModBiquad: a recursive filter in transposed direct form II whose coefficients
+    each glide toward their targets through an MSmoother (speed 0.001, about 23 ms) on every sample,
+    so that settings may change every block without clicks.
+
+    Targets are stored already divided by a0: three values (b0, b1, a1) for the first-order
+    pass-through it starts as, five (b0, b1, b2, a1, a2) after the first coefficient update. The
+    state holds order = (targets - 1) / 2 values. Storage is fixed, so nothing ever allocates.
+
+    Thread rules: one thread at a time (ModBiquad hands coefficient changes to the audio thread).
+*/
+class SmoothedBiquad
+{
+public:
+    /** Most coefficient targets held (a third-order set). */
+    static constexpr int maxTargets = 7;
+
+    /** Coefficient roles; each role has its own smoother. */
+    enum Role { b0Role, b1Role, b2Role, b3Role, a1Role, a2Role, a3Role, numRoles };
+
+    SmoothedBiquad();
+
+    /** Prepares the smoothers, sets the coefficients in use to a straight wire (b0 = 1, others 0)
+        and zeroes the state. */
+    void prepare (const juce::dsp::ProcessSpec& spec) noexcept;
+
+    /** Takes the order the targets call for and zeroes the state. */
+    void reset() noexcept;
+
+    /** New targets from six raw coefficients, each divided by a0 (all 0 when a0 is exactly 0).
+        A set that would hold a non-finite value is refused: the previous targets stay. */
+    void setCoefficients (double b0, double b1, double b2, double a0, double a1, double a2) noexcept;
+
+    /** Filters numSamples samples (input and output may be the same array), gliding the
+        coefficients toward `targets`, which must hold getNumTargets() values in the layout of
+        getTargets() (ModBiquad passes the filter's own targets). */
+    void process (const double* input, double* output, int numSamples, const double* targets) noexcept;
+
+    /** Filters in place toward the filter's own targets. */
+    void process (double* samples, int numSamples) noexcept { process (samples, samples, numSamples, targets.data()); }
+
+    const double* getTargets() const noexcept { return targets.data(); }
+    int getNumTargets() const noexcept { return numTargets; }
+    int getOrder() const noexcept { return order; }
+    /** The coefficient of a role now in use (after smoothing). */
+    double getCoefficient (Role role) const noexcept { return smoothers[(size_t) role].getCurrentValue(); }
+    double getState (int index) const noexcept { return state[(size_t) index]; }
+
+private:
+    /** The order a number of targets calls for. */
+    static int orderFor (int count) noexcept { return (count - 1) / 2; }
+
+    template <int Order>
+    void processOrder (const double* input, double* output, int numSamples, const double* targets) noexcept;
+
+    /** State values whose magnitude is at most this (and NaN) are flushed to 0 after a block. */
+    static constexpr double flushThreshold = (double) 1.0e-8f;
+
+    std::array<double, maxTargets> targets {};
+    int numTargets = 0;
+    std::array<double, 3> state {};
+    int order = 0;
+    std::array<MSmoother, numRoles> smoothers;
+};

@@ -1,0 +1,165 @@
+#include "SubProcessor.h"
+
+namespace
+{
+    // Initial settings by index: band on, 20 Hz, Q 1, 0 dB static gain, ..., side chain 20 kHz low-pass.
+    constexpr float initialSettings[SubProcessor::numParameters] = { 1, 20, 1, 0, 0, 0, 0, 0, 0, 0, 20000, 0, 0 };
+    // Butterworth Q of the side-chain filters.
+    constexpr double sideChainQ = 0.707;
+    // The level display: a short hold, then a slow fall back to 0 dB.
+    constexpr float levelReleaseMs = 600.0f;
+    constexpr float levelHoldMs = 10.0f;
+    // Levels at or below this are silence.
+    constexpr double floorDb = -100.0;
+}
+
+SubProcessor::SubProcessor()
+{
+    for (int i = 0; i < numParameters; ++i)
+        settings[i].store (initialSettings[i], std::memory_order_relaxed);
+}
+
+double SubProcessor::gainToDb (double gain) noexcept
+{
+    if (gain == 1.0)
+        return 0.0; // the usual case below the threshold, without a logarithm
+    return gain > 0.0 ? juce::jmax (20.0 * std::log10 (gain), floorDb) : floorDb;
+}
+
+double SubProcessor::dbToGain (double db) noexcept
+{
+    return db > floorDb ? std::pow (10.0, db / 20.0) : 0.0;
+}
+
+void SubProcessor::prepare (const juce::dsp::ProcessSpec& newSpec)
+{
+    spec = newSpec;
+    bandFilter.prepare (spec);
+    sideChainLowPass.prepare (spec);
+    sideChainHighPass.prepare (spec);
+    sideChainLowPass.setQ (sideChainQ, sideChainQ);
+    sideChainHighPass.setQ (sideChainQ, sideChainQ);
+
+    levelHolder.setReleaseTime (levelReleaseMs);
+    levelHolder.setHoldTime (levelHoldMs);
+    levelHolder.prepare (spec);
+
+    for (auto& detector : detectors)
+    {
+        detector.follower.prepare (spec);
+        detector.update();
+        detector.follower.reset();
+    }
+
+    sideChainScratch.setSize (juce::jmax (2, (int) spec.numChannels), (int) spec.maximumBlockSize);
+}
+
+float SubProcessor::getParameter (int index) const noexcept
+{
+    return juce::isPositiveAndBelow (index, numParameters) ? settings[index].load (std::memory_order_relaxed) : 0.0f;
+}
+
+void SubProcessor::setParameter (int index, float value) noexcept
+{
+    if (! juce::isPositiveAndBelow (index, numParameters))
+        return;
+    settings[index].store (value, std::memory_order_relaxed);
+
+    const auto forBothDetectors = [this] (auto&& change)
+    {
+        for (auto& detector : detectors)
+        {
+            change (detector);
+            detector.update();
+        }
+    };
+
+    switch (index)
+    {
+        case bandOn:     bandFilter.setBypassed (value == 0.0f); break;
+        case frequency:  bandFilter.setFrequency (value, value); break;
+        case q:          bandFilter.setQ (value, value); break;
+        case staticGain:
+        {
+            const auto g = (double) (float) dbToGain (value);
+            bandFilter.setGain (g, g);
+            break;
+        }
+        case direction:  forBothDetectors ([] (BandDetector& d) { d.mode = 0; }); break;
+        case threshold:  forBothDetectors ([value] (BandDetector& d) { d.thresholdDb = value; }); break;
+        case attack:     forBothDetectors ([value] (BandDetector& d) { d.attackMs = value; }); break;
+        case release:    forBothDetectors ([value] (BandDetector& d) { d.releaseMs = value; }); break;
+        case ratio:      forBothDetectors ([value] (BandDetector& d) { d.ratio = value; }); break;
+        case knee:       forBothDetectors ([value] (BandDetector& d) { d.kneeDb = value; }); break;
+        case sideChainLowPassFrequency:  sideChainLowPass.setFrequency (value, value); break;
+        case sideChainHighPassFrequency: sideChainHighPass.setFrequency (value, value); break;
+        case solo:
+        default: break;
+    }
+}
+
+void SubProcessor::updateLevelDisplay (const juce::AudioBuffer<double>& band, int numSamples) noexcept
+{
+    // The gains the bell ran with in the previous block, in dB.
+    const auto toDb = [] (float g) { return g > 0.0f ? juce::jmax (20.0f * std::log10 (g), (float) floorDb) : (float) floorDb; };
+    const float leftDb = toDb (bandFilter.getGain (0));
+
+    if (spec.numChannels == 1)
+    {
+        levelHolder.update (leftDb, numSamples);
+    }
+    else if (spec.numChannels == 2)
+    {
+        const bool rightSilent = band.getNumChannels() > 1
+                                 && juce::FloatVectorOperations::findMinAndMax (band.getReadPointer (1), band.getNumSamples())
+                                        == juce::Range<double> (0.0, 0.0);
+        levelHolder.update (rightSilent ? (leftDb + toDb (bandFilter.getGain (1))) / 2.0f : leftDb, numSamples);
+    }
+}
+
+void SubProcessor::process (juce::AudioBuffer<double>& band, const juce::AudioBuffer<double>& sideChain) noexcept
+{
+    const int n = sideChain.getNumSamples();
+    const int scChannels = sideChain.getNumChannels();
+
+    // 1. Band-limit a copy of the side chain (the scratch grows only for an unprepared block size).
+    sideChainScratch.setSize (juce::jmax (1, scChannels), n, false, false, true);
+    for (int c = 0; c < scChannels; ++c)
+        sideChainScratch.copyFrom (c, 0, sideChain, c, 0, n);
+    juce::AudioBuffer<double> filtered (sideChainScratch.getArrayOfWritePointers(), scChannels, n);
+    sideChainLowPass.process (filtered);
+    sideChainHighPass.process (filtered);
+
+    // 2, 3. The detectors' gain in dB, folded into the running means.
+    double sum[2] { 0.0, 0.0 };
+    if (scChannels > 0)
+    {
+        const auto* left = filtered.getReadPointer (0);
+        for (int i = 0; i < n; ++i)
+            sum[0] += gainToDb (detectors[0].getGain (left[i]));
+    }
+    if (scChannels == 2)
+    {
+        const auto* right = filtered.getReadPointer (1);
+        for (int i = 0; i < n; ++i)
+            sum[1] += gainToDb (detectors[1].getGain (right[i]));
+    }
+    for (int c = 0; c < 2; ++c)
+        meanGainDb[c] = (sum[c] + meanGainDb[c]) / (n + 1);
+
+    // 4. Show the gains the bell used in the previous block.
+    updateLevelDisplay (band, n);
+
+    // 5, 6. The static gain moved by the means, then the bell.
+    const double staticDb = settings[staticGain].load (std::memory_order_relaxed);
+    const double sign = settings[direction].load (std::memory_order_relaxed) == 1.0f ? 1.0 : -1.0;
+    const auto gainLeft = (float) dbToGain (staticDb + sign * meanGainDb[0]);
+    const auto gainRight = (float) dbToGain (staticDb + sign * meanGainDb[1]);
+    bandFilter.setGain (gainLeft, gainRight > 0.0f ? gainRight : gainLeft);
+    bandFilter.process (band);
+
+    // 7. Solo: the listener hears what the detectors hear.
+    if (settings[solo].load (std::memory_order_relaxed) != 0.0f)
+        for (int c = 0; c < juce::jmin (band.getNumChannels(), scChannels); ++c)
+            band.copyFrom (c, 0, filtered, c, 0, juce::jmin (n, band.getNumSamples()));
+}

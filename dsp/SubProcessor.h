@@ -1,0 +1,84 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <atomic>
+
+#include "BandDetector.h"
+#include "ModBiquad.h"
+#include "PeakHolder.h"
+
+/**
+    One band of the dynamic equaliser: a bell filter whose gain follows the level of a side chain.
+
+    The side chain is band-limited by a low-pass and a high-pass; two gain computers (left and
+    right) measure it sample by sample, and the running mean of their gain in dB is added to
+    (direction 1: a dynamic cut as the side chain rises above the threshold) or subtracted from (any
+    other direction: a dynamic boost) the band's static gain before the bell runs. With solo on the
+    band's output is the band-limited side chain, so the user hears what the detector hears.
+
+    Settings arrive through setParameter (index, value):
+        0 band on (0 bypasses the bell)     5 threshold, dB       10 side-chain low-pass, Hz
+        1 frequency, Hz (<= 0: 5 Hz)         6 attack, ms          11 side-chain high-pass, Hz
+        2 Q                                  7 release, ms         12 solo (non-zero: on)
+        3 static gain, dB (<= -100: 0)       8 ratio
+        4 direction (1: cut, else boost)     9 knee, dB
+
+    Threads: prepare() runs while nothing is processed. setParameter() may be called from any
+    thread (the level morph calls it on the audio thread between blocks): the settings, the filters'
+    settings and the detectors' settings are atomics, picked up by the next process(). process() runs
+    on the audio thread; getLevelValue() and resetLevel() may be called from the editor's thread at
+    any time. Nothing allocates after prepare() unless a block is larger than the prepared maximum
+    (then the side-chain scratch grows once).
+*/
+class SubProcessor
+{
+public:
+    SubProcessor();
+
+    /** Prepares the three filters (side-chain Q 0.707), the level display (hold 10 ms, release
+        600 ms) and both detectors, and sizes the side-chain scratch. The running means stay. */
+    void prepare (const juce::dsp::ProcessSpec& spec);
+
+    /** Stores a setting (indexes 0 ... 12) and applies it; other indexes do nothing. */
+    void setParameter (int index, float value) noexcept;
+    /** The last value given to an index (0 for an unknown index). */
+    float getParameter (int index) const noexcept;
+
+    /** Processes the band in place, keyed by the side chain (left unchanged: the band-limited copy
+        lives in a scratch buffer). The side chain's sample count should equal the band's. */
+    void process (juce::AudioBuffer<double>& band, const juce::AudioBuffer<double>& sideChain) noexcept;
+
+    /** The band's effective gain in dB for display (peak-held). Any thread. */
+    double getLevelValue() const noexcept { return levelHolder.getValue(); }
+    /** Drops the display to 0 dB with no glide pending. Any thread. */
+    void resetLevel() noexcept { levelHolder.reset(); }
+
+    /** The number of setting indexes. */
+    static constexpr int numParameters = 13;
+
+    enum Index
+    {
+        bandOn = 0, frequency, q, staticGain, direction, threshold, attack, release, ratio, knee,
+        sideChainLowPassFrequency, sideChainHighPassFrequency, solo
+    };
+
+private:
+    static double gainToDb (double gain) noexcept;
+    static double dbToGain (double db) noexcept;
+    void updateLevelDisplay (const juce::AudioBuffer<double>& band, int numSamples) noexcept;
+
+    std::atomic<float> settings[numParameters];
+    juce::dsp::ProcessSpec spec { 44100.0, 512, 2 };
+    ModBiquad bandFilter { ModBiquad::peak };
+    ModBiquad sideChainLowPass { ModBiquad::lowPass };
+    ModBiquad sideChainHighPass { ModBiquad::highPass };
+    PeakHolder levelHolder;
+    BandDetector detectors[2];
+    double meanGainDb[2] { 0.0, 0.0 };
+
+    juce::AudioBuffer<double> sideChainScratch;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SubProcessor)
+};

@@ -1,0 +1,6 @@
+#include "DSPClient.h"
+
+namespace stk
+{
+DSPClient::~DSPClient() = default;
+}

@@ -1,0 +1,382 @@
+// Envelopes, the crest-factor analyser, the dynamics and band detectors and the bandwidth limiter.
+#include <gtest/gtest.h>
+
+#include "BWLimiter.h"
+#include "BandDetector.h"
+#include "CrestFactorAnalyser.h"
+#include "DynamicsDetector.h"
+#include "EnvelopeFollower.h"
+#include "TestSignals.h"
+
+using namespace testsignals;
+
+namespace
+{
+    constexpr double twoPi = juce::MathConstants<double>::twoPi;
+    /** Below the shortest time the envelope is instant: the level is the input's. */
+    constexpr double instantMs = 0.0001;
+
+    /** A detector whose envelope follows its input at once, so its static curve can be read. */
+    std::unique_ptr<DynamicsDetector> instantDetector (double thresholdDb, double ratio, int mode,
+                                                       double kneeDb = 0.0, double rangeDb = 100.0)
+    {
+        auto d = std::make_unique<DynamicsDetector>();
+        d->prepare ({ 48000.0, 512, 2 });
+        d->thresholdDb = thresholdDb;
+        d->ratio = ratio;
+        d->mode = mode;
+        d->kneeDb = kneeDb;
+        d->rangeDb = rangeDb;
+        d->attackMs = instantMs;
+        d->releaseMs = instantMs;
+        d->update();
+        return d;
+    }
+
+    /** Gain in dB processSample applies for a steady detector level in dB. */
+    double staticGainDb (DynamicsDetector& d, double levelDb, bool* floorHit = nullptr)
+    {
+        bool hit = false;
+        const double out = d.processSample (0, fromDb (levelDb), 1.0, hit);
+        if (floorHit != nullptr)
+            *floorHit = hit;
+        return toDb (out);
+    }
+
+    void makeInstant (BandDetector& b, double thresholdDb, double ratio, int mode, double kneeDb)
+    {
+        b.follower.prepare ({ 48000.0, 512, 1 });
+        b.thresholdDb = thresholdDb;
+        b.ratio = ratio;
+        b.mode = mode;
+        b.kneeDb = kneeDb;
+        b.attackMs = instantMs;
+        b.releaseMs = instantMs;
+        b.update();
+    }
+}
+
+TEST (EnvelopeFollower, CoefficientsFollowTheTimeBaseAndRate)
+{
+    EnvelopeFollower f;
+    f.prepare ({ 44100.0, 512, 1 });
+    EXPECT_DOUBLE_EQ (f.getExpFactor(), -twoPi * 1000.0 / 44100.0);
+    EXPECT_DOUBLE_EQ (f.getAttackCoefficient(), std::exp (-twoPi * 1000.0 / 44100.0 / 1.0));
+    EXPECT_DOUBLE_EQ (f.getReleaseCoefficient(), std::exp (-twoPi * 1000.0 / 44100.0 / 100.0));
+
+    f.setAttackTime (0.0009);
+    EXPECT_EQ (f.getAttackCoefficient(), 0.0);
+    f.setAttackTime (0.001);
+    EXPECT_DOUBLE_EQ (f.getAttackCoefficient(), std::exp (f.getExpFactor() / 0.001));
+    EXPECT_LT (f.getAttackCoefficient(), 1e-60);
+}
+
+TEST (EnvelopeFollower, RmsSettlesOnAConstantAndPeakStepsByTheCoefficient)
+{
+    EnvelopeFollower rmsFollower;
+    rmsFollower.prepare ({ 44100.0, 512, 1 });
+    double v = 0.0;
+    for (int i = 0; i < 44100; ++i)
+        v = rmsFollower.processSample (1.0);
+    EXPECT_NEAR (v, 1.0, 1e-6);
+
+    EnvelopeFollower peakFollower;
+    peakFollower.setLevelType (EnvelopeFollower::peakLevel);
+    peakFollower.prepare ({ 48000.0, 512, 1 });
+    const double c = peakFollower.getAttackCoefficient();
+    EXPECT_NEAR (peakFollower.processSample (-1.0), 1.0 - c, 1e-7);
+    const double held = peakFollower.getState();
+    const double r = peakFollower.getReleaseCoefficient();
+    EXPECT_NEAR (peakFollower.processSample (0.0), held * r, 1e-7);
+}
+
+TEST (DynamicsDetector, EnvelopeRunsTenTimesSlowerThanItsTimes)
+{
+    DynamicsDetector d;
+    d.prepare ({ 44100.0, 512, 2 });
+    EXPECT_DOUBLE_EQ (d.envelope.getExpFactor(), -twoPi * 100.0 / 44100.0);
+
+    d.attackMs = 2.0;
+    d.update();
+    juce::AudioBuffer<double> b (2, 1);
+    b.clear();
+    juce::dsp::AudioBlock<double> block (b);
+    d.process (juce::dsp::ProcessContextReplacing<double> (block));
+
+    EnvelopeFollower reference;
+    reference.prepare ({ 44100.0, 512, 1 });
+    reference.setAttackTime (20.0);
+    EXPECT_DOUBLE_EQ (d.envelope.getAttackCoefficient(), reference.getAttackCoefficient());
+    EXPECT_EQ (d.envelope.getNumChannels(), 2);
+}
+
+TEST (DynamicsDetector, HardKneeCompressorStaticCurve)
+{
+    struct Case { double thresholdDb, ratio, levelDb, expectedDb; };
+    const Case cases[] = {
+        { -10.0, 4.0, 0.0, -7.5 },
+        { -10.0, 4.0, -12.0, 0.0 },
+        { -20.0, 2.0, -6.0, -7.0 },
+        { -6.0, 1000.0, 0.0, -5.994 },
+        { 0.0, 1.0, 6.0, 0.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        DynamicsDetector d;
+        d.prepare ({ 48000.0, 4096, 1 });
+        d.thresholdDb = c.thresholdDb;
+        d.ratio = c.ratio;
+        d.update();
+
+        auto b = constant (48000, 1, fromDb (c.levelDb));
+        processInBlocks (b, 4096, [&] (auto& buffer) {
+            juce::dsp::AudioBlock<double> block (buffer);
+            d.process (juce::dsp::ProcessContextReplacing<double> (block));
+        });
+        EXPECT_NEAR (toDb (b.getSample (0, 47999)) - c.levelDb, c.expectedDb, 1e-3) << c.thresholdDb << " " << c.ratio << " " << c.levelDb;
+        EXPECT_NEAR (toDb (d.lastGain), c.expectedDb, 1e-3);
+    }
+}
+
+TEST (DynamicsDetector, FullGainComputerCurvesAndKneeContinuity)
+{
+    // Compressor: hard knee, then a knee that blends linearly in dB between its edges.
+    auto hard = instantDetector (-20.0, 4.0, 0);
+    EXPECT_NEAR (staticGainDb (*hard, -10.0), -7.5, 1e-4);
+    EXPECT_NEAR (staticGainDb (*hard, -30.0), 0.0, 1e-6);
+
+    auto soft = instantDetector (-20.0, 4.0, 0, 10.0);
+    EXPECT_NEAR (staticGainDb (*soft, -20.0), -0.75 * 2.5, 1e-3);  // half the edge's reduction
+    EXPECT_NEAR (staticGainDb (*soft, -15.001), -3.75, 2e-3);      // meets the hard line at +5 dB
+    EXPECT_NEAR (staticGainDb (*soft, -14.999), -3.75, 2e-3);
+    EXPECT_NEAR (staticGainDb (*soft, -24.999), 0.0, 2e-3);
+    double previous = 0.0;
+    for (double level = -40.0; level <= 0.0; level += 0.05)
+    {
+        const double g = staticGainDb (*soft, level);
+        EXPECT_LE (g, previous + 1e-6) << level; // reduction never shrinks as the level rises
+        EXPECT_GT (g, previous - 0.05) << level; // and never jumps
+        previous = g;
+    }
+
+    // Downward expander: below the threshold the gain falls by (1 - 1/ratio) per dB.
+    auto expander = instantDetector (-20.0, 2.0, DynamicsDetector::expanderMode);
+    EXPECT_NEAR (staticGainDb (*expander, -30.0), -5.0, 1e-4);
+    EXPECT_NEAR (staticGainDb (*expander, -10.0), 0.0, 1e-6);
+}
+
+TEST (DynamicsDetector, RangeFloorLimitsTheReduction)
+{
+    auto d = instantDetector (-40.0, 20.0, 0, 0.0, 12.0);
+    bool floorHit = false;
+    EXPECT_NEAR (staticGainDb (*d, -38.0, &floorHit), -1.9, 1e-3);
+    EXPECT_FALSE (floorHit);
+    EXPECT_NEAR (staticGainDb (*d, 0.0, &floorHit), -12.0, 1e-4);
+    EXPECT_TRUE (floorHit);
+    EXPECT_NEAR (toDb (d->lastGain), -12.0, 1e-4);
+
+    auto deep = instantDetector (-20.0, 2.0, DynamicsDetector::expanderMode, 0.0, 6.0);
+    EXPECT_NEAR (staticGainDb (*deep, -90.0, &floorHit), -6.0, 1e-4);
+    EXPECT_TRUE (floorHit);
+    EXPECT_NEAR (staticGainDb (*deep, -200.0, &floorHit), -6.0, 1e-4); // silence: still the floor
+}
+
+TEST (DynamicsDetector, WholeDecibelCrossingsRetimeAlternately)
+{
+    // Short times (0.1 and 0.2 ms, ten times slower in this envelope) so each level settles in
+    // a few hundred samples.
+    constexpr double attack = 0.01, release = 0.02;
+    auto d = instantDetector (0.0, 2.0, 0);
+    d->randomRelease = true;
+    d->randomAttack = true;
+    d->attackMs = attack;
+    d->releaseMs = release;
+    d->update();
+
+    bool hit;
+    d->processSample (0, 0.1, 0.1, hit); // the very first level counts as a rise
+    EXPECT_EQ (d->getCrossingState(), 1);
+    const double firstRelease = d->envelope.getReleaseTime();
+    for (int i = 0; i < 1000; ++i) // a steady signal never re-times
+        d->processSample (0, 0.1, 0.1, hit);
+    EXPECT_EQ (d->envelope.getReleaseTime(), firstRelease);
+    EXPECT_EQ (d->envelope.getAttackTime(), attack);
+
+    // Alternate falls and rises of 3 dB: each fall re-times the attack (by under 1 %), each rise
+    // the release (by under 10 %, no gain reduction here).
+    int releaseChanges = 0, attackChanges = 0;
+    for (int step = 0; step < 40; ++step)
+    {
+        for (int i = 0; i < 400; ++i)
+            d->processSample (0, fromDb (-30.0 + 3.0 * (step % 2)), 0.0, hit);
+
+        const double r = d->envelope.getReleaseTime();
+        const double a = d->envelope.getAttackTime();
+        EXPECT_EQ (d->getCrossingState(), step % 2) << step;
+        EXPECT_GT (r, 0.9 * release);
+        EXPECT_LE (r, release);
+        EXPECT_GT (a, 0.99 * attack);
+        EXPECT_LE (a, attack);
+        releaseChanges += r != release;
+        attackChanges += a != attack;
+    }
+    EXPECT_GT (releaseChanges, 10);
+    EXPECT_GT (attackChanges, 10);
+
+    // Below -60 dB nothing counts as a crossing.
+    auto quiet = instantDetector (0.0, 2.0, 0);
+    quiet->randomRelease = true;
+    quiet->update();
+    for (int step = 0; step < 10; ++step)
+        quiet->processSample (0, fromDb (-80.0 + 5.0 * (step % 2)), 0.0, hit);
+    EXPECT_EQ (quiet->getCrossingState(), 0);
+    EXPECT_EQ (quiet->envelope.getReleaseTime(), instantMs);
+}
+
+TEST (DynamicsDetector, ChannelsBeyondThePreparedCountPassUnchanged)
+{
+    DynamicsDetector d;
+    d.prepare ({ 48000.0, 64, 1 });
+    d.thresholdDb = -30.0;
+    d.ratio = 10.0;
+    d.update();
+    bool hit = true;
+    EXPECT_EQ (d.processSample (3, 1.0, 0.7, hit), 0.7);
+    EXPECT_FALSE (hit);
+
+    auto b = constant (64, 2, 1.0);
+    juce::dsp::AudioBlock<double> block (b);
+    d.process (juce::dsp::ProcessContextReplacing<double> (block));
+    EXPECT_LT (b.getSample (0, 63), 1.0);
+    EXPECT_EQ (b.getSample (1, 63), 1.0);
+}
+
+TEST (BandDetector, ModesGiveTheirStaticGains)
+{
+    struct Case { int mode; double levelDb, expectedLastDb, expectedGainDb; };
+    const Case cases[] = {
+        { BandDetector::compression, -10.0, -5.0, -5.0 },
+        { BandDetector::compression, -30.0, 0.0, 0.0 },
+        { BandDetector::expansion, -30.0, 5.0, -5.0 },
+        { BandDetector::expansion, -10.0, 0.0, 0.0 },
+        { BandDetector::steepExpansion, -30.0, 25.0, -25.0 },
+        { BandDetector::steepExpansion, -19.0, 0.0, 0.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        BandDetector b;
+        makeInstant (b, -20.0, 2.0, c.mode, 0.0);
+        const double gain = b.getGain (fromDb (c.levelDb));
+        EXPECT_NEAR (b.lastGainDb.load(), c.expectedLastDb, 1e-4) << c.mode << " " << c.levelDb;
+        EXPECT_NEAR (toDb (gain), c.expectedGainDb, 1e-4) << c.mode << " " << c.levelDb;
+    }
+}
+
+TEST (BandDetector, KneeJoinsTheLinesWithoutSteps)
+{
+    const float threshold = -20.0f, ratio = 3.0f, knee = 8.0f;
+    for (int mode : { 0, 1, 2 })
+    {
+        const float slope = (1.0f / ratio - 1.0f) * (mode == 2 ? 5.0f : 1.0f);
+        float previous = BandDetector::curveDb (mode, -60.0f, threshold, ratio, knee);
+        for (float level = -60.0f; level <= 0.0f; level += 0.01f)
+        {
+            const float g = BandDetector::curveDb (mode, level, threshold, ratio, knee);
+            ASSERT_NEAR (g, previous, std::abs (slope) * 0.011f + 1e-4f) << mode << " " << level;
+            previous = g;
+        }
+
+        // At the knee's edges the curve meets the hard-knee lines.
+        const float h = knee / 2.0f;
+        const float far = mode == 0 ? 0.0f : slope * -h;
+        const float near = mode == 0 ? slope * h : 0.0f;
+        EXPECT_NEAR (BandDetector::curveDb (mode, threshold - h, threshold, ratio, knee), far, 1e-4f) << mode;
+        EXPECT_NEAR (BandDetector::curveDb (mode, threshold + h, threshold, ratio, knee), near, 1e-4f) << mode;
+    }
+
+    // Inside the knee of the compressor the curve is a parabola: a quarter of the edge at the threshold.
+    EXPECT_NEAR (BandDetector::curveDb (0, -20.0f, -20.0f, 2.0f, 8.0f), -0.5f * 4.0f / 4.0f, 1e-5f);
+}
+
+TEST (CrestFactorAnalyser, ConstantAndSineSettleAtTheirCrestFactors)
+{
+    struct Case { bool sine; double crestSquared, attack, release; };
+    for (auto c : { Case { false, 1.0, 0.002, 1.998 }, Case { true, 2.0, 0.001, 0.999 } })
+    {
+        CrestFactorAnalyser crest;
+        crest.prepare (48000.0);
+        const auto signal = c.sine ? sine (1000.0, 48000.0, 5 * 48000, 1, 0.5) : constant (5 * 48000, 1, 0.5);
+        for (int start = 0; start < signal.getNumSamples(); start += 480)
+            crest.process (signal.getReadPointer (0, start), 480);
+
+        EXPECT_NEAR (crest.getCrestSquared(), c.crestSquared, 0.01 * c.crestSquared) << c.sine;
+        EXPECT_NEAR (crest.getAverageAttack(), c.attack, 0.01 * c.attack) << c.sine;
+        EXPECT_NEAR (crest.getAverageRelease(), c.release, 0.01 * c.release) << c.sine;
+
+        const double attack = crest.getAverageAttack();
+        crest.process (nullptr, 0);
+        EXPECT_EQ (crest.getAverageAttack(), attack);
+    }
+}
+
+TEST (BWLimiter, HoldsALoudSineAtItsThreshold)
+{
+    for (double rate : { 44100.0, 96000.0 })
+    {
+        for (double threshold : { -3.0, -9.0 })
+        {
+            auto limiter = std::make_unique<BWLimiter>();
+            limiter->thresholdDb = threshold;
+            limiter->releaseMs = 10.0;
+            limiter->update();
+            limiter->prepare ({ rate, 512, 2 });
+
+            const int n = (int) (4 * rate);
+            auto b = sine (997.0, rate, n, 2, fromDb (6.0));
+            processInBlocks (b, 512, [&] (auto& block) { limiter->process (block); });
+
+            const double outPeak = peak (b, 0, n - (int) rate);
+            EXPECT_LE (toDb (outPeak), threshold + 0.02) << rate << " " << threshold;
+            EXPECT_GE (toDb (outPeak), threshold - 0.3) << rate << " " << threshold;
+            EXPECT_TRUE (allFinite (b));
+        }
+    }
+}
+
+TEST (BWLimiter, QuietSignalsPassUnchanged)
+{
+    BWLimiter limiter;
+    limiter.thresholdDb = -6.0;
+    limiter.update();
+    limiter.prepare ({ 48000.0, 256, 2 });
+    const auto in = sine (440.0, 48000.0, 48000, 2, fromDb (-20.0));
+    auto b = in;
+    processInBlocks (b, 256, [&] (auto& block) { limiter.process (block); });
+    EXPECT_EQ (maxDifference (in, b), 0.0);
+}
+
+TEST (BWLimiter, UpdateSetsBothDetectors)
+{
+    BWLimiter limiter;
+    limiter.prepare ({ 48000.0, 256, 2 });
+    limiter.thresholdDb = -12.0;
+    limiter.releaseMs = 30.0;
+    limiter.update();
+    EXPECT_EQ (limiter.compressor.thresholdDb.load(), -1.0);
+    EXPECT_EQ (limiter.compressor.ratio.load(), 4.0);
+    EXPECT_EQ (limiter.compressor.attackMs.load(), 2.0);
+    EXPECT_EQ (limiter.compressor.releaseMs.load(), 200.0);
+    EXPECT_EQ (limiter.limiter.thresholdDb.load(), -12.0);
+    EXPECT_EQ (limiter.limiter.ratio.load(), 1000.0);
+    EXPECT_EQ (limiter.limiter.attackMs.load(), 0.001);
+    EXPECT_EQ (limiter.limiter.releaseMs.load(), 30.0);
+
+    // The new set is in use from the next block.
+    juce::AudioBuffer<double> b (2, 1);
+    b.clear();
+    limiter.process (b);
+    EXPECT_DOUBLE_EQ (limiter.limiter.getThresholdLinear(), fromDb (-12.0));
+    EXPECT_DOUBLE_EQ (limiter.limiter.envelope.getReleaseTime(), 30.0);
+}

@@ -1,0 +1,395 @@
+// The modulated stereo biquad: responses measured with sines, caps and floors, channels, bypass.
+#include <gtest/gtest.h>
+
+#include <complex>
+#include <thread>
+
+#include "ModBiquad.h"
+#include "TestSignals.h"
+
+using namespace testsignals;
+
+namespace
+{
+    constexpr double root2 = 1.4142135623730951;
+
+    juce::dsp::ProcessSpec specAt (double rate) { return { rate, 512, 2 }; }
+
+    /** |H| in dB of normalised targets (b0, b1, b2, a1, a2) at a frequency. */
+    double designDb (const SmoothedBiquad& f, double hz, double rate)
+    {
+        const double* t = f.getTargets();
+        const auto z1 = std::polar (1.0, -juce::MathConstants<double>::twoPi * hz / rate);
+        const auto z2 = z1 * z1;
+        return toDb (std::abs ((t[0] + t[1] * z1 + t[2] * z2) / (1.0 + t[3] * z1 + t[4] * z2)));
+    }
+
+    /** Gain of the left channel in dB, measured with a sine once the coefficients have settled
+        (the last second of four, so every whole-hertz probe fills the window with whole cycles). */
+    double measuredDb (ModBiquad& filter, double hz, double rate)
+    {
+        filter.prepare (specAt (rate));
+        return gainDbAt (hz, rate, [&] (auto& b) { filter.process (b); }, 4.0, 512, 2);
+    }
+
+    std::array<double, 5> normalised (const ModBiquad::Coefficients& k)
+    {
+        return { k[0] / k[3], k[1] / k[3], k[2] / k[3], k[4] / k[3], k[5] / k[3] };
+    }
+
+    void expectTargets (const ModBiquad& filter, int channel, const ModBiquad::Coefficients& k)
+    {
+        const auto expected = normalised (k);
+        const auto& f = filter.getFilter (channel);
+        ASSERT_EQ (f.getNumTargets(), 5);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_NEAR (f.getTargets()[i], expected[(size_t) i], 1e-12 * (1.0 + std::abs (expected[(size_t) i]))) << i;
+    }
+}
+
+TEST (ModBiquad, MeasuredResponsesHitTheirDesignPoints)
+{
+    struct Case
+    {
+        int type;
+        double frequency, q, gain, probe, expectedDb;
+        const char* what;
+    };
+
+    const Case cases[] = {
+        { ModBiquad::peak, 1000.0, 1.0, 2.0, 1000.0, 6.0206, "peak +6.02 dB at its centre" },
+        { ModBiquad::peak, 1000.0, 1.0, 0.5, 1000.0, -6.0206, "peak cut at its centre" },
+        { ModBiquad::peak, 1000.0, 1.0, 2.0, 30.0, 0.0, "peak flat far below" },
+        { ModBiquad::lowPass, 1000.0, 1.0 / root2, 1.0, 1000.0, -3.0103, "low-pass corner" },
+        { ModBiquad::lowPass, 1000.0, 1.0 / root2, 1.0, 50.0, 0.0, "low-pass band" },
+        { ModBiquad::highPass, 1000.0, 1.0 / root2, 1.0, 1000.0, -3.0103, "high-pass corner" },
+        { ModBiquad::highPass, 1000.0, 1.0 / root2, 1.0, 15000.0, 0.0, "high-pass band" },
+        { ModBiquad::bandPass, 2000.0, 2.0, 1.0, 2000.0, 0.0, "band-pass centre" },
+        { ModBiquad::lowShelf, 200.0, 0.707, 2.0, 10.0, 6.0206, "low shelf in its band" },
+        { ModBiquad::lowShelf, 200.0, 0.707, 2.0, 15000.0, 0.0, "low shelf above" },
+        { ModBiquad::highShelf, 4000.0, 0.707, 0.25, 20000.0, -12.0412, "high shelf in its band" },
+        { ModBiquad::highShelf, 4000.0, 0.707, 0.25, 40.0, 0.0, "high shelf below" },
+    };
+
+    for (double rate : { 48000.0, 96000.0 })
+    {
+        for (const auto& c : cases)
+        {
+            ModBiquad filter (c.type);
+            filter.setFrequency ((float) c.frequency, (float) c.frequency);
+            filter.setQ (c.q, c.q);
+            filter.setGain (c.gain, c.gain);
+            const double measured = measuredDb (filter, c.probe, rate);
+            EXPECT_NEAR (measured, c.expectedDb, 0.03) << c.what << " at " << rate;
+            EXPECT_NEAR (measured, designDb (filter.getFilter (0), c.probe, rate), 0.01) << c.what << " at " << rate;
+        }
+    }
+}
+
+TEST (ModBiquad, ResponseFollowsTheDesignAcrossTheBand)
+{
+    ModBiquad filter (ModBiquad::peak);
+    filter.setFrequency (700.0f, 3000.0f);
+    filter.setQ (0.5, 3.0);
+    filter.setGain (4.0, 0.3);
+    filter.prepare (specAt (44100.0));
+
+    for (double hz : { 60.0, 350.0, 700.0, 1500.0, 3000.0, 9000.0 })
+    {
+        for (int channel : { 0, 1 })
+        {
+            ModBiquad fresh (ModBiquad::peak);
+            fresh.setFrequency (700.0f, 3000.0f);
+            fresh.setQ (0.5, 3.0);
+            fresh.setGain (4.0, 0.3);
+            fresh.prepare (specAt (44100.0));
+            const int n = 44100;
+            auto b = sine (hz, 44100.0, n, 2, 0.1);
+            processInBlocks (b, 333, [&] (auto& block) { fresh.process (block); });
+            const double measured = toDb (amplitudeAt (b, channel, hz, 44100.0, n / 2, n / 2) / 0.1);
+            EXPECT_NEAR (measured, designDb (filter.getFilter (channel), hz, 44100.0), 0.01) << hz << " ch " << channel;
+        }
+    }
+}
+
+TEST (ModBiquad, FrequenciesAreCappedNearNyquist)
+{
+    ModBiquad filter (ModBiquad::lowPass);
+    filter.setFrequency (30000.0f, 30000.0f);
+    filter.setQ (1.0 / root2, 1.0 / root2);
+    filter.prepare (specAt (44100.0));
+    EXPECT_FLOAT_EQ ((float) filter.getDesign (0).frequency, 20991.6f);
+    expectTargets (filter, 0, ModBiquad::makeLowPass (44100.0, (double) (float) (0.476 * 44100.0), (double) (float) (1.0 / root2)));
+    EXPECT_TRUE (std::isfinite (measuredDb (filter, 20000.0, 44100.0)));
+
+    // A fixed filter frequency stays below Nyquist at every rate.
+    for (double rate : { 22050.0, 32000.0 })
+    {
+        filter.prepare (specAt (rate));
+        EXPECT_FLOAT_EQ ((float) filter.getDesign (1).frequency, (float) (0.476 * rate));
+        EXPECT_NEAR (measuredDb (filter, std::floor (0.476 * rate), rate), -3.0103, 0.05) << rate;
+    }
+}
+
+TEST (ModBiquad, PeaksAndShelvesAreComputedAtTwoHertzOrAbove)
+{
+    for (int type : { (int) ModBiquad::peak, (int) ModBiquad::lowShelf, (int) ModBiquad::highShelf })
+    {
+        ModBiquad filter (type);
+        filter.setFrequency (1.0f, 1.0f);
+        filter.setGain (2.0, 2.0);
+        filter.prepare (specAt (48000.0));
+        const auto expected = type == ModBiquad::peak ? ModBiquad::makePeakFilter (48000.0, 2.0, 0.707f, 2.0)
+                            : type == ModBiquad::lowShelf ? ModBiquad::makeLowShelf (48000.0, 2.0, 0.707f, 2.0)
+                                                          : ModBiquad::makeHighShelf (48000.0, 2.0, 0.707f, 2.0);
+        expectTargets (filter, 0, expected);
+    }
+
+    ModBiquad lowPass (ModBiquad::lowPass);
+    lowPass.setFrequency (1.0f, 1.0f);
+    lowPass.prepare (specAt (48000.0));
+    expectTargets (lowPass, 0, ModBiquad::makeLowPass (48000.0, 1.0, 0.707f));
+}
+
+TEST (ModBiquad, UnityGainShapesAreFlat)
+{
+    for (int type : { (int) ModBiquad::peak, (int) ModBiquad::lowShelf, (int) ModBiquad::highShelf })
+    {
+        ModBiquad filter (type);
+        filter.setFrequency (1000.0f, 1000.0f);
+        filter.prepare (specAt (48000.0));
+        const double* t = filter.getFilter (0).getTargets();
+        EXPECT_NEAR (t[1], t[3], 1e-12) << type;
+        EXPECT_NEAR (t[2], t[4], 1e-12) << type;
+        EXPECT_NEAR (t[0], 1.0, 1e-12) << type;
+    }
+}
+
+TEST (ModBiquad, BaseSettersCorrectTheirArguments)
+{
+    ModBiquad filter (ModBiquad::peak);
+    filter.setFrequency (0.0f, 0.0f);
+    EXPECT_EQ (filter.getFrequency (0), 5.0f);
+    EXPECT_EQ (filter.getFrequency (1), 5.0f);
+
+    filter.setFrequency (200.0f, -1.0f);
+    EXPECT_EQ (filter.getFrequency (1), 200.0f);
+    EXPECT_EQ (filter.getFrequency (7), 200.0f); // any other number reads the left channel
+
+    filter.setQ (2.0, 0.0);
+    filter.setGain (3.0, -1.0);
+    EXPECT_EQ (filter.getQ (1), 2.0f);
+    EXPECT_EQ (filter.getGain (1), 3.0f);
+
+    filter.setFrequencyOffsets (0.1f, 0.0f);
+    EXPECT_FLOAT_EQ ((float) filter.getDesign (0).frequency, 220.0f);
+    EXPECT_FLOAT_EQ ((float) filter.getDesign (1).frequency, 200.0f);
+    EXPECT_EQ (filter.getFrequency (0), 200.0f); // the base stays
+
+    filter.setQOffsets (-0.5f, 0.5f);
+    filter.setGainOffsets (1.0f, 0.0f);
+    EXPECT_FLOAT_EQ ((float) filter.getDesign (0).q, 1.0f);
+    EXPECT_FLOAT_EQ ((float) filter.getDesign (1).q, 3.0f);
+    EXPECT_FLOAT_EQ ((float) filter.getDesign (0).gain, 6.0f);
+}
+
+TEST (ModBiquad, DegenerateSettingsStayFinite)
+{
+    struct Case
+    {
+        int type;
+        float frequencyOffset, qBase, gainBase;
+        const char* what;
+    };
+
+    const Case cases[] = {
+        { ModBiquad::peak, 0.0f, 0.707f, 0.0f, "peak with gain 0" },
+        { ModBiquad::peak, 0.0f, 0.707f, -2.0f, "peak with a negative gain" },
+        { ModBiquad::lowShelf, 0.0f, 0.707f, 0.0f, "low shelf with gain 0" },
+        { ModBiquad::highShelf, 0.0f, 0.707f, -1.0f, "high shelf with a negative gain" },
+        { ModBiquad::lowPass, -1.0f, 0.707f, 1.0f, "low-pass moved to 0 Hz" },
+        { ModBiquad::highPass, -3.0f, 0.707f, 1.0f, "high-pass moved below 0 Hz" },
+        { ModBiquad::bandPass, -1.0f, 0.707f, 1.0f, "band-pass moved to 0 Hz" },
+        { ModBiquad::lowPass, 0.0f, 0.0f, 1.0f, "low-pass with Q 0" },
+        { ModBiquad::bandPass, 0.0f, -1.0f, 1.0f, "band-pass with a negative Q" },
+        { ModBiquad::peak, 0.0f, 0.0f, 2.0f, "peak with Q 0" },
+    };
+
+    for (const auto& c : cases)
+    {
+        ModBiquad filter (c.type);
+        filter.setFrequency (1000.0f, 1000.0f);
+        filter.setQ (c.qBase, c.qBase);
+        filter.setGain (c.gainBase, c.gainBase);
+        filter.setFrequencyOffsets (c.frequencyOffset, c.frequencyOffset);
+        filter.prepare (specAt (48000.0));
+
+        auto b = noise (48000, 2, 0.5);
+        processInBlocks (b, 512, [&] (auto& block) { filter.process (block); });
+        EXPECT_TRUE (allFinite (b)) << c.what;
+        EXPECT_LT (peak (b, 0), 1.0e3) << c.what;
+        for (int i = 0; i < 5; ++i)
+            EXPECT_TRUE (std::isfinite (filter.getFilter (0).getTargets()[i])) << c.what;
+    }
+
+    // A peak at gain 0 cuts deeply at its centre instead of producing NaN.
+    ModBiquad cut (ModBiquad::peak);
+    cut.setFrequency (1000.0f, 1000.0f);
+    cut.setGain (0.0, 0.0);
+    EXPECT_LT (measuredDb (cut, 1000.0, 48000.0), -60.0);
+}
+
+TEST (SmoothedBiquad, RefusesNonFiniteTargets)
+{
+    SmoothedBiquad f;
+    f.setCoefficients (1.0, 2.0, 3.0, 2.0, 4.0, 6.0);
+    const double expected[] = { 0.5, 1.0, 1.5, 2.0, 3.0 };
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ (f.getTargets()[i], expected[i]);
+
+    f.setCoefficients (std::numeric_limits<double>::quiet_NaN(), 0.0, 0.0, 1.0, 0.0, 0.0);
+    f.setCoefficients (1.0, std::numeric_limits<double>::infinity(), 0.0, 1.0, 0.0, 0.0);
+    f.setCoefficients (1.0, 0.0, 0.0, 1e-320, 0.0, 0.0); // 1 / a0 overflows
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ (f.getTargets()[i], expected[i]);
+
+    f.setCoefficients (1.0, 1.0, 1.0, 0.0, 1.0, 1.0); // a0 exactly 0 gives silence
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ (f.getTargets()[i], 0.0);
+}
+
+TEST (SmoothedBiquad, StartsAsAFirstOrderWireAndBecomesSecondOrder)
+{
+    SmoothedBiquad f;
+    EXPECT_EQ (f.getNumTargets(), 3);
+    EXPECT_EQ (f.getOrder(), 1);
+
+    juce::dsp::ProcessSpec spec { 44100.0, 64, 1 };
+    f.prepare (spec);
+    double samples[4] = { 1.0, -2.0, 3.0, 0.5 };
+    f.process (samples, 4);
+    EXPECT_EQ (samples[0], 1.0);
+    EXPECT_EQ (samples[3], 0.5);
+
+    f.setCoefficients (0.5, 0.0, 0.0, 1.0, 0.0, 0.0);
+    f.process (samples, 1);
+    EXPECT_EQ (f.getOrder(), 2);
+    EXPECT_DOUBLE_EQ (f.getCoefficient (SmoothedBiquad::b0Role), 1.0 - 0.5 * (double) (0.001f * 44100.0f) / 44100.0);
+}
+
+TEST (ModBiquad, FreshFilterStartsAsAWireAndGlidesToItsResponse)
+{
+    ModBiquad filter (ModBiquad::peak);
+    filter.setFrequency (1000.0f, 1000.0f);
+    filter.setGain (4.0, 4.0);
+    filter.prepare (specAt (44100.0));
+
+    auto b = impulse (8, 2, 0, 1.0);
+    filter.process (b);
+    EXPECT_NEAR (b.getSample (0, 0), 1.0, 1e-3); // b0 has moved one smoother step only
+    EXPECT_NE (b.getSample (0, 0), 1.0);
+
+    filter.prepare (specAt (44100.0));
+    const double early = gainDbAt (1000.0, 44100.0, [&] (auto& block) { filter.process (block); }, 0.02, 64);
+    EXPECT_LT (early, 6.0); // still on the way to +12 dB after 20 ms
+    EXPECT_NEAR (measuredDb (filter, 1000.0, 44100.0), 12.0412, 0.03);
+}
+
+TEST (ModBiquad, ChannelsBeyondTheSecondAndMonoBuffers)
+{
+    ModBiquad filter (ModBiquad::lowPass);
+    filter.setFrequency (500.0f, 5000.0f);
+    filter.prepare (specAt (48000.0));
+
+    const auto in = noise (4096, 3, 0.5);
+    auto b = in;
+    processInBlocks (b, 256, [&] (auto& block) { filter.process (block); });
+    EXPECT_GT (maxDifference (in, b), 0.01);
+    for (int i = 0; i < in.getNumSamples(); ++i)
+        ASSERT_EQ (b.getSample (2, i), in.getSample (2, i));
+    // Different corners: the channels differ.
+    EXPECT_GT (std::abs (rms (b, 0) - rms (b, 1)), 0.01);
+
+    ModBiquad stereo (ModBiquad::lowPass), mono (ModBiquad::lowPass);
+    for (auto* f : { &stereo, &mono })
+    {
+        f->setFrequency (500.0f, 5000.0f);
+        f->prepare (specAt (48000.0));
+    }
+    juce::AudioBuffer<double> monoBuffer (1, 4096), stereoBuffer (in);
+    monoBuffer.copyFrom (0, 0, in, 0, 0, 4096);
+    stereo.process (stereoBuffer);
+    mono.process (monoBuffer);
+    for (int i = 0; i < 4096; ++i)
+        ASSERT_EQ (monoBuffer.getSample (0, i), stereoBuffer.getSample (0, i));
+}
+
+TEST (ModBiquad, BypassLeavesAudioAndCoefficientsWhereTheyAre)
+{
+    ModBiquad filter (ModBiquad::highShelf);
+    filter.setFrequency (2000.0f, 2000.0f);
+    filter.setGain (0.5, 0.5);
+    filter.prepare (specAt (48000.0));
+
+    auto warmUp = noise (100, 2, 0.5);
+    filter.process (warmUp);
+    const double b0 = filter.getFilter (0).getCoefficient (SmoothedBiquad::b0Role);
+
+    filter.setBypassed (true);
+    EXPECT_TRUE (filter.isBypassed());
+    const auto in = noise (2048, 2, 0.5, 3);
+    auto b = in;
+    filter.process (b);
+    EXPECT_EQ (maxDifference (in, b), 0.0);
+    EXPECT_EQ (filter.getFilter (0).getCoefficient (SmoothedBiquad::b0Role), b0);
+
+    filter.setBypassed (false);
+    filter.process (b);
+    EXPECT_GT (maxDifference (in, b), 0.0);
+}
+
+TEST (ModBiquad, UnknownTypesStayPassThrough)
+{
+    for (int type : { 0, 2, 6, 9, -4 })
+    {
+        ModBiquad filter (type);
+        filter.setFrequency (1000.0f, 1000.0f);
+        filter.setGain (4.0, 4.0);
+        filter.prepare (specAt (48000.0));
+        const auto in = noise (4096, 2, 0.5);
+        auto b = in;
+        processInBlocks (b, 100, [&] (auto& block) { filter.process (block); });
+        EXPECT_EQ (maxDifference (in, b), 0.0) << type;
+    }
+}
+
+TEST (ModBiquad, SettingsFromAnotherThreadReachTheNextBlock)
+{
+    ModBiquad filter (ModBiquad::peak);
+    filter.setFrequency (1000.0f, 1000.0f);
+    filter.prepare (specAt (48000.0));
+
+    std::atomic<bool> running { true };
+    std::thread writer ([&]
+    {
+        for (int i = 0; running; ++i)
+        {
+            filter.setFrequency (200.0f + (float) (i % 5000), 300.0f);
+            filter.setGain (0.5 + (i % 7), 2.0);
+            filter.setQOffsets (0.1f * (float) (i % 3), 0.0f);
+        }
+    });
+
+    auto b = noise (48000, 2, 0.5);
+    processInBlocks (b, 64, [&] (auto& block) { filter.process (block); });
+    running = false;
+    writer.join();
+    EXPECT_TRUE (allFinite (b));
+
+    // Once settled, the last settings are the ones in use.
+    filter.setFrequency (3000.0f, 3000.0f);
+    filter.setGain (2.0, 2.0);
+    filter.setQOffsets (0.0f, 0.0f);
+    const double db = gainDbAt (3000.0, 48000.0, [&] (auto& block) { filter.process (block); }, 1.5);
+    EXPECT_NEAR (db, 6.0206, 0.03);
+}
