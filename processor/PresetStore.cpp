@@ -68,13 +68,19 @@ namespace
             {
                 if (state.lock.tryEnter())
                 {
-                    if (state.depth > 0 || acquireFileLock (folder))
+                    const auto result = state.depth > 0 ? Acquired::yes : acquireFileLock (folder);
+                    if (result == Acquired::yes)
                     {
                         ++state.depth;
                         held = true;
                         return;
                     }
                     state.lock.exit();
+
+                    // A folder where the lock file cannot even be opened (read-only, gone) cannot
+                    // be written either: fail now rather than keep the caller waiting.
+                    if (result == Acquired::unwritable)
+                        return;
                 }
 
                 if ((shouldStop != nullptr && shouldStop())
@@ -99,18 +105,22 @@ namespace
         FolderState& getState() noexcept { return state; }
 
     private:
-        bool acquireFileLock (const juce::File& folder)
+        enum class Acquired { yes, busy, unwritable };
+
+        Acquired acquireFileLock (const juce::File& folder)
         {
             // A folder that does not exist holds nothing to protect; the pass finds no files.
             if (! folder.isDirectory())
-                return true;
+                return Acquired::yes;
 
             auto lock = std::make_unique<FileLock> (folder.getChildFile (lockFileName));
+            if (! lock->isOpen())
+                return Acquired::unwritable;
             if (! lock->tryLock())
-                return false;
+                return Acquired::busy;
 
             state.fileLock = std::move (lock);
-            return true;
+            return Acquired::yes;
         }
 
         FolderState& state;
