@@ -3,81 +3,12 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "PluginHostHelpers.h"
 #include "TestSignals.h"
 
 namespace
 {
-    const juce::File bundle { K507_VST3_BUNDLE };
-
-    std::unique_ptr<juce::AudioPluginInstance> load (double rate, int blockSize)
-    {
-        juce::VST3PluginFormat format;
-        juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile (found, bundle.getFullPathName());
-        if (found.size() != 1)
-        {
-            ADD_FAILURE() << "expected one plug-in class in " << bundle.getFullPathName();
-            return {};
-        }
-        juce::String error;
-        auto instance = format.createInstanceFromDescription (*found[0], rate, blockSize, error);
-        if (instance == nullptr)
-            ADD_FAILURE() << "could not load the plug-in: " << error;
-        return instance;
-    }
-
-    void set (juce::AudioPluginInstance& p, const juce::String& name, float normalised)
-    {
-        for (auto* param : p.getParameters())
-            if (param->getName (100) == name)
-            {
-                param->setValueNotifyingHost (normalised);
-                return;
-            }
-        ADD_FAILURE() << "no parameter " << name;
-    }
-
-    void settle (int ms = 30) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
-
-    int waitForLatency (juce::AudioPluginInstance& p, int expected)
-    {
-        for (int i = 0; i < 200 && p.getLatencySamples() != expected; ++i)
-            settle (10);
-        return p.getLatencySamples();
-    }
-
-    juce::AudioBuffer<float> floatNoise (int channels, int length, juce::int64 seed)
-    {
-        const auto d = testsignals::noise (length, channels, 0.5, seed);
-        juce::AudioBuffer<float> f (channels, length);
-        for (int c = 0; c < channels; ++c)
-            for (int i = 0; i < length; ++i)
-                f.setSample (c, i, (float) d.getSample (c, i));
-        return f;
-    }
-
-    juce::AudioBuffer<float> run (juce::AudioPluginInstance& p, const juce::AudioBuffer<float>& input, int blockSize)
-    {
-        juce::AudioBuffer<float> out;
-        out.makeCopyOf (input);
-        juce::MidiBuffer midi;
-        for (int start = 0; start < out.getNumSamples(); start += blockSize)
-        {
-            const int n = juce::jmin (blockSize, out.getNumSamples() - start);
-            juce::AudioBuffer<float> view (out.getArrayOfWritePointers(), out.getNumChannels(), start, n);
-            p.processBlock (view, midi);
-        }
-        return out;
-    }
-
-    bool allFinite (const juce::AudioBuffer<float>& b)
-    {
-        for (int c = 0; c < b.getNumChannels(); ++c)
-            for (int i = 0; i < b.getNumSamples(); ++i)
-                if (! std::isfinite (b.getSample (c, i)))
-                    return false;
-        return true;
-    }
+    using namespace pluginhost;
 
     float rmsOfDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int channel, int start)
     {
@@ -103,7 +34,7 @@ TEST (Vst3Chain, DefaultSettingsOnNoiseStayFiniteAndAudibleForTenSeconds)
         const int length = (int) (10.0 * rate);
         const auto input = floatNoise (2, length, 17);
         const auto output = run (*p, input, 512);
-        EXPECT_TRUE (allFinite (output)) << rate;
+        EXPECT_TRUE (testsignals::allFinite (output)) << rate;
         for (int c = 0; c < 2; ++c)
         {
             const int lastSecond = length - (int) rate;
@@ -132,7 +63,7 @@ TEST (Vst3Chain, EveryTapeSwitchCombinationRuns)
         const auto input = floatNoise (2, 48000 * 2, 19 + combination);
         const auto output = run (*p, input, 256);
         const auto label = juce::String ("Tape ") + (tapeOn ? "ON" : "THRU") + (formula ? " 900" : " 456") + (speed ? " 30" : " 15");
-        ASSERT_TRUE (allFinite (output)) << label;
+        ASSERT_TRUE (testsignals::allFinite (output)) << label;
 
         const float inputRms = input.getRMSLevel (0, 48000, 48000);
         const float difference = rmsOfDifference (output, input, 0, 48000);

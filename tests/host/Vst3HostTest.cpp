@@ -2,82 +2,18 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "PluginHostHelpers.h"
 #include "TestSignals.h"
 
 namespace
 {
-    const juce::File bundle { K507_VST3_BUNDLE };
-
-    juce::PluginDescription describe()
-    {
-        juce::VST3PluginFormat format;
-        juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile (found, bundle.getFullPathName());
-        if (found.size() != 1)
-            ADD_FAILURE() << "expected one plug-in class in " << bundle.getFullPathName() << ", found " << found.size();
-        return found.isEmpty() ? juce::PluginDescription() : *found[0];
-    }
-
-    std::unique_ptr<juce::AudioPluginInstance> load (double rate = 48000.0, int blockSize = 512)
-    {
-        juce::VST3PluginFormat format;
-        juce::String error;
-        auto instance = format.createInstanceFromDescription (describe(), rate, blockSize, error);
-        if (instance == nullptr)
-            ADD_FAILURE() << "could not load the plug-in: " << error;
-        return instance;
-    }
-
-    juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& p, const juce::String& name)
-    {
-        for (auto* param : p.getParameters())
-            if (param->getName (100) == name)
-                return param;
-        ADD_FAILURE() << "no parameter " << name;
-        return nullptr;
-    }
-
-    // Runs `input` through the instance in blocks; parameter changes reach the plug-in with the
-    // first block.
-    juce::AudioBuffer<float> run (juce::AudioPluginInstance& p, const juce::AudioBuffer<float>& input, int blockSize)
-    {
-        juce::AudioBuffer<float> out;
-        out.makeCopyOf (input);
-        juce::MidiBuffer midi;
-        for (int start = 0; start < out.getNumSamples(); start += blockSize)
-        {
-            const int n = juce::jmin (blockSize, out.getNumSamples() - start);
-            juce::AudioBuffer<float> view (out.getArrayOfWritePointers(), out.getNumChannels(), start, n);
-            p.processBlock (view, midi);
-        }
-        return out;
-    }
-
-    juce::AudioBuffer<float> floatNoise (int channels, int length, juce::int64 seed)
-    {
-        const auto d = testsignals::noise (length, channels, 0.5, seed);
-        juce::AudioBuffer<float> f (channels, length);
-        for (int c = 0; c < channels; ++c)
-            for (int i = 0; i < length; ++i)
-                f.setSample (c, i, (float) d.getSample (c, i));
-        return f;
-    }
-
+    using namespace pluginhost;
     std::vector<float> parameterValues (juce::AudioPluginInstance& p)
     {
         std::vector<float> values;
         for (auto* param : p.getParameters())
             values.push_back (param->getValue());
         return values;
-    }
-
-    // The plug-in learns its sample rate when the host activates it, after the host has read the
-    // latency once; the new latency then arrives as a change notice, as in a DAW.
-    int waitForLatency (juce::AudioPluginInstance& p, int expected)
-    {
-        for (int i = 0; i < 200 && p.getLatencySamples() != expected; ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-        return p.getLatencySamples();
     }
 
     // A host state block whose component part (what the plug-in itself reads) is replaced.
@@ -100,7 +36,7 @@ namespace
 
 TEST (Vst3Host, ShowsOnePluginClassWithTheProductsIdentity)
 {
-    ASSERT_TRUE (bundle.isDirectory()) << bundle.getFullPathName();
+    ASSERT_TRUE (bundle().isDirectory()) << bundle().getFullPathName();
     const auto desc = describe();
     EXPECT_EQ (desc.name, "K507 VQH Tape");
     EXPECT_EQ (desc.manufacturerName, "Quorin Velmont");

@@ -6,19 +6,13 @@
 #include <cmath>
 #include <tuple>
 
+#include "PluginHostHelpers.h"
+
 namespace
 {
-    const juce::File bundle { K507_VST3_BUNDLE };
-
     std::unique_ptr<juce::AudioPluginInstance> loadInstance (double rate, int blockSize)
     {
-        juce::VST3PluginFormat format;
-        juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile (found, bundle.getFullPathName());
-        if (found.isEmpty())
-            return nullptr;
-        juce::String error;
-        return format.createInstanceFromDescription (*found[0], rate, blockSize, error);
+        return pluginhost::load (rate, blockSize);
     }
 
     enum class Signal { noise, silence, square, dc, impulses, denormals };
