@@ -1,5 +1,8 @@
 #include "SmoothedBiquad.h"
 
+#include <cstdint>
+#include <cstring>
+
 SmoothedBiquad::SmoothedBiquad()
 {
     // (b0, b1, a0, a1) = (1, 0, 1, 0): a first-order pass-through.
@@ -47,6 +50,18 @@ void SmoothedBiquad::setCoefficients (double b0, double b1, double b2, double a0
     numTargets = 5;
 }
 
+namespace
+{
+    // Equal to the bit, so that even the sign of a zero coefficient matches the stepped value.
+    bool sameBits (double a, double b) noexcept
+    {
+        std::uint64_t x, y;
+        std::memcpy (&x, &a, sizeof (x));
+        std::memcpy (&y, &b, sizeof (y));
+        return x == y;
+    }
+}
+
 template <int Order>
 void SmoothedBiquad::processOrder (const double* input, double* output, int numSamples, const double* t) noexcept
 {
@@ -60,7 +75,53 @@ void SmoothedBiquad::processOrder (const double* input, double* output, int numS
 
     double s0 = state[0], s1 = state[1], s2 = state[2];
 
-    for (int i = 0; i < numSamples; ++i)
+    // Once every coefficient sits exactly on its target, a smoother step leaves it unchanged
+    // (current + 0 x factor), so the filter can run on constants: the same samples, far cheaper.
+    constexpr int numInUse = Order == 1 ? 3 : (Order == 2 ? 5 : 7);
+    static constexpr Role rolesInUse[7] = { b0Role, b1Role, Order == 1 ? a1Role : b2Role,
+                                            Order == 2 ? a1Role : b3Role, Order == 2 ? a2Role : a1Role,
+                                            a2Role, a3Role };
+    bool settled = true;
+    for (int k = 0; k < numInUse; ++k)
+        settled = settled && sameBits (smoothers[(size_t) rolesInUse[k]].getCurrentValue(), t[k]);
+
+    if (settled)
+    {
+        for (int k = 0; k < numInUse; ++k)
+            smoothers[(size_t) rolesInUse[k]].process (t[k]); // records the target; the value stays
+
+        const double b0 = t[0], b1 = t[1];
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const double x = input[i];
+            double y;
+
+            if constexpr (Order == 1)
+            {
+                const double a1 = t[2];
+                y = b0 * x + s0;
+                s0 = b1 * x - a1 * y;
+            }
+            else if constexpr (Order == 2)
+            {
+                const double b2 = t[2], a1 = t[3], a2 = t[4];
+                y = b0 * x + s0;
+                s0 = b1 * x - a1 * y + s1;
+                s1 = b2 * x - a2 * y;
+            }
+            else
+            {
+                const double b2 = t[2], b3 = t[3], a1 = t[4], a2 = t[5], a3 = t[6];
+                y = b0 * x + s0;
+                s0 = b1 * x - a1 * y + s1;
+                s1 = b2 * x - a2 * y + s2;
+                s2 = b3 * x - a3 * y;
+            }
+
+            output[i] = y;
+        }
+    }
+    else for (int i = 0; i < numSamples; ++i)
     {
         const double x = input[i];
         double y;

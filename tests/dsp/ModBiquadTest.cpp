@@ -4,7 +4,9 @@
 #include <complex>
 #include <thread>
 
+#include "MSmoother.h"
 #include "ModBiquad.h"
+#include "SmoothedBiquad.h"
 #include "TestSignals.h"
 
 using namespace testsignals;
@@ -392,4 +394,64 @@ TEST (ModBiquad, SettingsFromAnotherThreadReachTheNextBlock)
     filter.setQOffsets (0.0f, 0.0f);
     const double db = gainDbAt (3000.0, 48000.0, [&] (auto& block) { filter.process (block); }, 1.5);
     EXPECT_NEAR (db, 6.0206, 0.03);
+}
+
+// A filter whose coefficients have settled runs on constants; it must give exactly the samples the
+// smoothed recurrence gives, through a retune and back to rest.
+TEST (SmoothedBiquad, SettledCoefficientsGiveTheSameSamplesAsStepping)
+{
+    const juce::dsp::ProcessSpec spec { 48000.0, 512, 1 };
+    SmoothedBiquad filter;
+    filter.prepare (spec);
+
+    // The reference: one MSmoother per coefficient stepped every sample, transposed direct form II.
+    std::array<MSmoother, 5> smoothers;
+    for (auto& s : smoothers)
+    {
+        s.prepare (spec);
+        s.snapScale = 0.0;
+        s.setCurrentValue (0.0);
+    }
+    smoothers[0].setCurrentValue (1.0);
+    double s0 = 0.0, s1 = 0.0;
+
+    juce::Random random (3);
+    const double designs[][6] = { { 0.2, 0.4, 0.2, 1.0, -0.6, 0.3 }, { 1.1, -1.7, 0.7, 1.0, -1.75, 0.78 } };
+    std::array<double, 5> targets {};
+    std::vector<double> in (512), out (512);
+
+    for (int block = 0; block < 400; ++block)
+    {
+        if (block % 150 == 0)
+        {
+            const auto& d = designs[(block / 150) % 2];
+            filter.setCoefficients (d[0], d[1], d[2], d[3], d[4], d[5]);
+            targets = { d[0] / d[3], d[1] / d[3], d[2] / d[3], d[4] / d[3], d[5] / d[3] };
+        }
+        for (auto& x : in)
+            x = 2.0 * random.nextDouble() - 1.0;
+
+        filter.process (in.data(), out.data(), (int) in.size(), targets.data());
+
+        for (size_t i = 0; i < in.size(); ++i)
+        {
+            const double b0 = smoothers[0].process (targets[0]), b1 = smoothers[1].process (targets[1]),
+                         b2 = smoothers[2].process (targets[2]), a1 = smoothers[3].process (targets[3]),
+                         a2 = smoothers[4].process (targets[4]);
+            const double y = b0 * in[i] + s0;
+            s0 = b1 * in[i] - a1 * y + s1;
+            s1 = b2 * in[i] - a2 * y;
+            ASSERT_EQ (out[i], y) << "block " << block << " sample " << i;
+        }
+
+        // Land together, as the filter does, and flush its tiny state.
+        bool landed = true;
+        for (auto& s : smoothers)
+            landed = landed && std::abs (s.getTargetValue() - s.getCurrentValue()) < MSmoother::minSpeed;
+        if (landed)
+            for (auto& s : smoothers)
+                s.setCurrentValue (s.getTargetValue());
+        s0 = std::abs (s0) > (double) 1.0e-8f ? s0 : 0.0;
+        s1 = std::abs (s1) > (double) 1.0e-8f ? s1 : 0.0;
+    }
 }
