@@ -23,7 +23,7 @@ class DryWetStage
 public:
     DryWetStage();
 
-    /** Sizes wetBuffer to the spec's channels x maximum block size (cleared) and prepares the
+    /** Sizes wetBuffer to the ProcessSpec's channels x maximum block size (cleared) and prepares the
         mixer, which starts at its current rule and proportion without a glide. */
     void prepare (const juce::dsp::ProcessSpec& spec);
 

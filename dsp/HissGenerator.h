@@ -36,7 +36,7 @@ public:
     explicit HissGenerator (StkContext& context);
     ~HissGenerator();
 
-    /** Resets every shaping filter and makes its coefficients for the spec's sample rate. */
+    /** Resets every shaping filter and makes its coefficients for the given sample rate. */
     void prepare (const juce::dsp::ProcessSpec& spec);
 
     /** Adds hiss to channels 0 and 1 (a mono buffer gets channel 0's hiss). Only in mode 0; in any

@@ -20,7 +20,7 @@ class MClipper
 public:
     MClipper() = default;
 
-    /** Stores the spec (the clipper keeps no state). */
+    /** Stores the process spec (the clipper keeps no state). */
     void prepare (const juce::dsp::ProcessSpec& spec) noexcept { this->spec = spec; }
 
     /** Clips every sample of every channel in place. */

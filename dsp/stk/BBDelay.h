@@ -54,7 +54,7 @@ public:
         values snap again. May allocate (the delay line is sized for the last prepared rate). */
     void reset();
 
-    /** Takes the rate from the spec and sizes the delay line for maximumTime; clears the stored
+    /** Takes the rate from the process spec and sizes the delay line for maximumTime; clears the stored
         audio (so a new preparation never replays an old echo), computes the one-pole poles
         from the context's rate and starts every glide at its setting. May allocate. */
     void prepare (const juce::dsp::ProcessSpec& spec);
