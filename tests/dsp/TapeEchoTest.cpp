@@ -292,18 +292,7 @@ TEST (K_614, MonoBlocksRunOnlyTheLeftLinesAndFurtherChannelsAreUntouched)
 
 TEST (K_614, StaysFiniteAtEveryRateAndBlockSize)
 {
-    auto input = noise (12000, 2, 1.0, 5);
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < input.getNumSamples(); ++i)
-        {
-            const int region = (i / 1500) % 4;
-            if (region == 1)
-                input.setSample (c, i, 100.0 * input.getSample (c, i));
-            else if (region == 2)
-                input.setSample (c, i, 0.0);
-            else if (region == 3)
-                input.setSample (c, i, 1.0e-300 * input.getSample (c, i));
-        }
+    auto input = testsignals::stressSignal (12000, 2, 5);
 
     for (double rate : { 22050.0, 44100.0, 96000.0, 192000.0 })
         for (int blockSize : { 1, 7, 512, 8192 })

@@ -62,6 +62,23 @@ juce::AudioBuffer<double> noise (int numSamples, int numChannels, double amplitu
     return b;
 }
 
+juce::AudioBuffer<double> stressSignal (int numSamples, int numChannels, juce::int64 seed)
+{
+    auto input = noise (numSamples, numChannels, 1.0, seed);
+    for (int c = 0; c < numChannels; ++c)
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const int region = (i / 1500) % 4;
+            if (region == 1)
+                input.setSample (c, i, 100.0 * input.getSample (c, i));
+            else if (region == 2)
+                input.setSample (c, i, 0.0);
+            else if (region == 3)
+                input.setSample (c, i, 1.0e-300 * input.getSample (c, i));
+        }
+    return input;
+}
+
 double rms (const juce::AudioBuffer<double>& b, int channel, int start, int length)
 {
     const int end = endOf (b, start, length);

@@ -21,6 +21,10 @@ namespace testsignals
     /** White noise from a fixed seed in [-amplitude, amplitude]. */
     juce::AudioBuffer<double> noise (int numSamples, int numChannels, double amplitude, juce::int64 seed = 1);
 
+    /** Hard material for finiteness checks: 1500-sample stretches of full-scale noise, noise 40 dB
+        over full scale, silence and denormal-range noise, in turn. */
+    juce::AudioBuffer<double> stressSignal (int numSamples, int numChannels, juce::int64 seed);
+
     /** RMS of one channel over [start, start + length) (length -1: to the end). */
     double rms (const juce::AudioBuffer<double>& buffer, int channel, int start = 0, int length = -1);
     /** Largest absolute value of one channel over the range. */
