@@ -18,15 +18,7 @@ namespace
         return b;
     }
 
-    bool bitEqual (const juce::AudioBuffer<double>& a, const juce::AudioBuffer<double>& b)
-    {
-        if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-            return false;
-        for (int c = 0; c < a.getNumChannels(); ++c)
-            if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (double) * (size_t) a.getNumSamples()) != 0)
-                return false;
-        return true;
-    }
+    using testsignals::bitEqual;
 }
 
 TEST (MidSide, ConversionsGiveTheirExactValues)

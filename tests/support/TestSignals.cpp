@@ -1,5 +1,7 @@
 #include "TestSignals.h"
 
+#include <cstring>
+
 namespace testsignals
 {
 namespace
@@ -115,6 +117,16 @@ double amplitudeAt (const juce::AudioBuffer<double>& b, int channel, double freq
 
 double toDb (double gain) { return gain > 0.0 ? 20.0 * std::log10 (gain) : -300.0; }
 double fromDb (double db) { return std::pow (10.0, db / 20.0); }
+
+bool bitEqual (const juce::AudioBuffer<double>& a, const juce::AudioBuffer<double>& b)
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return false;
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (double) * (size_t) a.getNumSamples()) != 0)
+            return false;
+    return true;
+}
 
 bool allFinite (const juce::AudioBuffer<double>& b)
 {

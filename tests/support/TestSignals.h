@@ -39,6 +39,9 @@ namespace testsignals
     /** Largest absolute difference between two buffers over the channels and samples both have. */
     double maxDifference (const juce::AudioBuffer<double>& a, const juce::AudioBuffer<double>& b);
 
+    /** True when both buffers have the same shape and the same bits in every sample. */
+    bool bitEqual (const juce::AudioBuffer<double>& a, const juce::AudioBuffer<double>& b);
+
     /** True when every sample of every channel is finite. */
     bool allFinite (const juce::AudioBuffer<double>& buffer);
     bool allFinite (const juce::AudioBuffer<float>& buffer);
