@@ -414,3 +414,168 @@ TEST_F (SliderLAFTest, RightButtonDragMovesAKnobFinely)
     EXPECT_GE (fine, 0.0);
     EXPECT_LT (fine, coarse / 4) << "coarse " << coarse << ", fine " << fine;
 }
+
+TEST_F (SliderLAFTest, ValueLabelSitsCentredJustAboveTheBottomEdge)
+{
+    // Sized from the panel's width: in a 784-wide panel a 91 x 90 knob gets a 125 x 17 label.
+    LookedSlider s (10, 0, 0, 1, 0, 91, 90);
+    s.draw();
+    auto* label = s.look.getValueLabel();
+    ASSERT_NE (label, nullptr);
+    EXPECT_EQ (label->getBounds(), juce::Rectangle<int> (-17, 73, 125, 17));
+    EXPECT_NEAR (s.look.getLabelFont().getHeight(), 13.6f, 1e-4f);
+    EXPECT_TRUE (label->isVisible());
+    EXPECT_EQ (label->getAlpha(), 0.0f) << "hidden until the mouse comes";
+    EXPECT_EQ (label->getJustificationType(), juce::Justification::centred);
+    EXPECT_EQ (label->findColour (juce::Label::textColourId), juce::Colours::white);
+    EXPECT_EQ (label->findColour (juce::Label::backgroundColourId), juce::Colour (0x99000000));
+
+    // Before the knob has a parent (the look is often set first) there is no panel to size from.
+    MSlider orphan;
+    SliderLAF look (10, 0);
+    orphan.setBounds (0, 0, 91, 90);
+    orphan.setLookAndFeel (&look);
+    EXPECT_TRUE (look.getSliderLayout (orphan).textBoxBounds.isEmpty());
+    EXPECT_LE (look.getLabelFont().getHeight(), 0.1f) << "the smallest height a font takes";
+    orphan.setLookAndFeel (nullptr);
+
+    // Switches without a label, and stepped or lamp controls, show none.
+    LookedSlider lever (21, 0, 0, 1, 1, 29, 36);
+    lever.look.showValueLabel = false;
+    lever.draw();
+    EXPECT_EQ (lever.look.getValueLabel(), nullptr);
+    for (auto [index, style] : { std::pair (28, 2), std::pair (18, 1) })
+    {
+        LookedSlider selector (index, style, 0, 1, 1, 58, 38);
+        selector.draw();
+        ASSERT_NE (selector.look.getValueLabel(), nullptr);
+        EXPECT_FALSE (selector.look.getValueLabel()->isVisible());
+    }
+}
+
+TEST_F (SliderLAFTest, ValueLabelFadesInOverTheKnobAndOutAfterItLeaves)
+{
+    LookedSlider s (10, 0, 0, 1, 0, 91, 90);
+    s.draw();
+    auto* label = s.look.getValueLabel();
+    ASSERT_NE (label, nullptr);
+    guitest::DesktopWindow window (s.parent);
+
+    // In: 5 ticks of 25 ms; editable on a single click once it shows at all.
+    window.mouseMove (s.slider, { 46, 45 });
+    ASSERT_TRUE (s.look.isTimerRunning (SliderLAF::fadeInTimerId));
+    EXPECT_EQ (s.look.getTimerInterval (SliderLAF::fadeInTimerId), 25);
+    for (int tick = 1; tick <= 5; ++tick)
+    {
+        s.look.timerCallback (SliderLAF::fadeInTimerId);
+        EXPECT_EQ (label->isEditableOnSingleClick(), tick > 1) << tick;
+        EXPECT_EQ (s.look.isTimerRunning (SliderLAF::fadeInTimerId), tick < 5) << tick;
+    }
+    EXPECT_EQ (label->getAlpha(), 1.0f);
+    EXPECT_FALSE (label->isEditableOnDoubleClick());
+
+    // Out: a second after the mouse leaves, then steps of 0.1 every 50 ms.
+    window.moveAway();
+    ASSERT_TRUE (s.look.isTimerRunning (SliderLAF::exitWaitTimerId));
+    EXPECT_EQ (s.look.getTimerInterval (SliderLAF::exitWaitTimerId), 1000);
+    s.look.timerCallback (SliderLAF::exitWaitTimerId);
+    EXPECT_FALSE (s.look.isTimerRunning (SliderLAF::exitWaitTimerId));
+    ASSERT_TRUE (s.look.isTimerRunning (SliderLAF::fadeOutTimerId));
+    EXPECT_EQ (s.look.getTimerInterval (SliderLAF::fadeOutTimerId), 50);
+    int ticks = 0;
+    while (s.look.isTimerRunning (SliderLAF::fadeOutTimerId) && ticks < 20)
+    {
+        s.look.timerCallback (SliderLAF::fadeOutTimerId);
+        ++ticks;
+    }
+    EXPECT_GE (ticks, 10);
+    EXPECT_LE (ticks, 11);
+    EXPECT_EQ (label->getAlpha(), 0.0f);
+
+    // The mouse coming back during a fade-out brings the label in again.
+    window.mouseMove (s.slider, { 46, 45 });
+    s.look.timerCallback (SliderLAF::fadeInTimerId);
+    window.moveAway();
+    s.look.timerCallback (SliderLAF::exitWaitTimerId);
+    s.look.timerCallback (SliderLAF::fadeOutTimerId);
+    window.mouseMove (s.slider, { 46, 45 });
+    EXPECT_FALSE (s.look.isTimerRunning (SliderLAF::fadeOutTimerId));
+    EXPECT_TRUE (s.look.isTimerRunning (SliderLAF::fadeInTimerId));
+    guitest::tick (s.look, SliderLAF::fadeInTimerId, 5);
+    EXPECT_EQ (label->getAlpha(), 1.0f);
+
+    // An open editor keeps the label up, in the label's font size, until it closes.
+    label->showEditor();
+    auto* editor = label->getCurrentTextEditor();
+    ASSERT_NE (editor, nullptr);
+    guitest::snapshot (s.slider);
+    EXPECT_NEAR (editor->getFont().getHeight(), s.look.getLabelFont().getHeight(), 1e-3f);
+    window.moveAway();
+    guitest::tick (s.look, SliderLAF::exitWaitTimerId, 3);
+    EXPECT_TRUE (s.look.isTimerRunning (SliderLAF::exitWaitTimerId));
+    EXPECT_FALSE (s.look.isTimerRunning (SliderLAF::fadeOutTimerId));
+    label->hideEditor (false);
+    s.look.timerCallback (SliderLAF::exitWaitTimerId);
+    EXPECT_TRUE (s.look.isTimerRunning (SliderLAF::fadeOutTimerId));
+}
+
+TEST_F (SliderLAFTest, LabelReplacedOrSliderGoneLeavesTheLookSafe)
+{
+    // The framework replaces the label when the text-box style or the look changes.
+    LookedSlider s (10, 0, 0, 1, 0);
+    s.draw();
+    ASSERT_NE (s.look.getValueLabel(), nullptr);
+    s.slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    EXPECT_EQ (s.look.getValueLabel(), nullptr);
+    for (int id : { 0, 1, 2 })
+        s.look.timerCallback (id);
+
+    SliderLAF other (11, 0);
+    s.slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 91, 0);
+    ASSERT_NE (s.look.getValueLabel(), nullptr);
+    s.slider.setLookAndFeel (&other);
+    EXPECT_EQ (s.look.getValueLabel(), nullptr);
+    s.look.timerCallback (SliderLAF::fadeInTimerId);
+    s.slider.setLookAndFeel (&s.look);
+
+    // The slider goes first.
+    SliderLAF look (28, 2);
+    {
+        juce::Component parent;
+        parent.setSize (panelWidth, 60);
+        MSlider slider;
+        slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+        parent.addAndMakeVisible (slider);
+        slider.setBounds (0, 0, 58, 38);
+        slider.setLookAndFeel (&look);
+        guitest::snapshot (slider);
+        ASSERT_EQ (look.getAttachedSlider(), &slider);
+        guitest::DesktopWindow window (parent);
+        window.mouseMove (slider, { 20, 19 });
+        slider.setLookAndFeel (nullptr);
+    }
+    EXPECT_EQ (look.getAttachedSlider(), nullptr);
+    look.setSwitchedOff (true);
+    guitest::tick (look, SliderLAF::fadeInTimerId, 2);
+
+    // The look goes first: the slider keeps no callback into it and still takes clicks.
+    juce::Component parent;
+    parent.setSize (panelWidth, 60);
+    MSlider slider;
+    slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    slider.setRange (0, 2, 1);
+    parent.addAndMakeVisible (slider);
+    slider.setBounds (0, 0, 58, 38);
+    {
+        SliderLAF gone (28, 2);
+        slider.setLookAndFeel (&gone);
+        guitest::snapshot (slider);
+        EXPECT_TRUE (slider.onDragStart != nullptr);
+        slider.setLookAndFeel (nullptr);
+    }
+    EXPECT_TRUE (slider.onDragStart == nullptr);
+    EXPECT_TRUE (slider.onDragEnd == nullptr);
+    guitest::DesktopWindow window (parent);
+    window.click (slider, { 20, 19 });
+    EXPECT_TRUE (slider.isEnabled());
+}
