@@ -80,7 +80,9 @@ TEST_F (ControlsHitTest, ClicksCountOnlyInsideTheHitRectangle)
         EXPECT_EQ (onControl.downs, c.accepted ? 1 : 0);
         EXPECT_EQ (underneath.downs, c.accepted ? 0 : 1) << "the parent gets what the control refuses";
         if (! c.slider)
+        {
             EXPECT_EQ (button.getToggleState(), c.accepted);
+        }
         control.removeMouseListener (&onControl);
         parent.removeMouseListener (&underneath);
     }

@@ -50,11 +50,6 @@ namespace
         int notifications = 0;
     };
 
-    bool sameImage (const juce::Image& a, const juce::Image& b)
-    {
-        return a.isValid() && b.isValid() && a.getPixelData() == b.getPixelData();
-    }
-
     /** Counts the host gestures of one parameter. */
     struct GestureCounter : juce::AudioProcessorParameter::Listener
     {
@@ -314,7 +309,9 @@ TEST_F (SliderLAFTest, LampGroupsTakeClicksOnTheirLamps)
         window.mouseUp (s.slider, c.at, c.mods);
         EXPECT_EQ (s.slider.getValue(), c.expected);
         if (c.mods == W::left() && c.expected != c.start)
+        {
             EXPECT_TRUE (guitest::pumpUntil ([&] { return s.notifications == 1; })) << "listeners told asynchronously";
+        }
     }
 
     // Twice pressed at once: no lamp is chosen.
