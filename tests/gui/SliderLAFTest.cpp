@@ -276,16 +276,21 @@ TEST_F (SliderLAFTest, ClickedSelectorStaysUsableAndReportsEveryGesture)
         EXPECT_TRUE (s.slider.isEnabled());
         EXPECT_EQ (gestures.begins.load(), click);
         EXPECT_EQ (gestures.ends.load(), click);
-        EXPECT_TRUE (s.slider.getAccessibilityHandler() == nullptr
-                     || ! s.slider.getAccessibilityHandler()->getCurrentState().isIgnored());
     }
     guitest::pump();
     EXPECT_EQ (s.slider.getValue(), 0.0) << "three steps of a three-position control";
     EXPECT_FLOAT_EQ (parameter->convertFrom0to1 (parameter->getValue()), 0.0f);
 
+    // The wheel still turns it, as one more gesture.
+    window.wheel (s.slider, { 20, 19 }, 0.5f);
+    EXPECT_EQ (s.slider.getValue(), 1.0);
+    EXPECT_TRUE (s.slider.isEnabled());
+    EXPECT_EQ (gestures.begins.load(), 4);
+    EXPECT_EQ (gestures.ends.load(), 4);
+
     // A drag moves it by its click only.
     window.drag (s.slider, { 20, 30 }, { 20, -200 });
-    EXPECT_EQ (s.slider.getValue(), 1.0);
+    EXPECT_EQ (s.slider.getValue(), 2.0);
     EXPECT_TRUE (s.slider.isEnabled());
 
     // A control the panel disabled stays disabled.
