@@ -28,6 +28,9 @@ namespace
 
     // Frequencies at or above this fraction of the rate are made there, as in ModBiquad.
     constexpr double maxFrequencyRatio = 0.476;
+
+    // Corner of the DC blocker after the shaping: low enough to leave the shaped lows alone.
+    constexpr double dcBlockerHz = 3.0;
 }
 
 HissGenerator::HissGenerator (StkContext& context)
@@ -68,6 +71,9 @@ void HissGenerator::prepare (const juce::dsp::ProcessSpec& spec)
             filter.reset();
         }
     }
+
+    dcBlockerPole = std::exp (-2.0 * juce::MathConstants<double>::pi * dcBlockerHz / rate);
+    dcBlockers = {};
 }
 
 void HissGenerator::process (juce::AudioBuffer<double>& buffer) noexcept
@@ -99,7 +105,7 @@ void HissGenerator::process (juce::AudioBuffer<double>& buffer) noexcept
             double x = juce::jlimit (0.0, sourceCeiling, r * sourceScale);
             for (int k = 0; k < numFilters; ++k)
                 x = chains[c][k]->processSample (x);
-            x *= shapedGain;
+            x = dcBlockers[(size_t) c].process (x * shapedGain, dcBlockerPole);
             data[c][i] += gain * x;
         }
     }
