@@ -43,3 +43,26 @@ TEST (SteadySound, HissAddsNoOffset)
         }
     }
 }
+
+TEST (SteadySound, WowAndFlutterLeaveTheLevelOfTheHighsSteady)
+{
+    // At the defaults (Modulation SW on) a steady 18 kHz tone at -18 dBFS keeps its level within
+    // 0.5 dB over two seconds of wobble, measured in 20 ms windows.
+    for (double rate : { 44100.0, 48000.0 })
+    {
+        SCOPED_TRACE (testing::Message() << rate << " Hz");
+        auto p = preparedWith (rate, 512, {});
+        auto b = testsignals::sine (18000.0, rate, (int) (rate * 3.0), 2, testsignals::fromDb (-18.0));
+        run (*p, b, 512);
+
+        const int window = (int) (rate * 0.02);
+        double lo = 1.0e9, hi = -1.0e9;
+        for (int start = (int) rate; start + window <= b.getNumSamples(); start += window)
+        {
+            const double db = testsignals::toDb (testsignals::rms (b, 0, start, window));
+            lo = juce::jmin (lo, db);
+            hi = juce::jmax (hi, db);
+        }
+        EXPECT_LT (hi - lo, 0.5);
+    }
+}
