@@ -61,6 +61,17 @@ public:
     void sideGain() { p.setSideGainTarget(); }
     void dimmingAndPolarity (juce::AudioBuffer<double>& b) { p.applyDimmingAndPolarity (b); }
 
+    /** Fills every kept per-block copy with NaN, as stale storage at its worst. */
+    void spoilScratch()
+    {
+        for (auto* scratch : { &p.sidechainScratch, &p.filterStageScratch, &p.midSideX, &p.midSideM, &p.midSideS, &p.midSideV })
+        {
+            auto& b = scratch->get();
+            for (int c = 0; c < b.getNumChannels(); ++c)
+                juce::FloatVectorOperations::fill (b.getWritePointer (c), std::numeric_limits<double>::quiet_NaN(), b.getNumSamples());
+        }
+    }
+
     /** Fixes every random source the chain draws from on this thread, for reproducible runs. */
     void makeReproducible()
     {
