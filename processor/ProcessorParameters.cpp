@@ -13,6 +13,7 @@
 #include "ParameterIds.h"
 #include "ProcessWideFlags.h"
 #include "RandomPercentage.h"
+#include "TapeBlockTrims.h"
 
 namespace
 {
@@ -298,13 +299,13 @@ void PluginProcessor::applyTapeSwitchesNow()
     const float speed = tapeSpeedValue.load();
     if (speed == 1.0f)
     {
-        formulaTrims[0]->setTargetGain (std::pow (10.0f, -0.45f));
-        formulaTrims[1]->setTargetGain (std::pow (10.0f, 0.45f));
+        formulaTrims[0]->setTargetGain (tapeblocktrims::padGain (true));
+        formulaTrims[1]->setTargetGain (tapeblocktrims::makeUpGain (true));
     }
     else if (speed == 0.0f)
     {
-        formulaTrims[0]->setTargetGain (std::pow (10.0f, -0.225f));
-        formulaTrims[1]->setTargetGain (std::pow (10.0f, 0.225f));
+        formulaTrims[0]->setTargetGain (tapeblocktrims::padGain (false));
+        formulaTrims[1]->setTargetGain (tapeblocktrims::makeUpGain (false));
     }
 
     // The 456 formula at 15 ips has a touch more top.

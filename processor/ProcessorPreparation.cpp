@@ -5,6 +5,7 @@
 
 #include "ParameterIds.h"
 #include "ProcessWideFlags.h"
+#include "TapeBlockTrims.h"
 
 namespace
 {
@@ -69,8 +70,9 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     prepareEQs (spec);
     prepareLofiEQ (spec);
 
-    formulaTrims[0]->setGain (std::pow (10.0f, -0.45f));
-    formulaTrims[1]->setGain (std::pow (10.0f, 0.45f));
+    // Preparation starts at the 30 ips trims; the replay below sets those of the actual speed.
+    formulaTrims[0]->setGain (tapeblocktrims::padGain (true));
+    formulaTrims[1]->setGain (tapeblocktrims::makeUpGain (true));
 
     readGlobalOptionsAtPreparation();
     prepareScratch (spec);
