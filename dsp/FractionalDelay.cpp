@@ -1,5 +1,7 @@
 #include "FractionalDelay.h"
 
+#include "SampleRate.h"
+
 #include <array>
 #include <cmath>
 
@@ -63,7 +65,7 @@ const float* const FractionalDelay::kernel = kernelTable.data();
 
 void FractionalDelay::prepare (const juce::dsp::ProcessSpec& newSpec, double maxSeconds)
 {
-    sampleRate = newSpec.sampleRate > 0.0 ? newSpec.sampleRate : 44100.0;
+    sampleRate = samplerate::usable (newSpec.sampleRate);
     spec = newSpec;
     const double seconds = std::isfinite (maxSeconds) ? juce::jmax (0.0, maxSeconds) : 0.0;
     ringSize = (int) (sampleRate * seconds) + 1;

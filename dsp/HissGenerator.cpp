@@ -1,5 +1,8 @@
 #include "HissGenerator.h"
 
+#include "Decibels.h"
+#include "SampleRate.h"
+
 #include "Rand15.h"
 
 namespace
@@ -45,13 +48,12 @@ HissGenerator::~HissGenerator() = default;
 
 double HissGenerator::levelGain (double hissLevel) noexcept
 {
-    const double db = hissLevel * 65.0 / 100.0 - 50.0;
-    return db > -100.0 ? std::pow (10.0, db / 20.0) : 0.0;
+    return decibels::gainOfDb (hissLevel * 65.0 / 100.0 - 50.0);
 }
 
 void HissGenerator::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    const double rate = spec.sampleRate;
+    const double rate = samplerate::usable (spec.sampleRate);
     const double cap = (double) (float) (maxFrequencyRatio * rate);
 
     for (int c = 0; c < 2; ++c)

@@ -1,5 +1,7 @@
 #include "K_614.h"
 
+#include "SampleRate.h"
+
 #include <cmath>
 
 namespace
@@ -47,7 +49,7 @@ K_614::K_614 (StkContext& context, float maximumEchoSeconds)
 
 void K_614::prepare (const juce::dsp::ProcessSpec& newSpec)
 {
-    spec = { newSpec.sampleRate > 0.0 ? newSpec.sampleRate : 44100.0,
+    spec = { samplerate::usable (newSpec.sampleRate),
              juce::jmax ((juce::uint32) 1, newSpec.maximumBlockSize),
              juce::jmax ((juce::uint32) 1, newSpec.numChannels) };
     activeChannels = juce::jmin ((int) spec.numChannels, maxChannels);

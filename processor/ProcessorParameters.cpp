@@ -10,6 +10,8 @@
 // requested from the request timer.
 #include "PluginProcessor.h"
 
+#include "Decibels.h"
+
 #include "ParameterIds.h"
 #include "ProcessWideFlags.h"
 #include "RandomPercentage.h"
@@ -24,7 +26,7 @@ namespace
 
     bool isReplaying() noexcept { return replayDepth > 0; }
 
-    float gainOfDb (float db) noexcept { return db <= -100.0f ? 0.0f : std::pow (10.0f, 0.05f * db); }
+    using decibels::gainOfDb;
 
     constexpr int dimTimerIntervalMs = 30;
     constexpr int modifiedMarkerIntervalMs = 1000;

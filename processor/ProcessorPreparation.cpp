@@ -3,6 +3,8 @@
 // the host's preparation thread, never while a block is processed.
 #include "PluginProcessor.h"
 
+#include "Decibels.h"
+
 #include "ParameterIds.h"
 #include "ProcessWideFlags.h"
 #include "TapeBlockTrims.h"
@@ -12,7 +14,7 @@ namespace
     constexpr float bypassDelaySeconds = 0.0011f;
     constexpr int vuTimerIntervalMs = 50;
 
-    float gainOfDb (float db) noexcept { return db <= -100.0f ? 0.0f : std::pow (10.0f, 0.05f * db); }
+    using decibels::gainOfDb;
 }
 
 juce::dsp::ProcessSpec PluginProcessor::processSpec() const noexcept
