@@ -15,6 +15,7 @@
 #include "FileLock.h"
 #include "ParameterIds.h"
 #include "PresetStore.h"
+#include "ProcessorHelpers.h"
 #include "TestFolders.h"
 #include "TestStateBlocks.h"
 
@@ -24,10 +25,7 @@ namespace
     const juce::String inputParam = "<PARAM id=\"kx_k507_hissdim_sldr\" value=\"0.0\"/>"
                                     "<PARAM id=\"kx_k507_input_sldr\" value=\"0.0\"/>";
 
-    juce::String extra (const juce::String& id, const juce::String& value)
-    {
-        return "<EXTRA id=\"" + id + "\" value=\"" + value + "\"/>";
-    }
+    using processortest::extra;
 
     juce::String preset (const juce::String& children) { return "<K507>" + children + "</K507>"; }
 
