@@ -205,6 +205,10 @@ public:
     double getBWLimiterGainReduction() const noexcept { return bwLimiterGainReductionDb.load (std::memory_order_relaxed); }
     /** The output gain of the audio dimming transition (1 when none runs). */
     float getDimGain() const noexcept { return dimGain.load (std::memory_order_relaxed); }
+    /** Whether the host's play head reported playing at the last block start. */
+    bool isHostPlaying() const noexcept { return hostIsPlaying.load (std::memory_order_relaxed); }
+    /** The held gain change of dynamic band 0 to 4 in dB (the meters' glow); 0 for other bands. */
+    double getBandLevelValue (int band) const noexcept;
 
     //==============================================================================
     // Values the editor reads and writes directly.
