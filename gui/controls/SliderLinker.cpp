@@ -61,8 +61,14 @@ void SliderLinker::sliderDragStarted (juce::Slider*)
 {
     // A new gesture measures from where both sliders stand now, so a value the host set in the
     // meantime (automation, a restored state) is never mistaken for a movement.
+    // Keys held from the start of the gesture count from its start, not from its first step.
     if (gesturesInProgress++ == 0)
+    {
         recordStarts();
+        const auto mods = readModifiers (true);
+        lastShift = isShift (mods);
+        lastShiftAlt = isShiftAlt (mods);
+    }
 }
 
 void SliderLinker::sliderDragEnded (juce::Slider*)
