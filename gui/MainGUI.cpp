@@ -1,5 +1,6 @@
 #include "MainGUI.h"
 
+#include "ArtBounds.h"
 #include "EmbeddedResources.h"
 #include "ParameterIds.h"
 #include "PluginProcessor.h"
@@ -190,58 +191,36 @@ void MainGUI::setupButton (juce::Button& button, juce::LookAndFeel& look)
 }
 
 //==============================================================================
-juce::Rectangle<int> MainGUI::placeArt (juce::Component& c, float x, float y, float w, float h)
-{
-    const double sx = 0.5 * getWidth() / baseWidth, sy = 0.5 * getHeight() / baseHeight;
-    const juce::Rectangle<int> r ((int) (x * sx), (int) (y * sy), (int) (w * sx), (int) (h * sy));
-    c.setBounds (r);
-    return r;
-}
-
-void MainGUI::placeKnob (MSlider& s, LAFs::SliderLAF& look, float x, float y, float w, float h,
-                         float dw, float dh, float cx, float cy)
-{
-    const auto r = placeArt (s, x, y, w, h);
-    look.setImageBounds ((float) r.getWidth(), (float) r.getHeight(),
-                         dw > 0 ? (float) (dw * 0.5 * getWidth() / baseWidth) : 0.0f,
-                         dh > 0 ? (float) (dh * 0.5 * getHeight() / baseHeight) : 0.0f, cx, cy);
-}
-
-void MainGUI::placeButton (juce::Button& b, LAFs::ButtonLAF& look, float x, float y, float w, float h)
-{
-    const auto r = placeArt (b, x, y, w, h);
-    look.setImageBounds ((float) r.getWidth(), (float) r.getHeight(), 0, 0, 0, 0);
-}
-
 void MainGUI::resized()
 {
-    placeArt (leftMeter, 392, 50, 404, 203);
-    placeArt (rightMeter, 796, 50, 404, 203);
-    placeKnob (vuScrewSlider, vuScrewLook, 761, 210, 70, 70, 30, 30, 0.5f, 0.0f);
-    placeButton (linkButton, linkLook, 764, 463, 66, 40);
-    placeKnob (inputSlider, inputLook, 481, 277, 160, 230);
-    placeKnob (outputSlider, outputLook, 939, 277, 160, 230);
-    placeButton (shelfPositionUpButton, hotSpotLook, 188, 130, 67.5f, 35);
-    placeKnob (shelfPositionSlider, shelfPositionLook, 188, 149, 67.5f, 84, 29.7f, 36.96f, 0.5f, 1.0f);
+    const auto frame = art::frameOf (*this, (float) baseHeight);
+    art::setArtBounds (frame, 392, 50, 404, 203, leftMeter);
+    art::setArtBounds (frame, 796, 50, 404, 203, rightMeter);
+    art::setArtBounds (frame, 761, 210, 70, 70, vuScrewSlider, vuScrewLook, 30, 30, 0.5f, 0.0f);
+    art::setArtBounds (frame, 764, 463, 66, 40, linkButton, linkLook);
+    art::setArtBounds (frame, 481, 277, 160, 230, inputSlider, inputLook);
+    art::setArtBounds (frame, 939, 277, 160, 230, outputSlider, outputLook);
+    art::setArtBounds (frame, 188, 130, 67.5f, 35, shelfPositionUpButton, hotSpotLook);
+    art::setArtBounds (frame, 188, 149, 67.5f, 84, shelfPositionSlider, shelfPositionLook, 29.7f, 36.96f, 0.5f, 1.0f);
     // A full-range drag over 80 % of the switch's height, never less than a pixel.
     shelfPositionSlider.setMouseDragSensitivity (juce::jmax (1, (int) (0.8 * shelfPositionSlider.getHeight())));
-    placeButton (shelfPositionDownButton, hotSpotLook, 188, 205, 67.5f, 35);
-    placeButton (lowShelfButton, lowShelfLook, 60, 85, 120, 34);
-    placeKnob (lowShelfGainSlider, lowShelfGainLook, 101, 140, 93, 130);
-    placeButton (highShelfButton, highShelfLook, 255, 85, 120, 34);
-    placeKnob (highShelfGainSlider, highShelfGainLook, 245, 140, 93, 130);
-    placeKnob (tapeModeSlider, tapeModeLook, 734, 273, 118, 190);
-    placeKnob (tapeFormulaSlider, tapeFormulaLook, 1266, 139, 205, 101);
-    placeKnob (tapeSpeedSlider, tapeSpeedLook, 1266, 320, 205, 101);
-    placeButton (lowBiasButton, lowBiasLook, 60, 268, 120, 34);
-    placeKnob (lowBiasSlider, lowBiasRangeLook, 101, 322, 93, 130);
-    placeButton (highBiasButton, highBiasLook, 255, 268, 120, 34);
-    placeKnob (highBiasSlider, highBiasRangeLook, 245, 322, 93, 130);
+    art::setArtBounds (frame, 188, 205, 67.5f, 35, shelfPositionDownButton, hotSpotLook);
+    art::setArtBounds (frame, 60, 85, 120, 34, lowShelfButton, lowShelfLook);
+    art::setArtBounds (frame, 101, 140, 93, 130, lowShelfGainSlider, lowShelfGainLook);
+    art::setArtBounds (frame, 255, 85, 120, 34, highShelfButton, highShelfLook);
+    art::setArtBounds (frame, 245, 140, 93, 130, highShelfGainSlider, highShelfGainLook);
+    art::setArtBounds (frame, 734, 273, 118, 190, tapeModeSlider, tapeModeLook);
+    art::setArtBounds (frame, 1266, 139, 205, 101, tapeFormulaSlider, tapeFormulaLook);
+    art::setArtBounds (frame, 1266, 320, 205, 101, tapeSpeedSlider, tapeSpeedLook);
+    art::setArtBounds (frame, 60, 268, 120, 34, lowBiasButton, lowBiasLook);
+    art::setArtBounds (frame, 101, 322, 93, 130, lowBiasSlider, lowBiasRangeLook);
+    art::setArtBounds (frame, 255, 268, 120, 34, highBiasButton, highBiasLook);
+    art::setArtBounds (frame, 245, 322, 93, 130, highBiasSlider, highBiasRangeLook);
 }
 
 void MainGUI::paint (juce::Graphics& g)
 {
-    const int w = getWidth(), h = getHeight();
+    const int w = getWidth();
     if (backgroundImage.isValid())
         g.drawImage (backgroundImage, { 0.0f, 0.0f, (float) w, (float) (backgroundImage.getHeight() * w / backgroundImage.getWidth()) },
                      juce::RectanglePlacement::stretchToFit);
@@ -278,7 +257,9 @@ void MainGUI::mouseDown (const juce::MouseEvent& e)
     if (e.eventComponent == &vuScrewSlider)
         screwPressed = true;
 
-    if (! leftMeter.isMouseOver (false) && ! rightMeter.isMouseOver (false))
+    // Only the meter bodies themselves: a press on a meter's option button or on the screw over
+    // the meters arrives from that child instead.
+    if (e.originalComponent != &leftMeter && e.originalComponent != &rightMeter)
         return;
 
     // The theme is a view setting: stored, but the project is not marked as changed.

@@ -124,11 +124,6 @@ private:
     std::vector<Attachment> createAttachments();
     void setupSlider (juce::Slider&, juce::LookAndFeel&);
     void setupButton (juce::Button&, juce::LookAndFeel&);
-    /** Places a child from a rectangle of the 2x artwork; returns its pixel bounds. */
-    juce::Rectangle<int> placeArt (juce::Component&, float x, float y, float w, float h);
-    void placeKnob (MSlider&, LAFs::SliderLAF&, float x, float y, float w, float h,
-                    float dw = 0, float dh = 0, float cx = 0, float cy = 0);
-    void placeButton (juce::Button&, LAFs::ButtonLAF&, float x, float y, float w, float h);
     void applyMeterTheme();
     void updateOverlayLevels();
     void storeScrew();

@@ -216,7 +216,9 @@ namespace
                 tick();
                 EXPECT_EQ (meter->isOverloadLampOn(), step.lit) << sequence.name << ", step " << i;
                 if (step.lit)
+                {
                     EXPECT_EQ (meter->getTimerInterval (meters::IOMeter::overloadTimer), 150);
+                }
                 ++i;
             }
         }

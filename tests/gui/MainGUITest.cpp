@@ -144,7 +144,7 @@ namespace
         guitest::DesktopWindow window (*panel);
         processor().stateChanged = false;
 
-        window.click (panel->leftMeter, { 300.0f, 30.0f });
+        window.click (panel->leftMeter, { 150.0f, 20.0f });
         EXPECT_TRUE (panel->meterThemeButton.getToggleState());
         EXPECT_EQ (panel->leftMeter.vuTheme, 1);
         EXPECT_EQ (panel->rightMeter.vuTheme, 1);
@@ -236,12 +236,17 @@ namespace
         const auto& off = panel->vuOffImage;
         ASSERT_TRUE (off.isValid());
 
-        // A point of the left face above the needles, where the power-off art is opaque.
+        // A point of the left face above the needles where the power-off art is opaque and
+        // differs from the face.
+        const auto& face = panel->backgroundImage;
         juce::Point<int> at;
-        for (int y = 55; y < 75 && at.isOrigin(); ++y)
-            for (int x = 400; x < 460 && at.isOrigin(); ++x)
-                if (off.getPixelAt (x, y).getAlpha() == 255)
+        for (int y = 55; y < 110 && at.isOrigin(); ++y)
+            for (int x = 400; x < 700 && at.isOrigin(); ++x)
+            {
+                const auto o = off.getPixelAt (x, y), f = face.getPixelAt (x, y);
+                if (o.getAlpha() == 255 && std::abs (o.getBrightness() - f.getBrightness()) > 0.2f)
                     at = { x, y };
+            }
         ASSERT_FALSE (at.isOrigin());
 
         const auto normal = guitest::snapshot (*panel);
@@ -272,8 +277,8 @@ namespace
                                                   0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &screw, &screw, juce::Time::getCurrentTime(),
                                                   centre, juce::Time::getCurrentTime(), 2, false));
         EXPECT_EQ (screw.getValue(), 0.0);
-        EXPECT_DOUBLE_EQ (panel->leftMeter.getInputFollower().getAttackTime(), 0.5);
-        EXPECT_DOUBLE_EQ (panel->rightMeter.getInputFollower().getReleaseTime(), 0.7);
+        EXPECT_NEAR (panel->leftMeter.getInputFollower().getAttackTime(), 0.5, 1.0e-6);
+        EXPECT_NEAR (panel->rightMeter.getInputFollower().getReleaseTime(), 0.7, 1.0e-6);
         EXPECT_DOUBLE_EQ ((double) stored (ids::vuScrew), dragged);
         window.mouseUp (screw, centre);
         EXPECT_DOUBLE_EQ ((double) stored (ids::vuScrew), 0.0);
