@@ -12,6 +12,33 @@ namespace snapshot
             p.setStateValue (fxOpen ? 2 : 1, ids::expandFx, ids::extraSection);
             p.setStateValue (lowBarOpen ? 2 : 1, ids::expandLowerBar, ids::extraSection);
         }
+
+        /** Runs a sine of the given peak amplitude through the processor (0 for silence) while
+            the meters poll and paint, until needles and readouts have settled. */
+        void driveMeters (PluginEditor& editor, float amplitude)
+        {
+            auto& processor = editor.processor;
+            auto& panel = editor.pluginGUI.mainPanel;
+            juce::AudioBuffer<float> block (2, 512);
+            juce::MidiBuffer midi;
+            juce::Image scratch (juce::Image::ARGB, juce::jmax (1, panel.leftMeter.getWidth()),
+                                 juce::jmax (1, panel.leftMeter.getHeight()), true);
+            double phase = 0.0;
+            for (int round = 0; round < 120; ++round)
+            {
+                for (int n = 0; n < block.getNumSamples(); ++n, phase += 2.0 * juce::MathConstants<double>::pi * 1000.0 / 48000.0)
+                    for (int c = 0; c < 2; ++c)
+                        block.setSample (c, n, amplitude * (float) std::sin (phase));
+                processor.processBlock (block, midi);
+                processor.timerCallback (PluginProcessor::vuTimer);
+                for (auto* meter : { &panel.leftMeter, &panel.rightMeter })
+                {
+                    meter->timerCallback (meters::IOMeter::levelTimer);
+                    juce::Graphics g (scratch);
+                    meter->paint (g);
+                }
+            }
+        }
     }
 
     const std::vector<State>& states()
@@ -27,6 +54,12 @@ namespace snapshot
             { "colour-blind",       1.0f, [] (auto&) { colourBlindEnabled.store (1.0f); }, {} },
             { "bypassed",           1.0f, [] (auto& p) { setParameter (p, ids::bypass, 1.0f); }, {} },
             { "tape-sw-thru",       1.0f, [] (auto& p) { setParameter (p, ids::tapeMode, 1.0f); }, {} },
+            { "vu-classic",         1.0f, [] (auto& p) { p.setStateValue (2, ids::meterTheme, ids::extraSection); }, {} },
+            { "vu-at-rest",         1.0f, {}, [] (auto& e) { driveMeters (e, 0.0f); } },
+            // A 0.5 peak sine: RMS -9 dBFS, shown 3 dB up, so the input needles stand at -6 dB.
+            { "vu-minus-6-db",      1.0f, {}, [] (auto& e) { driveMeters (e, 0.5f); } },
+            { "vu-minus-6-db-classic", 1.0f, [] (auto& p) { p.setStateValue (2, ids::meterTheme, ids::extraSection); },
+                                    [] (auto& e) { driveMeters (e, 0.5f); } },
         };
         return table;
     }
