@@ -7,12 +7,6 @@ namespace snapshot
 {
     namespace
     {
-        void storeLayout (PluginProcessor& p, bool fxOpen, bool lowBarOpen)
-        {
-            p.setStateValue (fxOpen ? 2 : 1, ids::expandFx, ids::extraSection);
-            p.setStateValue (lowBarOpen ? 2 : 1, ids::expandLowerBar, ids::extraSection);
-        }
-
         /** Runs a sine of the given peak amplitude through the processor (0 for silence) while
             the meters poll and paint, until needles and readouts have settled. */
         void driveMeters (PluginEditor& editor, float amplitude)
@@ -39,6 +33,12 @@ namespace snapshot
                 }
             }
         }
+
+        void storeLayout (PluginProcessor& p, bool fxOpen, bool lowBarOpen)
+        {
+            p.setStateValue (fxOpen ? 2 : 1, ids::expandFx, ids::extraSection);
+            p.setStateValue (lowBarOpen ? 2 : 1, ids::expandLowerBar, ids::extraSection);
+        }
     }
 
     const std::vector<State>& states()
@@ -46,6 +46,12 @@ namespace snapshot
         static const std::vector<State> table {
             { "default",            1.0f, {}, {} },
             { "default-2x",         2.0f, {}, {} },
+            { "vu-classic",         1.0f, [] (auto& p) { p.setStateValue (2, ids::meterTheme, ids::extraSection); }, {} },
+            { "vu-at-rest",         1.0f, {}, [] (auto& e) { driveMeters (e, 0.0f); } },
+            // A 0.5 peak sine: RMS -9 dBFS, shown 3 dB up, so the input needles stand at -6 dB.
+            { "vu-minus-6-db",      1.0f, {}, [] (auto& e) { driveMeters (e, 0.5f); } },
+            { "vu-minus-6-db-classic", 1.0f, [] (auto& p) { p.setStateValue (2, ids::meterTheme, ids::extraSection); },
+                                    [] (auto& e) { driveMeters (e, 0.5f); } },
             { "both-panels-open",   1.0f, [] (auto& p) { storeLayout (p, true, true); }, {} },
             { "fx-panel-closed",    1.0f, [] (auto& p) { storeLayout (p, false, true); }, {} },
             { "lower-bar-closed",   1.0f, [] (auto& p) { storeLayout (p, true, false); }, {} },
@@ -54,12 +60,6 @@ namespace snapshot
             { "colour-blind",       1.0f, [] (auto&) { colourBlindEnabled.store (1.0f); }, {} },
             { "bypassed",           1.0f, [] (auto& p) { setParameter (p, ids::bypass, 1.0f); }, {} },
             { "tape-sw-thru",       1.0f, [] (auto& p) { setParameter (p, ids::tapeMode, 1.0f); }, {} },
-            { "vu-classic",         1.0f, [] (auto& p) { p.setStateValue (2, ids::meterTheme, ids::extraSection); }, {} },
-            { "vu-at-rest",         1.0f, {}, [] (auto& e) { driveMeters (e, 0.0f); } },
-            // A 0.5 peak sine: RMS -9 dBFS, shown 3 dB up, so the input needles stand at -6 dB.
-            { "vu-minus-6-db",      1.0f, {}, [] (auto& e) { driveMeters (e, 0.5f); } },
-            { "vu-minus-6-db-classic", 1.0f, [] (auto& p) { p.setStateValue (2, ids::meterTheme, ids::extraSection); },
-                                    [] (auto& e) { driveMeters (e, 0.5f); } },
         };
         return table;
     }
