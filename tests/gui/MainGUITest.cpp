@@ -4,6 +4,7 @@
 #include "GuiHarness.h"
 
 #include "MainGUI.h"
+#include "PluginEditor.h"
 #include "ParameterIds.h"
 
 #include <cmath>
@@ -409,5 +410,33 @@ namespace
         guitest::pump();
         EXPECT_FLOAT_EQ (param (ids::input), 3.0f);
         EXPECT_FLOAT_EQ (param (ids::output), 0.0f);
+    }
+
+    TEST_F (MainGUILinkTest, AnABSwitchWithTheLinkOnRestoresBothKnobs)
+    {
+        panel.reset();
+        std::unique_ptr<juce::AudioProcessorEditor> base (processor().createEditorIfNeeded());
+        auto* editor = dynamic_cast<PluginEditor*> (base.get());
+        ASSERT_NE (editor, nullptr);
+        auto& main = editor->pluginGUI.mainPanel;
+        ASSERT_TRUE (main.sliderLinker.isLinked());
+
+        setParam (ids::input, 3.0f); // A: 3 / 1; B keeps the state from start-up (0 / 0)
+        setParam (ids::output, 1.0f);
+        editor->abSwitch.setToggleState (true, juce::sendNotification);
+        guitest::pump();
+        EXPECT_FLOAT_EQ (param (ids::input), 0.0f);
+        EXPECT_FLOAT_EQ (param (ids::output), 0.0f);
+
+        editor->abSwitch.setToggleState (false, juce::sendNotification);
+        guitest::pump();
+        EXPECT_FLOAT_EQ (param (ids::input), 3.0f);
+        EXPECT_FLOAT_EQ (param (ids::output), 1.0f);
+
+        gesture (main.inputSlider, 5.0);
+        guitest::pump();
+        EXPECT_NEAR (param (ids::output), -1.0f, 1.0e-4f) << "the link counts from the restored values";
+
+        processor().editorBeingDeleted (editor);
     }
 }
