@@ -10,6 +10,7 @@
 #include "IOMeter.h"
 #include "MSlider.h"
 #include "MToggleButton.h"
+#include "ShowingWatcher.h"
 #include "SliderLAF.h"
 #include "SliderLinker.h"
 
@@ -130,6 +131,17 @@ private:
 
     bool screwPressed = false;
     std::atomic<float>* bypassValue = nullptr;
+    // The heartbeat rests while the panel cannot be seen, and catches up when it shows again.
+    ShowingWatcher showingWatcher { *this, [this] (bool showing)
+    {
+        if (! showing)
+            stopTimer (heartbeatTimer);
+        else if (! isTimerRunning (heartbeatTimer))
+        {
+            startTimer (heartbeatTimer, 250);
+            timerCallback (heartbeatTimer);
+        }
+    } };
 
     // Made last, after every control; the destructor releases them first.
     std::vector<Attachment> attachments;

@@ -9,6 +9,7 @@
 #include "ButtonLAF.h"
 #include "EnvelopeFollower.h"
 #include "MToggleButton.h"
+#include "ShowingWatcher.h"
 
 class PluginProcessor;
 
@@ -129,6 +130,14 @@ private:
     std::array<int, 2> lastFrames { -1, -1 };
     float lastGlow = 0.0f;
     std::atomic<float>* tapeModeValue = nullptr;
+    // The level tick rests while the meter cannot be seen.
+    ShowingWatcher showingWatcher { *this, [this] (bool showing)
+    {
+        if (! showing)
+            stopTimer (levelTimer);
+        else if (! isTimerRunning (levelTimer))
+            startTimer (levelTimer, 30);
+    } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IOMeter)
 };

@@ -349,6 +349,34 @@ namespace
         processor().releaseResources();
     }
 
+    TEST_F (MainGUITest, TimersRestWhileThePanelCannotBeSeen)
+    {
+        juce::Component container;
+        container.setSize (784, 255);
+        container.addAndMakeVisible (*panel);
+        guitest::DesktopWindow window (container);
+
+        auto running = [&]
+        {
+            return std::array<bool, 3> { panel->isTimerRunning (MainGUI::heartbeatTimer),
+                                         panel->leftMeter.isTimerRunning (meters::IOMeter::levelTimer),
+                                         panel->rightMeter.isTimerRunning (meters::IOMeter::levelTimer) };
+        };
+        using Expected = std::array<bool, 3>;
+        EXPECT_EQ (running(), (Expected { true, true, true }));
+
+        container.setVisible (false); // a parent hides (the About card)
+        EXPECT_EQ (running(), (Expected { false, false, false }));
+        container.setVisible (true);
+        EXPECT_EQ (running(), (Expected { true, true, true }));
+
+        panel->setVisible (false);
+        EXPECT_EQ (running(), (Expected { false, false, false }));
+        panel->setVisible (true);
+        EXPECT_EQ (running(), (Expected { true, true, true }));
+        container.removeChildComponent (panel.get());
+    }
+
     //==============================================================================
     // Input and Output across state replacements, with the link on.
     class MainGUILinkTest : public MainGUITest
