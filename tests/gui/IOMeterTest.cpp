@@ -256,12 +256,12 @@ namespace
         explicit PoolGate (juce::ThreadPool& p) : pool (p)
         {
             for (int i = 0; i < pool.getNumThreads(); ++i)
-                pool.addJob ([this] { released.wait (-1); });
+                pool.addJob ([gate = released] { gate->wait (-1); });
             while (running() < pool.getNumThreads())
                 juce::Thread::sleep (1);
         }
         ~PoolGate() { release(); }
-        void release() { released.signal(); }
+        void release() { released->signal(); }
 
     private:
         int running() const
@@ -273,7 +273,8 @@ namespace
             return n;
         }
         juce::ThreadPool& pool;
-        juce::WaitableEvent released { true };
+        // Shared with the workers, which may still be leaving wait() when the gate has gone.
+        std::shared_ptr<juce::WaitableEvent> released = std::make_shared<juce::WaitableEvent> (true);
     };
 
     TEST_F (IOMeterTest, RawInClickSwitchesBothMetersTheFlagTheStateAndTheOption)
