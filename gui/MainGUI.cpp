@@ -218,19 +218,44 @@ void MainGUI::resized()
     art::setArtBounds (frame, 245, 322, 93, 130, highBiasSlider, highBiasRangeLook);
 }
 
-void MainGUI::paint (juce::Graphics& g)
+void MainGUI::paintFaces (juce::Graphics& g, bool bypassed) const
 {
     const int w = getWidth();
     if (backgroundImage.isValid())
         g.drawImage (backgroundImage, { 0.0f, 0.0f, (float) w, (float) (backgroundImage.getHeight() * w / backgroundImage.getWidth()) },
                      juce::RectanglePlacement::stretchToFit);
 
-    const bool bypassed = bypassValue != nullptr && bypassValue->load() != 0.0f;
     const auto all = getLocalBounds().toFloat();
     if (bypassed && vuOffImage.isValid())
         g.drawImage (vuOffImage, all, juce::RectanglePlacement::stretchToFit);
     if (meterThemeButton.getToggleState() && ! bypassed && vuClassicImage.isValid())
         g.drawImage (vuClassicImage, all, juce::RectanglePlacement::stretchToFit);
+}
+
+void MainGUI::paint (juce::Graphics& g)
+{
+    // The meters repaint their areas every 30 ms. Scaling the 2x art down for each of those
+    // repaints would cost more than the meters themselves, so the faces are drawn once per size,
+    // screen scale and look, and then only copied.
+    const bool bypassed = bypassValue != nullptr && bypassValue->load() != 0.0f;
+    const FaceKey key { getWidth(), getHeight(), g.getInternalContext().getPhysicalPixelScaleFactor(), bypassed,
+                        meterThemeButton.getToggleState(), backgroundImage.getPixelData(), vuOffImage.getPixelData(),
+                        vuClassicImage.getPixelData() };
+    if (key.width <= 0 || key.height <= 0)
+        return;
+
+    if (! (key == faceKey) || ! faceCache.isValid())
+    {
+        const float scale = key.scale > 0.0f ? key.scale : 1.0f;
+        faceCache = juce::Image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt ((float) key.width * scale)),
+                                 juce::jmax (1, juce::roundToInt ((float) key.height * scale)), true);
+        juce::Graphics cacheGraphics (faceCache);
+        cacheGraphics.addTransform (juce::AffineTransform::scale ((float) faceCache.getWidth() / (float) key.width,
+                                                                  (float) faceCache.getHeight() / (float) key.height));
+        paintFaces (cacheGraphics, bypassed);
+        faceKey = key;
+    }
+    g.drawImage (faceCache, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
 }
 
 //==============================================================================

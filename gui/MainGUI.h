@@ -129,7 +129,28 @@ private:
     void updateOverlayLevels();
     void storeScrew();
 
+    /** What the cached faces were drawn for. */
+    struct FaceKey
+    {
+        int width = 0, height = 0;
+        float scale = 0.0f;
+        bool bypassed = false, classic = false;
+        const void* background = nullptr;
+        const void* off = nullptr;
+        const void* classicFaces = nullptr;
+
+        bool operator== (const FaceKey& o) const noexcept
+        {
+            return width == o.width && height == o.height && scale == o.scale && bypassed == o.bypassed
+                   && classic == o.classic && background == o.background && off == o.off && classicFaces == o.classicFaces;
+        }
+    };
+    /** The background, then the power-off or classic faces the state calls for. */
+    void paintFaces (juce::Graphics&, bool bypassed) const;
+
     bool screwPressed = false;
+    juce::Image faceCache;
+    FaceKey faceKey;
     std::atomic<float>* bypassValue = nullptr;
     // The heartbeat rests while the panel cannot be seen, and catches up when it shows again.
     ShowingWatcher showingWatcher { *this, [this] (bool showing)
