@@ -45,28 +45,28 @@ MainGUI::MainGUI (PluginProcessor& p)
     shelfPositionUpButton.setHitRectangle (0.0f, 0.0f, 1.0f, 1.0f);
     shelfPositionDownButton.setHitRectangle (0.0f, 0.0f, 1.0f, 1.0f);
 
-    // 1. Background.
+    // Background.
     backgroundImage = K507_IMAGE (_K507_background_main_png);
 
-    // 2. Meters, their option buttons kept in step.
+    // Meters, their option buttons kept in step.
     leftMeter.partnerButton = &rightMeter.getOptionButton();
     rightMeter.partnerButton = &leftMeter.getOptionButton();
     addAndMakeVisible (leftMeter);
     addAndMakeVisible (rightMeter);
 
-    // 3. Clicks anywhere on the panel reach mouseDown and mouseUp (theme click, screw release).
+    // Clicks anywhere on the panel reach mouseDown and mouseUp (theme click, screw release).
     addMouseListener (this, true);
 
-    // 4. Heartbeat.
+    // Heartbeat.
     startTimer (heartbeatTimer, 250);
     timerCallback (heartbeatTimer);
 
-    // 5. Link: on unless stored off.
+    // Link: on unless stored off.
     linkButton.setToggleState (storedSwitch (processor, ids::link, 1) != 0, juce::dontSendNotification);
     setupButton (linkButton, linkLook);
     sliderLinker.setLinked (linkButton.getToggleState());
 
-    // 6, 7. Input, Output and the shelf-position switch with its two hot spots.
+    // Input, Output and the shelf-position switch with its two hot spots.
     setupSlider (inputSlider, inputLook);
     setupSlider (outputSlider, outputLook);
     setupSlider (shelfPositionSlider, shelfPositionLook);
@@ -74,7 +74,7 @@ MainGUI::MainGUI (PluginProcessor& p)
     setupButton (shelfPositionUpButton, hotSpotLook);
     setupButton (shelfPositionDownButton, hotSpotLook);
 
-    // 8. Shelves, bias and the tape lamp groups. The low switches take clicks in their right 70 %,
+    // Shelves, bias and the tape lamp groups. The low switches take clicks in their right 70 %,
     // the high ones in their left 75 %.
     setupSlider (lowShelfGainSlider, lowShelfGainLook);
     lowShelfButton.setHitRectangle (0.3f, 0.0f, 0.8f, 1.0f);
@@ -92,16 +92,16 @@ MainGUI::MainGUI (PluginProcessor& p)
     setupSlider (tapeFormulaSlider, tapeFormulaLook);
     setupSlider (tapeSpeedSlider, tapeSpeedLook);
 
-    // 9. Orange dots: a lit lamp whose knob stands at 0.
+    // Orange dots: a lit lamp whose knob stands at 0.
     updateOverlayLevels();
 
-    // 10. VU theme.
+    // VU theme.
     meterThemeButton.setClickingTogglesState (true);
     meterThemeButton.addListener (this);
     meterThemeButton.setToggleState (storedSwitch (processor, ids::meterTheme, 0) != 0, juce::dontSendNotification);
     buttonClicked (&meterThemeButton);
 
-    // 11. Screw (clamped to its range; double-click or Alt-click returns it to 0).
+    // Screw (clamped to its range; double-click or Alt-click returns it to 0).
     const float screw = (float) (double) processor.getStateValue (ids::vuScrew, ids::extraSection);
     vuScrewSlider.setRange (-5.0, 5.0, 0.1);
     vuScrewSlider.setValue (std::isfinite (screw) ? screw : 0.0f, juce::dontSendNotification);

@@ -464,7 +464,5 @@ namespace
         gesture (main.inputSlider, 5.0);
         guitest::pump();
         EXPECT_NEAR (param (ids::output), -1.0f, 1.0e-4f) << "the link counts from the restored values";
-
-        processor().editorBeingDeleted (editor);
     }
 }
