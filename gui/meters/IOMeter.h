@@ -98,7 +98,14 @@ private:
     void updateHold (juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>& hold, bool& expired,
                      float level, int holdTimer, int holdMs);
     void updateOverloadDetector();
-    int drawNeedle (juce::Graphics&, float level, EnvelopeFollower&, const juce::Array<juce::Image>& frames);
+    /** The inked part of each needle frame (its bounds in the frame, and that part's image). */
+    struct InkedFrames
+    {
+        juce::Array<juce::Rectangle<int>> areas;
+        juce::Array<juce::Image> images;
+    };
+    int drawNeedle (juce::Graphics&, float level, EnvelopeFollower&, const juce::Array<juce::Image>& frames,
+                    const InkedFrames& ink);
     void drawReadout (juce::Graphics&, juce::Rectangle<int> area, float value);
     float currentGlowOpacity() const;
 
@@ -127,6 +134,7 @@ private:
     LAFs::ButtonLAF optionLook { 48, false, false };
     MToggleButton optionButton;
 
+    InkedFrames blackNeedleInk, redNeedleInk;
     std::array<int, 2> lastFrames { -1, -1 };
     float lastGlow = 0.0f;
     std::atomic<float>* tapeModeValue = nullptr;

@@ -2,6 +2,7 @@
 // overload lamp, the glow and the RAW + IN option. Timers are driven by hand; nothing sleeps.
 #include <gtest/gtest.h>
 
+#include "EmbeddedResources.h"
 #include "IOMeter.h"
 #include "ParameterIds.h"
 #include "PluginProcessor.h"
@@ -83,6 +84,49 @@ namespace
                                       { -18.0f, 91 }, { -15.0f, 131 }, { 12.0f, 131 } };
         for (const auto& c : classic)
             EXPECT_EQ (settledFrame (c.db, 1), c.frame) << "classic, " << c.db << " dB";
+    }
+
+    TEST_F (IOMeterTest, NeedlesLookLikeTheirWholeFramesStretchedIntoTheNeedleArea)
+    {
+        const auto black = K507_IMAGE (K507_VU_needle_BLK_png), red = K507_IMAGE (K507_VU_needle_RED_png);
+        auto frameOf = [] (const juce::Image& strip, int i) { return strip.getClippedImage ({ 0, i * 122, 269, 122 }); };
+
+        for (int scale : { 1, 2 })
+        {
+            meter->setSize (404 * scale, 203 * scale);
+            canvas = juce::Image (juce::Image::ARGB, 404 * scale, 203 * scale, true);
+            levels[0] = -13.0f; // black needle at -10 dB
+            levels[2] = -23.0f; // red needle at -20 dB
+            tick();
+            for (int i = 0; i < 200; ++i)
+                paint();
+            canvas.clear (canvas.getBounds());
+            const auto frames = paint();
+            ASSERT_EQ (frames[0], 79);
+            ASSERT_EQ (frames[1], 40);
+
+            juce::Image expected (juce::Image::ARGB, canvas.getWidth(), canvas.getHeight(), true);
+            {
+                juce::Graphics g (expected);
+                const auto w = (float) canvas.getWidth(), h = (float) canvas.getHeight();
+                const juce::Rectangle<float> area (w * 0.17f, h * 0.3f, w * 0.7f, h * 0.58f);
+                g.drawImage (frameOf (red, frames[1]), area, juce::RectanglePlacement::stretchToFit);
+                g.drawImage (frameOf (black, frames[0]), area, juce::RectanglePlacement::stretchToFit);
+            }
+
+            // Everything above the readouts (they are drawn over the needles' lower part), compared
+            // premultiplied: resampling may round the colour of an all but clear pixel differently.
+            int differing = 0;
+            for (int y = 0; y < canvas.getHeight() * 185 / 255; ++y)
+                for (int x = 0; x < canvas.getWidth(); ++x)
+                {
+                    const auto a = canvas.getPixelAt (x, y).getPixelARGB(), b = expected.getPixelAt (x, y).getPixelARGB();
+                    if (std::abs (a.getAlpha() - b.getAlpha()) > 2 || std::abs (a.getRed() - b.getRed()) > 2
+                        || std::abs (a.getGreen() - b.getGreen()) > 2 || std::abs (a.getBlue() - b.getBlue()) > 2)
+                        ++differing;
+                }
+            EXPECT_EQ (differing, 0) << "at " << scale << "x";
+        }
     }
 
     TEST_F (IOMeterTest, NeedleRisesFromRestOneStepPerPaint)
