@@ -294,8 +294,15 @@ namespace
         EXPECT_DOUBLE_EQ ((double) stored (ids::vuScrew), -2.5);
         EXPECT_TRUE (processor().stateChanged.load());
 
+        // So is a turn of the wheel.
+        processor().stateChanged = false;
+        window.wheel (screw, centre, 0.5f);
+        EXPECT_GT (screw.getValue(), -2.5);
+        EXPECT_DOUBLE_EQ ((double) stored (ids::vuScrew), screw.getValue());
+        EXPECT_TRUE (processor().stateChanged.load());
+
         waitForOptionWrites();
-        EXPECT_DOUBLE_EQ ((double) processor().getGlobalOption (ids::vuScrew, ids::extraSection), -2.5);
+        EXPECT_DOUBLE_EQ ((double) processor().getGlobalOption (ids::vuScrew, ids::extraSection), screw.getValue());
     }
 
     TEST_F (MainGUITest, OrangeDotShowsOnALitLampWhoseKnobIsAtZero)
