@@ -74,8 +74,7 @@ namespace
 
     void MetersFrame (benchmark::State& state)
     {
-        runFrames (state, [] (MainGUI& panel, juce::Graphics& g)
-        {
+        runFrames (state, [] (MainGUI& panel, juce::Graphics& g) {
             for (auto* meter : { &panel.leftMeter, &panel.rightMeter })
             {
                 juce::Graphics::ScopedSaveState save (g);

@@ -18,10 +18,12 @@ namespace
 
 MainGUI::MainGUI (PluginProcessor& p)
     : processor (p),
-      leftMeter (&p, [this] { return processor.getPeakLevel (0, 0); }, [this] { return processor.getVuLevel (0, 0); },
-                 [this] { return processor.getPeakLevel (1, 0); }, [this] { return processor.getVuLevel (1, 0); }, 0),
-      rightMeter (&p, [this] { return processor.getPeakLevel (0, 1); }, [this] { return processor.getVuLevel (0, 1); },
-                  [this] { return processor.getPeakLevel (1, 1); }, [this] { return processor.getVuLevel (1, 1); }, 1),
+      leftMeter (
+          &p, [this] { return processor.getPeakLevel (0, 0); }, [this] { return processor.getVuLevel (0, 0); },
+          [this] { return processor.getPeakLevel (1, 0); }, [this] { return processor.getVuLevel (1, 0); }, 0),
+      rightMeter (
+          &p, [this] { return processor.getPeakLevel (0, 1); }, [this] { return processor.getVuLevel (0, 1); },
+          [this] { return processor.getPeakLevel (1, 1); }, [this] { return processor.getVuLevel (1, 1); }, 1),
       inputSlider (ids::input),
       outputSlider (ids::output),
       linkButton (ids::link),
@@ -147,12 +149,10 @@ std::vector<MainGUI::Attachment> MainGUI::createAttachments()
     std::vector<Attachment> made;
     made.reserve (15);
 
-    auto button = [&] (const juce::String& id, juce::Button& b)
-    {
+    auto button = [&] (const juce::String& id, juce::Button& b) {
         made.push_back ({ std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (state, id, b), nullptr });
     };
-    auto slider = [&] (const juce::String& id, juce::Slider& s)
-    {
+    auto slider = [&] (const juce::String& id, juce::Slider& s) {
         made.push_back ({ nullptr, std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, id, s) });
     };
 
@@ -375,4 +375,15 @@ void MainGUI::refreshLinkFromState()
 {
     linkButton.setToggleState (storedSwitch (processor, ids::link, 1) != 0, juce::dontSendNotification);
     sliderLinker.setLinked (linkButton.getToggleState());
+}
+
+void MainGUI::showingChanged (bool showing)
+{
+    if (! showing)
+        stopTimer (heartbeatTimer);
+    else if (! isTimerRunning (heartbeatTimer))
+    {
+        startTimer (heartbeatTimer, 250);
+        timerCallback (heartbeatTimer);
+    }
 }

@@ -128,6 +128,7 @@ private:
     void applyMeterTheme();
     void updateOverlayLevels();
     void storeScrew();
+    void showingChanged (bool showing);
 
     /** What the cached faces were drawn for. */
     struct FaceKey
@@ -142,7 +143,7 @@ private:
         bool operator== (const FaceKey& o) const noexcept
         {
             return width == o.width && height == o.height && scale == o.scale && bypassed == o.bypassed
-                   && classic == o.classic && background == o.background && off == o.off && classicFaces == o.classicFaces;
+                && classic == o.classic && background == o.background && off == o.off && classicFaces == o.classicFaces;
         }
     };
     /** The background, then the power-off or classic faces the state calls for. */
@@ -153,16 +154,7 @@ private:
     FaceKey faceKey;
     std::atomic<float>* bypassValue = nullptr;
     // The heartbeat rests while the panel cannot be seen, and catches up when it shows again.
-    ShowingWatcher showingWatcher { *this, [this] (bool showing)
-    {
-        if (! showing)
-            stopTimer (heartbeatTimer);
-        else if (! isTimerRunning (heartbeatTimer))
-        {
-            startTimer (heartbeatTimer, 250);
-            timerCallback (heartbeatTimer);
-        }
-    } };
+    ShowingWatcher showingWatcher { *this, [this] (bool showing) { showingChanged (showing); } };
 
     // Made last, after every control; the destructor releases them first.
     std::vector<Attachment> attachments;

@@ -15,7 +15,9 @@ class ShowingWatcher : private juce::ComponentMovementWatcher
 {
 public:
     ShowingWatcher (juce::Component& watched, std::function<void (bool showing)> onShowingChanged)
-        : juce::ComponentMovementWatcher (&watched), callback (std::move (onShowingChanged)), component (watched)
+        : juce::ComponentMovementWatcher (&watched),
+          callback (std::move (onShowingChanged)),
+          component (watched)
     {
     }
 

@@ -5,7 +5,9 @@
 std::function<juce::ModifierKeys (bool)> SliderLinker::modifierSource;
 
 SliderLinker::SliderLinker (PluginProcessor& p, juce::Slider& a, juce::Slider& b)
-    : processor (&p), sliderA (&a), sliderB (&b)
+    : processor (&p),
+      sliderA (&a),
+      sliderB (&b)
 {
     sliderB->addListener (this);
     sliderA->addListener (this);

@@ -75,13 +75,11 @@ namespace
 
     TEST_F (IOMeterTest, SteadyLevelsSettleOnTheirFrames)
     {
-        const FrameCase modern[] = { { -80.0f, 0 }, { -60.0f, 0 }, { -20.0f, 40 }, { -10.0f, 79 },
-                                     { -6.0f, 100 }, { 0.0f, 139 }, { 9.0f, 139 } };
+        const FrameCase modern[] = { { -80.0f, 0 }, { -60.0f, 0 }, { -20.0f, 40 }, { -10.0f, 79 }, { -6.0f, 100 }, { 0.0f, 139 }, { 9.0f, 139 } };
         for (const auto& c : modern)
             EXPECT_EQ (settledFrame (c.db, 0), c.frame) << "modern, " << c.db << " dB";
 
-        const FrameCase classic[] = { { -60.0f, 0 }, { -38.0f, 11 }, { -30.0f, 28 }, { -20.0f, 72 },
-                                      { -18.0f, 91 }, { -15.0f, 131 }, { 12.0f, 131 } };
+        const FrameCase classic[] = { { -60.0f, 0 }, { -38.0f, 11 }, { -30.0f, 28 }, { -20.0f, 72 }, { -18.0f, 91 }, { -15.0f, 131 }, { 12.0f, 131 } };
         for (const auto& c : classic)
             EXPECT_EQ (settledFrame (c.db, 1), c.frame) << "classic, " << c.db << " dB";
     }
@@ -153,7 +151,11 @@ namespace
 
     TEST_F (IOMeterTest, ScrewScalesTheNeedleTimes)
     {
-        struct Case { float screw; double attack, release; };
+        struct Case
+        {
+            float screw;
+            double attack, release;
+        };
         for (const auto& c : { Case { 5.0f, 2.0, 2.8 }, Case { -5.0f, 0.25, 0.35 }, Case { 0.0f, 0.5, 0.7 } })
         {
             meter->setScrew (c.screw);
@@ -168,7 +170,13 @@ namespace
 
     TEST_F (IOMeterTest, ReadoutsHoldAPeakThenFallAnEleventhPerTick)
     {
-        struct Side { int peakSlot; int holdTimer; int holdMs; bool output; };
+        struct Side
+        {
+            int peakSlot;
+            int holdTimer;
+            int holdMs;
+            bool output;
+        };
         for (const auto& side : { Side { 0, meters::IOMeter::inputHoldTimer, 1000, false },
                                   Side { 2, meters::IOMeter::outputHoldTimer, 800, true } })
         {
@@ -231,20 +239,26 @@ namespace
     TEST_F (IOMeterTest, OverloadLampSequences)
     {
         // Each step: input VU, output VU (dB), whether the lamp timer fires first, lamp after the tick.
-        struct Step { float in, out; bool lampTimerFires; bool lit; };
-        struct Sequence { const char* name; std::vector<Step> steps; };
+        struct Step
+        {
+            float in, out;
+            bool lampTimerFires;
+            bool lit;
+        };
+        struct Sequence
+        {
+            const char* name;
+            std::vector<Step> steps;
+        };
         const Sequence sequences[] = {
             { "rise, fall below the peak, then a loud input",
-              { { -20, -5, false, false }, { -20, -8, false, false }, { -5, -9, false, true },
-                { -5, -9, false, true }, { -5, -9, true, false } } },
+              { { -20, -5, false, false }, { -20, -8, false, false }, { -5, -9, false, true }, { -5, -9, false, true }, { -5, -9, true, false } } },
             { "a loud input without a fallen output never fires",
               { { -5, -4, false, false }, { -4, -3, false, false }, { -3, -2, false, false } } },
             { "armed but the input stays quiet",
-              { { -30, -5, false, false }, { -30, -20, false, false }, { -11, -20, false, false },
-                { -9, -20, false, true } } },
+              { { -30, -5, false, false }, { -30, -20, false, false }, { -11, -20, false, false }, { -9, -20, false, true } } },
             { "fires once per arming",
-              { { -20, -5, false, false }, { -20, -8, false, false }, { -5, -9, false, true },
-                { -5, -9, true, false }, { -5, -9, false, false }, { -5, -6, true, false } } },
+              { { -20, -5, false, false }, { -20, -8, false, false }, { -5, -9, false, true }, { -5, -9, true, false }, { -5, -9, false, false }, { -5, -6, true, false } } },
         };
 
         for (const auto& sequence : sequences)
@@ -270,15 +284,22 @@ namespace
 
     TEST_F (IOMeterTest, GlowFollowsTheBandsOnlyWhileItMeansSomething)
     {
-        struct Case { double sum; float tapeMode; bool playing; float input; float opacity; };
+        struct Case
+        {
+            double sum;
+            float tapeMode;
+            bool playing;
+            float input;
+            float opacity;
+        };
         const Case cases[] = {
             { 5.0, 0.0f, true, -20.0f, 0.5f },
             { 10.0, 0.0f, true, -20.0f, 1.0f },
-            { 24.0, 0.0f, true, -20.0f, 1.0f },   // capped at 10 dB
-            { 5.0, 1.0f, true, -20.0f, 0.0f },    // Tape SW on
-            { 5.0, 0.5f, true, -20.0f, 0.5f },    // only exactly 1 switches it off
-            { 5.0, 0.0f, false, -20.0f, 0.0f },   // host stopped
-            { 5.0, 0.0f, true, -56.0f, 0.0f },    // quiet input
+            { 24.0, 0.0f, true, -20.0f, 1.0f }, // capped at 10 dB
+            { 5.0, 1.0f, true, -20.0f, 0.0f },  // Tape SW on
+            { 5.0, 0.5f, true, -20.0f, 0.5f },  // only exactly 1 switches it off
+            { 5.0, 0.0f, false, -20.0f, 0.0f }, // host stopped
+            { 5.0, 0.0f, true, -56.0f, 0.0f },  // quiet input
             { 5.0, 0.0f, true, -55.0f, 0.5f },
             { std::numeric_limits<double>::quiet_NaN(), 0.0f, true, -20.0f, 0.0f },
         };

@@ -63,18 +63,32 @@ namespace
 
     TEST_F (MainGUITest, LayoutFollowsTheArtAt1xAnd2x)
     {
-        struct Place { juce::Component* child; float x, y, w, h; };
+        struct Place
+        {
+            juce::Component* child;
+            float x, y, w, h;
+        };
         const Place places[] = {
-            { &panel->leftMeter, 392, 50, 404, 203 },          { &panel->rightMeter, 796, 50, 404, 203 },
-            { &panel->vuScrewSlider, 761, 210, 70, 70 },        { &panel->linkButton, 764, 463, 66, 40 },
-            { &panel->inputSlider, 481, 277, 160, 230 },        { &panel->outputSlider, 939, 277, 160, 230 },
-            { &panel->shelfPositionUpButton, 188, 130, 67.5f, 35 }, { &panel->shelfPositionSlider, 188, 149, 67.5f, 84 },
-            { &panel->shelfPositionDownButton, 188, 205, 67.5f, 35 }, { &panel->lowShelfButton, 60, 85, 120, 34 },
-            { &panel->lowShelfGainSlider, 101, 140, 93, 130 },  { &panel->highShelfButton, 255, 85, 120, 34 },
-            { &panel->highShelfGainSlider, 245, 140, 93, 130 }, { &panel->tapeModeSlider, 734, 273, 118, 190 },
-            { &panel->tapeFormulaSlider, 1266, 139, 205, 101 }, { &panel->tapeSpeedSlider, 1266, 320, 205, 101 },
-            { &panel->lowBiasButton, 60, 268, 120, 34 },        { &panel->lowBiasSlider, 101, 322, 93, 130 },
-            { &panel->highBiasButton, 255, 268, 120, 34 },      { &panel->highBiasSlider, 245, 322, 93, 130 },
+            { &panel->leftMeter, 392, 50, 404, 203 },
+            { &panel->rightMeter, 796, 50, 404, 203 },
+            { &panel->vuScrewSlider, 761, 210, 70, 70 },
+            { &panel->linkButton, 764, 463, 66, 40 },
+            { &panel->inputSlider, 481, 277, 160, 230 },
+            { &panel->outputSlider, 939, 277, 160, 230 },
+            { &panel->shelfPositionUpButton, 188, 130, 67.5f, 35 },
+            { &panel->shelfPositionSlider, 188, 149, 67.5f, 84 },
+            { &panel->shelfPositionDownButton, 188, 205, 67.5f, 35 },
+            { &panel->lowShelfButton, 60, 85, 120, 34 },
+            { &panel->lowShelfGainSlider, 101, 140, 93, 130 },
+            { &panel->highShelfButton, 255, 85, 120, 34 },
+            { &panel->highShelfGainSlider, 245, 140, 93, 130 },
+            { &panel->tapeModeSlider, 734, 273, 118, 190 },
+            { &panel->tapeFormulaSlider, 1266, 139, 205, 101 },
+            { &panel->tapeSpeedSlider, 1266, 320, 205, 101 },
+            { &panel->lowBiasButton, 60, 268, 120, 34 },
+            { &panel->lowBiasSlider, 101, 322, 93, 130 },
+            { &panel->highBiasButton, 255, 268, 120, 34 },
+            { &panel->highBiasSlider, 245, 322, 93, 130 },
         };
 
         for (int scale : { 1, 2 })
@@ -111,15 +125,27 @@ namespace
 
     TEST_F (MainGUITest, EveryControlMovesItsParameterAndFollowsIt)
     {
-        struct Binding { juce::Component* control; juce::String id; float value; };
+        struct Binding
+        {
+            juce::Component* control;
+            juce::String id;
+            float value;
+        };
         const Binding bindings[] = {
-            { &panel->inputSlider, ids::input, 4.5f },          { &panel->outputSlider, ids::output, -6.0f },
-            { &panel->shelfPositionSlider, ids::shelfPosition, 1.0f }, { &panel->lowShelfButton, ids::lowShelfSwitch, 0.0f },
-            { &panel->lowShelfGainSlider, ids::lowShelfGain, 3.0f }, { &panel->highShelfButton, ids::highShelfSwitch, 0.0f },
-            { &panel->highShelfGainSlider, ids::highShelfGain, -2.0f }, { &panel->tapeSpeedSlider, ids::tapeSpeed, 1.0f },
-            { &panel->tapeModeSlider, ids::tapeMode, 1.0f },    { &panel->tapeFormulaSlider, ids::tapeFormula, 1.0f },
-            { &panel->lowBiasButton, ids::lowBiasSwitch, 0.0f }, { &panel->lowBiasSlider, ids::lowBias, 2.5f },
-            { &panel->highBiasButton, ids::highBiasSwitch, 0.0f }, { &panel->highBiasSlider, ids::highBias, -1.5f },
+            { &panel->inputSlider, ids::input, 4.5f },
+            { &panel->outputSlider, ids::output, -6.0f },
+            { &panel->shelfPositionSlider, ids::shelfPosition, 1.0f },
+            { &panel->lowShelfButton, ids::lowShelfSwitch, 0.0f },
+            { &panel->lowShelfGainSlider, ids::lowShelfGain, 3.0f },
+            { &panel->highShelfButton, ids::highShelfSwitch, 0.0f },
+            { &panel->highShelfGainSlider, ids::highShelfGain, -2.0f },
+            { &panel->tapeSpeedSlider, ids::tapeSpeed, 1.0f },
+            { &panel->tapeModeSlider, ids::tapeMode, 1.0f },
+            { &panel->tapeFormulaSlider, ids::tapeFormula, 1.0f },
+            { &panel->lowBiasButton, ids::lowBiasSwitch, 0.0f },
+            { &panel->lowBiasSlider, ids::lowBias, 2.5f },
+            { &panel->highBiasButton, ids::highBiasSwitch, 0.0f },
+            { &panel->highBiasSlider, ids::highBias, -1.5f },
         };
 
         panel->linkButton.setToggleState (false, juce::sendNotification);
@@ -195,7 +221,11 @@ namespace
     TEST_F (MainGUITest, HotSpotsSetTheShelfPosition)
     {
         guitest::DesktopWindow window (*panel);
-        struct Click { MToggleButton* spot; float expected; };
+        struct Click
+        {
+            MToggleButton* spot;
+            float expected;
+        };
         for (const auto& c : { Click { &panel->shelfPositionUpButton, 1.0f }, Click { &panel->shelfPositionUpButton, 1.0f },
                                Click { &panel->shelfPositionDownButton, 0.0f }, Click { &panel->shelfPositionDownButton, 0.0f },
                                Click { &panel->shelfPositionUpButton, 1.0f } })
@@ -208,7 +238,11 @@ namespace
 
     TEST_F (MainGUITest, LampsGoDarkUnderBypassAndTapeSw)
     {
-        struct Case { float bypass, tapeMode; bool speedOff, formulaOff, modeOff, switchesUnlit; };
+        struct Case
+        {
+            float bypass, tapeMode;
+            bool speedOff, formulaOff, modeOff, switchesUnlit;
+        };
         const Case cases[] = {
             { 0, 0, false, false, false, false },
             { 0, 1, true, true, false, false },
@@ -307,7 +341,11 @@ namespace
 
     TEST_F (MainGUITest, OrangeDotShowsOnALitLampWhoseKnobIsAtZero)
     {
-        struct Case { float gain; bool dot; };
+        struct Case
+        {
+            float gain;
+            bool dot;
+        };
         setParam (ids::lowShelfSwitch, 1.0f);
         for (const auto& c : { Case { 0.0f, true }, Case { 3.0f, false }, Case { -0.01f, false }, Case { 0.0f, true } })
         {
@@ -363,8 +401,7 @@ namespace
         container.addAndMakeVisible (*panel);
         guitest::DesktopWindow window (container);
 
-        auto running = [&]
-        {
+        auto running = [&] {
             return std::array<bool, 3> { panel->isTimerRunning (MainGUI::heartbeatTimer),
                                          panel->leftMeter.isTimerRunning (meters::IOMeter::levelTimer),
                                          panel->rightMeter.isTimerRunning (meters::IOMeter::levelTimer) };

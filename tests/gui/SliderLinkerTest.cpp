@@ -54,7 +54,14 @@ namespace
 
     TEST_F (SliderLinkerTest, LinkAndModifierKeysChooseHowThePartnerMoves)
     {
-        struct Case { const char* name; bool linked; juce::ModifierKeys keys; bool moveA; double partner; };
+        struct Case
+        {
+            const char* name;
+            bool linked;
+            juce::ModifierKeys keys;
+            bool moveA;
+            double partner;
+        };
         const Case cases[] = {
             { "link, A up 3", true, {}, true, 1.0 - 3.0 },
             { "link, B up 3", true, {}, false, 2.0 - 3.0 },
