@@ -2,59 +2,162 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
+#include <memory>
+#include <vector>
+
 #include "ButtonLAF.h"
+#include "IOMeter.h"
 #include "MSlider.h"
 #include "MToggleButton.h"
-#include "PluginProcessor.h"
+#include "ShowingWatcher.h"
 #include "SliderLAF.h"
+#include "SliderLinker.h"
+
+class PluginProcessor;
 
 /**
-    The machine's front panel between the tape FX panel and the lower bar (art 1568 x 510, logical
-    784 x 255).
+    The machine's front panel: the two VU meters, Input and Output with their link, the shelf and
+    bias switches with their knobs, the three tape lamp groups (Tape SW, Formula SW, IPS SW), the
+    shelf-position switch with its two hot spots and the screw that trims the needles.
 
-    Placeholder until the panel itself lands: it draws its background art and carries the public
-    members the editor and the container use (their names and types are the contract).
+    Every control that stands for a host parameter is bound to it by an attachment; the panel adds
+    what no attachment gives: the Input/Output link, the VU theme (a click on a meter) and the screw,
+    both kept as state values and global options, lamps that go dark under Bypass and Tape SW,
+    the meters' level getters, and a heartbeat (timer 0) that turns the editor's state-value writes
+    into a change of the hidden "InfoDump" parameter, so the host learns the state changed.
+
+    Artwork 1568 x 510, logical size 784 x 255; children are laid out from the current size.
+    Message thread only; the processor is read through its atomics and accessors.
 */
-class MainGUI : public juce::Component
+class MainGUI : public juce::Component,
+                public juce::Button::Listener,
+                public juce::Slider::Listener,
+                public juce::MultiTimer
 {
 public:
     explicit MainGUI (PluginProcessor& p);
     ~MainGUI() override;
 
-    void paint (juce::Graphics& g) override;
+    void mouseMove (const juce::MouseEvent&) override {}
+    void mouseEnter (const juce::MouseEvent&) override {}
+    void mouseExit (const juce::MouseEvent&) override {}
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override {}
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override {}
+    void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override {}
+    void resized() override;
 
+    void buttonClicked (juce::Button*) override;
+    void sliderValueChanged (juce::Slider*) override;
+    void sliderDragEnded (juce::Slider*) override;
+    void timerCallback (int timerID) override;
+
+    /** Brings the link up to date after the state was replaced (preset load, A/B switch): the
+        switch takes the stored state and the movement is re-based whether or not it changed. */
+    void refreshLinkFromState();
+
+    static constexpr int baseWidth = 784, baseHeight = 255;
+    enum TimerIds { heartbeatTimer = 0 };
+
+    //==============================================================================
+    // The controls, in building order. The editor (state refresh, options menu, colour-blind
+    // artwork), PluginGUI (tape FX panel, audition) and the tests reach them directly.
     juce::Image backgroundImage;
-    /** VU faces drawn while bypassed (by VU theme), and the classic faces (null when modern). */
-    juce::Image vuOffImage, vuClassicImage;
+    juce::Image vuOffImage;
+    juce::Image vuClassicImage;
+
     PluginProcessor& processor;
 
+    LAFs::ButtonLAF hotSpotLook { 0, false, false };
+    juce::ToggleButton infoDumpButton;
+
+    meters::IOMeter leftMeter, rightMeter;
+
+    LAFs::SliderLAF inputLook { 3, 0 };
+    MSlider inputSlider;
+    LAFs::SliderLAF outputLook { 2, 0 };
+    MSlider outputSlider;
     LAFs::ButtonLAF linkLook { 33, false, false };
-    juce::ToggleButton linkButton { "kx_k507_link_btn" };
+    juce::ToggleButton linkButton;
     LAFs::ButtonLAF lowShelfLook { 2, false, false };
-    MToggleButton lowShelfButton { "kx_k507_lsactv_btn" };
+    MToggleButton lowShelfButton;
     LAFs::SliderLAF lowShelfGainLook { 10, 0 };
-    MSlider lowShelfGainSlider { "kx_k507_lsgain_sldr" };
+    MSlider lowShelfGainSlider;
     LAFs::ButtonLAF highShelfLook { 2, false, false };
-    MToggleButton highShelfButton { "kx_k507_hsactv_btn" };
+    MToggleButton highShelfButton;
     LAFs::SliderLAF highShelfGainLook { 11, 0 };
-    MSlider highShelfGainSlider { "kx_k507_hsgain_sldr" };
+    MSlider highShelfGainSlider;
     LAFs::ButtonLAF lowBiasLook { 2, false, false };
-    MToggleButton lowBiasButton { "kx_k507_lowbiasactv_btn" };
+    MToggleButton lowBiasButton;
     LAFs::SliderLAF lowBiasRangeLook { 10, 0 };
-    MSlider lowBiasSlider { "kx_k507_lowbias_sldr" };
+    MSlider lowBiasSlider;
     LAFs::ButtonLAF highBiasLook { 2, false, false };
-    MToggleButton highBiasButton { "kx_k507_highbiasactv_btn" };
+    MToggleButton highBiasButton;
     LAFs::SliderLAF highBiasRangeLook { 11, 0 };
-    MSlider highBiasSlider { "kx_k507_highbias_sldr" };
+    MSlider highBiasSlider;
     LAFs::SliderLAF tapeModeLook { 18, 1 };
-    MSlider tapeModeSlider { "kx_k507_tapemode_sldr" };
+    MSlider tapeModeSlider;
+    LAFs::SliderLAF tapeFormulaLook { 20, 1 };
+    MSlider tapeFormulaSlider;
     LAFs::SliderLAF tapeSpeedLook { 19, 1 };
-    MSlider tapeSpeedSlider { "kx_k507_tapeips_sldr" };
-    /** On = classic VU theme, off = modern; never shown. */
+    MSlider tapeSpeedSlider;
+    LAFs::SliderLAF shelfPositionLook { 21, 0 };
+    MSlider shelfPositionSlider;
+    MToggleButton shelfPositionUpButton, shelfPositionDownButton;
+    SliderLinker sliderLinker;
     MToggleButton meterThemeButton;
+    LAFs::SliderLAF vuScrewLook { 29, 0 };
+    MSlider vuScrewSlider;
+
+    //==============================================================================
+    /** One parameter binding: a button or a slider attachment. */
+    struct Attachment
+    {
+        std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> button;
+        std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> slider;
+    };
 
 private:
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> tapeModeAttachment, tapeSpeedAttachment;
+    /** The 15 bindings in creation order (released in reverse, before any control goes). */
+    std::vector<Attachment> createAttachments();
+    void setupSlider (juce::Slider&, juce::LookAndFeel&);
+    void setupButton (juce::Button&, juce::LookAndFeel&);
+    void applyMeterTheme();
+    void updateOverlayLevels();
+    void storeScrew();
+    void showingChanged (bool showing);
+
+    /** What the cached faces were drawn for. */
+    struct FaceKey
+    {
+        int width = 0, height = 0;
+        float scale = 0.0f;
+        bool bypassed = false, classic = false;
+        const void* background = nullptr;
+        const void* off = nullptr;
+        const void* classicFaces = nullptr;
+
+        bool operator== (const FaceKey& o) const noexcept
+        {
+            return width == o.width && height == o.height && scale == o.scale && bypassed == o.bypassed
+                && classic == o.classic && background == o.background && off == o.off && classicFaces == o.classicFaces;
+        }
+    };
+    /** The background, then the power-off or classic faces the state calls for. */
+    void paintFaces (juce::Graphics&, bool bypassed) const;
+
+    bool screwPressed = false;
+    juce::Image faceCache;
+    FaceKey faceKey;
+    std::atomic<float>* bypassValue = nullptr;
+    // The heartbeat rests while the panel cannot be seen, and catches up when it shows again.
+    ShowingWatcher showingWatcher { *this, [this] (bool showing) { showingChanged (showing); } };
+
+    // Made last, after every control; the destructor releases them first.
+    std::vector<Attachment> attachments;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainGUI)
 };

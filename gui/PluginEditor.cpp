@@ -337,7 +337,12 @@ void PluginEditor::switchAB (bool toB)
     const auto& loading = processor.stateSnapshots[toB ? 0 : 1];
     processor.abSelection = toB ? 1 : 0;
     processor.getStateInformation (leaving);
-    processor.setStateInformation (loading.getData(), (int) loading.getSize());
+    {
+        // Guarded like a preset load: the restored Input and Output must not drive each other.
+        const bool wasLoading = processor.presetLoading.exchange (true);
+        processor.setStateInformation (loading.getData(), (int) loading.getSize());
+        processor.presetLoading = wasLoading;
+    }
 
     abCopyButton.repaint();
     refreshFromState();
@@ -480,6 +485,7 @@ void PluginEditor::refreshFromState()
     if (link == -1)
         link = 1;
     main.linkButton.setToggleState (link != 0, juce::sendNotification);
+    main.sliderLinker.setLinked (main.linkButton.getToggleState()); // re-based even when unchanged
 
     const int theme = juce::jmax (0, storedInt (processor.getStateValue (ids::meterTheme, ids::extraSection)) - 1);
     main.meterThemeButton.setToggleState (theme != 0, juce::sendNotification);

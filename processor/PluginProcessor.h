@@ -210,10 +210,14 @@ public:
     /** Side 0 input, 1 output; channel 0 left, 1 right (the left meter on a mono bus); anything
         else the floor. */
     float getVuLevel (int side, int channel);
+    /** The held gain change of dynamic band 0 to 4 in dB (the meters' glow); 0 for other bands. */
+    double getBandLevelValue (int band) const noexcept;
     /** The bandwidth limiter's gain reduction in dB (jumps up, falls over 2 s of audio). */
     double getBWLimiterGainReduction() const noexcept { return bwLimiterGainReductionDb.load (std::memory_order_relaxed); }
     /** The output gain of the audio dimming transition (1 when none runs). */
     float getDimGain() const noexcept { return dimGain.load (std::memory_order_relaxed); }
+    /** Whether the host's transport played at the last block (false without a play head). */
+    bool isHostPlaying() const noexcept { return hostIsPlaying.load (std::memory_order_relaxed); }
 
     //==============================================================================
     // Values the editor reads and writes directly.

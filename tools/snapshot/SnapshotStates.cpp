@@ -7,6 +7,33 @@ namespace snapshot
 {
     namespace
     {
+        /** Runs a sine of the given peak amplitude through the processor (0 for silence) while
+            the meters poll and paint, until needles and readouts have settled. */
+        void driveMeters (PluginEditor& editor, float amplitude)
+        {
+            auto& processor = editor.processor;
+            auto& panel = editor.pluginGUI.mainPanel;
+            juce::AudioBuffer<float> block (2, 512);
+            juce::MidiBuffer midi;
+            juce::Image scratch (juce::Image::ARGB, juce::jmax (1, panel.leftMeter.getWidth()),
+                                 juce::jmax (1, panel.leftMeter.getHeight()), true);
+            double phase = 0.0;
+            for (int round = 0; round < 120; ++round)
+            {
+                for (int n = 0; n < block.getNumSamples(); ++n, phase += 2.0 * juce::MathConstants<double>::pi * 1000.0 / 48000.0)
+                    for (int c = 0; c < 2; ++c)
+                        block.setSample (c, n, amplitude * (float) std::sin (phase));
+                processor.processBlock (block, midi);
+                processor.timerCallback (PluginProcessor::vuTimer);
+                for (auto* meter : { &panel.leftMeter, &panel.rightMeter })
+                {
+                    meter->timerCallback (meters::IOMeter::levelTimer);
+                    juce::Graphics g (scratch);
+                    meter->paint (g);
+                }
+            }
+        }
+
         void storeLayout (PluginProcessor& p, bool fxOpen, bool lowBarOpen)
         {
             p.setStateValue (fxOpen ? 2 : 1, ids::expandFx, ids::extraSection);
@@ -19,6 +46,12 @@ namespace snapshot
         static const std::vector<State> table {
             { "default",            1.0f, {}, {} },
             { "default-2x",         2.0f, {}, {} },
+            { "vu-classic",         1.0f, [] (auto& p) { p.setStateValue (2, ids::meterTheme, ids::extraSection); }, {} },
+            { "vu-at-rest",         1.0f, {}, [] (auto& e) { driveMeters (e, 0.0f); } },
+            // A 0.5 peak sine: RMS -9 dBFS, shown 3 dB up, so the input needles stand at -6 dB.
+            { "vu-minus-6-db",      1.0f, {}, [] (auto& e) { driveMeters (e, 0.5f); } },
+            { "vu-minus-6-db-classic", 1.0f, [] (auto& p) { p.setStateValue (2, ids::meterTheme, ids::extraSection); },
+                                    [] (auto& e) { driveMeters (e, 0.5f); } },
             { "both-panels-open",   1.0f, [] (auto& p) { storeLayout (p, true, true); }, {} },
             { "fx-panel-closed",    1.0f, [] (auto& p) { storeLayout (p, false, true); }, {} },
             { "lower-bar-closed",   1.0f, [] (auto& p) { storeLayout (p, true, false); }, {} },
