@@ -214,6 +214,8 @@ public:
     double getBWLimiterGainReduction() const noexcept { return bwLimiterGainReductionDb.load (std::memory_order_relaxed); }
     /** The output gain of the audio dimming transition (1 when none runs). */
     float getDimGain() const noexcept { return dimGain.load (std::memory_order_relaxed); }
+    /** Whether the host's transport played at the last block (false without a play head). */
+    bool isHostPlaying() const noexcept { return hostIsPlaying.load (std::memory_order_relaxed); }
 
     //==============================================================================
     // Values the editor reads and writes directly.
