@@ -110,9 +110,8 @@ bool FXGUI::isLampLit (int lamp) const
 void FXGUI::paint (juce::Graphics& g)
 {
     if (background.isValid())
-        g.drawImage (background, { 0.0f, 0.0f, (float) getWidth(),
-                                   (float) (getWidth() * background.getHeight() / background.getWidth()) },
-                     juce::RectanglePlacement::stretchToFit);
+        sizedBackground.draw (g, background, 0, { 0.0f, 0.0f, (float) getWidth(),
+                                                  (float) (getWidth() * background.getHeight() / background.getWidth()) });
 
     for (int i = 0; i < numLamps; ++i)
     {

@@ -65,6 +65,7 @@ private:
     float valueOf (const std::atomic<float>* value) const noexcept;
 
     juce::Image background;
+    PrescaledImages sizedBackground;
     std::array<juce::Image, numLamps> lampImages;
     std::array<juce::Rectangle<float>, numLamps> lampAreas {};
     std::array<bool, numLamps> lampShownLit {}; // as last painted

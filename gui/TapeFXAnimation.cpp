@@ -36,14 +36,44 @@ namespace
         return std::abs (target - next) < 0.5f * fadeStep ? target : next;
     }
 
-    void drawFrame (juce::Graphics& g, const juce::Array<juce::Image>& strip, int frame,
+    void drawFrame (juce::Graphics& g, const juce::Array<juce::Image>& strip, PrescaledImages& sized, int frame,
                     juce::Rectangle<float> area, float opacity)
     {
         if (opacity <= 0.0f || ! juce::isPositiveAndBelow (frame, strip.size()))
             return;
         g.setOpacity (juce::jmin (1.0f, opacity));
-        g.drawImage (strip.getReference (frame), area, juce::RectanglePlacement::stretchToFit);
+        sized.draw (g, strip.getReference (frame), frame, area);
     }
+}
+
+void PrescaledImages::draw (juce::Graphics& g, const juce::Image& source, int slot, juce::Rectangle<float> area)
+{
+    const auto target = area.toNearestInt();
+    if (! source.isValid() || target.isEmpty() || slot < 0)
+        return;
+    if (target.getWidth() == source.getWidth() && target.getHeight() == source.getHeight())
+    {
+        g.drawImageAt (source, target.getX(), target.getY());
+        return;
+    }
+
+    if (size != juce::Point<int> (target.getWidth(), target.getHeight()))
+    {
+        scaled.clear();
+        size = { target.getWidth(), target.getHeight() };
+    }
+    if ((int) scaled.size() <= slot)
+        scaled.resize ((size_t) slot + 1);
+
+    auto& image = scaled[(size_t) slot];
+    if (! image.isValid())
+    {
+        image = juce::Image (source.hasAlphaChannel() ? juce::Image::ARGB : juce::Image::RGB, size.x, size.y, true);
+        juce::Graphics sg (image);
+        sg.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        sg.drawImage (source, image.getBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    }
+    g.drawImageAt (image, target.getX(), target.getY());
 }
 
 TapeFXAnimation::TapeFXAnimation (PluginProcessor& p)
@@ -146,17 +176,25 @@ void TapeFXAnimation::timerCallback (int timerID)
     {
         case rightReelTimer:
             advanceReel (reelRPosition, reelRFrameCount);
-            repaint (reelRArea.getSmallestIntegerContainer());
+            if (! reelsHidden())
+                repaint (reelRArea.getSmallestIntegerContainer());
             break;
         case leftReelTimer:
             advanceReel (reelLPosition, reelLFrameCount);
-            repaint (reelLArea.getSmallestIntegerContainer());
+            if (! reelsHidden())
+                repaint (reelLArea.getSmallestIntegerContainer());
             repaint (headSpinArea.getSmallestIntegerContainer());
             break;
         case transportTimer: stepTransport(); break;
         case fadeTimer: stepFades(); break;
         default: break;
     }
+}
+
+bool TapeFXAnimation::reelsHidden() const noexcept
+{
+    // The empty-deck picture is opaque over both reels: at full strength nothing of them shows.
+    return thruLevel >= maxLevel;
 }
 
 void TapeFXAnimation::advanceReel (float& position, int frameCount)
@@ -259,39 +297,40 @@ void TapeFXAnimation::stepFades()
 //==============================================================================
 void TapeFXAnimation::drawReelPair (juce::Graphics& g, juce::Rectangle<float> area,
                                     const juce::Array<juce::Image>& strip900,
-                                    const juce::Array<juce::Image>& strip456, int frame) const
+                                    const juce::Array<juce::Image>& strip456, PrescaledImages& sized900,
+                                    PrescaledImages& sized456, int frame)
 {
     // The current formula's picture lies underneath, the fading one on top.
     if (valueOf (formulaValue) == 0.0f)
     {
-        drawFrame (g, strip900, frame, area, level900);
-        drawFrame (g, strip456, frame, area, level456);
+        drawFrame (g, strip900, sized900, frame, area, level900);
+        drawFrame (g, strip456, sized456, frame, area, level456);
     }
     else
     {
-        drawFrame (g, strip456, frame, area, level456);
-        drawFrame (g, strip900, frame, area, level900);
+        drawFrame (g, strip456, sized456, frame, area, level456);
+        drawFrame (g, strip900, sized900, frame, area, level900);
     }
 }
 
 void TapeFXAnimation::paint (juce::Graphics& g)
 {
     reelRArea = artArea (*this, 97.0f, 110.0f, 604.0f, 342.0f);
-    drawReelPair (g, reelRArea, reelR900, reelR456, (int) reelRPosition);
+    drawReelPair (g, reelRArea, reelR900, reelR456, sizedR900, sizedR456, (int) reelRPosition);
 
     reelLArea = artArea (*this, 868.0f, 110.0f, 605.0f, 342.0f);
-    drawReelPair (g, reelLArea, reelL900, reelL456, (int) reelLPosition);
+    drawReelPair (g, reelLArea, reelL900, reelL456, sizedL900, sizedL456, (int) reelLPosition);
 
     g.setOpacity (1.0f);
     headModuleArea = artArea (*this, 644.0f, 319.0f, 281.0f, 265.0f);
-    g.drawImage (headModule, headModuleArea, juce::RectanglePlacement::stretchToFit);
+    sizedHeadModule.draw (g, headModule, 0, headModuleArea);
 
     headSpinArea = artArea (*this, 709.0f, 387.0f, 150.0f, 201.0f);
-    drawFrame (g, headSpin, (int) reelRPosition, headSpinArea, 1.0f);
+    drawFrame (g, headSpin, sizedHeadSpin, (int) reelRPosition, headSpinArea, 1.0f);
 
     if (thruLevel > 0.0f)
     {
         g.setOpacity (thruLevel);
-        g.drawImage (thruOverlay, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+        sizedThru.draw (g, thruOverlay, 0, getLocalBounds().toFloat());
     }
 }

@@ -3,6 +3,7 @@
 #include "PanelTestSupport.h"
 #include "TapeFXAnimation.h"
 
+#include "EmbeddedResources.h"
 #include "ParameterIds.h"
 
 namespace
@@ -250,4 +251,20 @@ TEST_F (TapeFXAnimationTest, PaintPlacesTheReelsAndHeadOnTheArt)
     EXPECT_EQ (deck->getReelRArea(), juce::Rectangle<float> (48.5f, 55.0f, 302.0f, 171.0f));
     EXPECT_EQ (deck->getReelLArea(), juce::Rectangle<float> (434.0f, 55.0f, 302.5f, 171.0f));
     EXPECT_EQ (deck->getHeadSpinArea(), juce::Rectangle<float> (354.5f, 193.5f, 75.0f, 100.5f));
+}
+
+TEST_F (TapeFXAnimationTest, EmptyDeckPictureHidesBothReels)
+{
+    // The reel timers skip their repaints under the full THRU picture: it must be opaque there.
+    const auto thru = K507_IMAGE (K507_TAPE_THRU_overlay_png);
+    ASSERT_TRUE (thru.isValid());
+    const juce::Rectangle<int> reels[] = { { 97, 110, 604, 342 }, { 868, 110, 605, 342 } };
+    for (auto reel : reels)
+    {
+        int minAlpha = 255;
+        for (int y = reel.getY(); y < reel.getBottom(); ++y)
+            for (int x = reel.getX(); x < reel.getRight(); ++x)
+                minAlpha = std::min (minAlpha, (int) thru.getPixelAt (x, y).getAlpha());
+        EXPECT_EQ (minAlpha, 255) << reel.toString();
+    }
 }
