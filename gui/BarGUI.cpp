@@ -9,6 +9,21 @@ namespace
     constexpr int lampPeriodMs = 200;
     constexpr int dimPeriodMs = 25;
     constexpr float artBaseHeight = 177.0f;
+
+    // The looks repaint their control on every call; these skip the calls that change nothing, so
+    // the lamp update repaints only what changes.
+    void showUnlit (LAFs::ButtonLAF& look, bool unlit)
+    {
+        const bool shownUnlit = look.getOnImage() == look.getStateImage (0);
+        if (shownUnlit != unlit)
+            look.setImageState (unlit ? 1 : 0);
+    }
+
+    void showSwitchedOff (LAFs::SliderLAF& look, bool off)
+    {
+        if (look.isSwitchedOff() != off)
+            look.setSwitchedOff (off);
+    }
 }
 
 BarGUI::BarGUI (PluginProcessor& p)
@@ -186,13 +201,13 @@ void BarGUI::buttonClicked (juce::Button* button)
 {
     if (button == &dlySwitch)
     {
-        dlyIpsLook.setSwitchedOff (! dlySwitch.getToggleState() && ! tapeIsOn());
+        showSwitchedOff (dlyIpsLook, ! dlySwitch.getToggleState() && ! tapeIsOn());
     }
     else if (button == &modulationSwitch)
     {
         const bool off = ! modulationSwitch.getToggleState() && ! tapeIsOn();
-        modModeLook.setSwitchedOff (off);
-        flangeLook.setImageState (off ? 1 : 0);
+        showSwitchedOff (modModeLook, off);
+        showUnlit (flangeLook, off);
     }
     else if (button == &modeZeroArea || button == &modeOneArea)
     {
@@ -216,18 +231,17 @@ void BarGUI::updateLamps()
 {
     const bool tapeOn = tapeIsOn();
     const bool dark = tapeOn || (int) valueOf (bypassValue) != 0;
-    const int lampState = dark ? 1 : 0;
 
-    lofiLook.setImageState (lampState);
-    modulationLook.setImageState (lampState);
-    dlyLook.setImageState (lampState);
+    showUnlit (lofiLook, dark);
+    showUnlit (modulationLook, dark);
+    showUnlit (dlyLook, dark);
 
     // The dependent controls of a section that is on follow the lamps; those of a section that
     // is off look off again once Tape SW is back to 0 (as its switch shows them when clicked).
     const bool modulationDependentsOff = modulationSwitch.getToggleState() ? dark : ! tapeOn;
-    modModeLook.setSwitchedOff (modulationDependentsOff);
-    flangeLook.setImageState (modulationDependentsOff ? 1 : 0);
-    dlyIpsLook.setSwitchedOff (dlySwitch.getToggleState() ? dark : ! tapeOn);
+    showSwitchedOff (modModeLook, modulationDependentsOff);
+    showUnlit (flangeLook, modulationDependentsOff);
+    showSwitchedOff (dlyIpsLook, dlySwitch.getToggleState() ? dark : ! tapeOn);
 }
 
 void BarGUI::stepDimming()

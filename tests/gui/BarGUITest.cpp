@@ -251,3 +251,23 @@ TEST_F (BarGUITest, SectionSwitchesShowTheirDependantsAtOnce)
     tick (*bar, BarGUI::lampTimer);
     EXPECT_TRUE (bar->dlyIpsLook.isSwitchedOff()) << "the echo is off";
 }
+
+TEST_F (BarGUITest, LampsRecoverAfterAColourBlindReload)
+{
+    // The editor reloads the lamp art when the colour-blind option changes; the reload shows the
+    // lamps lit again, and the next update must put the bypass state back.
+    setParameter (ids::bypass, 1.0f);
+    auto bar = makeBar();
+    tick (*bar, BarGUI::lampTimer);
+    ASSERT_TRUE (lampDark (bar->dlyLook));
+
+    for (auto* look : { &bar->lofiLook, &bar->modulationLook, &bar->dlyLook })
+    {
+        look->colourBlind = 1;
+        look->loadImageSet (3);
+    }
+    tick (*bar, BarGUI::lampTimer);
+    EXPECT_TRUE (lampDark (bar->lofiLook));
+    EXPECT_TRUE (lampDark (bar->modulationLook));
+    EXPECT_TRUE (lampDark (bar->dlyLook));
+}
