@@ -115,14 +115,9 @@ void BarGUI::setupKnob (MSlider& knob, LAFs::SliderLAF& look)
     addAndMakeVisible (knob);
 }
 
-float BarGUI::valueOf (const std::atomic<float>* value) const noexcept
-{
-    return value != nullptr ? value->load (std::memory_order_relaxed) : 0.0f;
-}
-
 bool BarGUI::tapeIsOn() const noexcept
 {
-    return (int) valueOf (tapeModeValue) != 0;
+    return (int) loadParameterValue (tapeModeValue) != 0;
 }
 
 juce::Rectangle<float> BarGUI::getDimArea() const noexcept
@@ -183,9 +178,8 @@ void BarGUI::resized()
 void BarGUI::paint (juce::Graphics& g)
 {
     if (background.isValid())
-        g.drawImage (background, { 0.0f, 0.0f, (float) getWidth(),
-                                   (float) (getWidth() * background.getHeight() / background.getWidth()) },
-                     juce::RectanglePlacement::stretchToFit);
+        sizedBackground.draw (g, background, 0, { 0.0f, 0.0f, (float) getWidth(),
+                                                  (float) (getWidth() * background.getHeight() / background.getWidth()) });
 }
 
 void BarGUI::paintOverChildren (juce::Graphics& g)
@@ -230,7 +224,7 @@ void BarGUI::timerCallback (int timerID)
 void BarGUI::updateLamps()
 {
     const bool tapeOn = tapeIsOn();
-    const bool dark = tapeOn || (int) valueOf (bypassValue) != 0;
+    const bool dark = tapeOn || (int) loadParameterValue (bypassValue) != 0;
 
     showUnlit (lofiLook, dark);
     showUnlit (modulationLook, dark);
@@ -247,7 +241,7 @@ void BarGUI::updateLamps()
 void BarGUI::stepDimming()
 {
     // The level is capped at float constants, so each fade ends and the repaints stop.
-    const auto tapeMode = valueOf (tapeModeValue);
+    const auto tapeMode = loadParameterValue (tapeModeValue);
     if (tapeMode == 1.0f && dimLevel != maxDimLevel)
         dimLevel = juce::jmin (maxDimLevel, dimLevel + dimStep);
     else if (tapeMode == 0.0f && dimLevel != 0.0f)

@@ -10,7 +10,7 @@
 #include "MSlider.h"
 #include "MToggleButton.h"
 #include "ParameterIds.h"
-#include "ShowingWatcher.h"
+#include "PanelSupport.h"
 #include "SliderLAF.h"
 
 class PluginProcessor;
@@ -58,6 +58,7 @@ private:
     float dimLevel = 0.0f;
     PluginProcessor& processor;
     juce::Image background;
+    PrescaledImages sizedBackground;
 
 public:
     LAFs::ButtonLAF modeAreaLook { 0, false, false };
@@ -97,7 +98,6 @@ private:
     void updateLamps();
     void stepDimming();
     void showingChanged (bool showing);
-    float valueOf (const std::atomic<float>* value) const noexcept;
     bool tapeIsOn() const noexcept;
 
     const std::atomic<float>* tapeModeValue = nullptr;

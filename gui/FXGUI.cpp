@@ -62,11 +62,6 @@ void FXGUI::setupButton (juce::ToggleButton& button, LAFs::ButtonLAF& look)
     button.addListener (this);
 }
 
-float FXGUI::valueOf (const std::atomic<float>* value) const noexcept
-{
-    return value != nullptr ? value->load (std::memory_order_relaxed) : 0.0f;
-}
-
 void FXGUI::showingChanged (bool showing)
 {
     if (showing)
@@ -88,15 +83,15 @@ void FXGUI::resized()
 
 bool FXGUI::isLampLit (int lamp) const
 {
-    if (valueOf (bypassValue) != 0.0f)
+    if (loadParameterValue (bypassValue) != 0.0f)
         return false;
 
-    const auto tapeMode = valueOf (tapeModeValue);
+    const auto tapeMode = loadParameterValue (tapeModeValue);
     const bool playing = processor.isHostPlaying();
     switch (lamp)
     {
         case power: return true;
-        case ips30: return valueOf (ipsValue) == 1.0f && tapeMode == 0.0f;
+        case ips30: return loadParameterValue (ipsValue) == 1.0f && tapeMode == 0.0f;
         case load:
         case pre: return tapeMode == 1.0f;
         case play:

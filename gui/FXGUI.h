@@ -6,7 +6,7 @@
 
 #include "ButtonLAF.h"
 #include "MSlider.h"
-#include "ShowingWatcher.h"
+#include "PanelSupport.h"
 #include "TapeFXAnimation.h"
 
 class PluginProcessor;
@@ -62,7 +62,6 @@ public:
 private:
     void setupButton (juce::ToggleButton& button, LAFs::ButtonLAF& look);
     void showingChanged (bool showing);
-    float valueOf (const std::atomic<float>* value) const noexcept;
 
     juce::Image background;
     PrescaledImages sizedBackground;

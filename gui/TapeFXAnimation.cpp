@@ -46,36 +46,6 @@ namespace
     }
 }
 
-void PrescaledImages::draw (juce::Graphics& g, const juce::Image& source, int slot, juce::Rectangle<float> area)
-{
-    const auto target = area.toNearestInt();
-    if (! source.isValid() || target.isEmpty() || slot < 0)
-        return;
-    if (target.getWidth() == source.getWidth() && target.getHeight() == source.getHeight())
-    {
-        g.drawImageAt (source, target.getX(), target.getY());
-        return;
-    }
-
-    if (size != juce::Point<int> (target.getWidth(), target.getHeight()))
-    {
-        scaled.clear();
-        size = { target.getWidth(), target.getHeight() };
-    }
-    if ((int) scaled.size() <= slot)
-        scaled.resize ((size_t) slot + 1);
-
-    auto& image = scaled[(size_t) slot];
-    if (! image.isValid())
-    {
-        image = juce::Image (source.hasAlphaChannel() ? juce::Image::ARGB : juce::Image::RGB, size.x, size.y, true);
-        juce::Graphics sg (image);
-        sg.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-        sg.drawImage (source, image.getBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
-    }
-    g.drawImageAt (image, target.getX(), target.getY());
-}
-
 TapeFXAnimation::TapeFXAnimation (PluginProcessor& p)
     : processor (p)
 {
@@ -91,7 +61,7 @@ TapeFXAnimation::TapeFXAnimation (PluginProcessor& p)
 
     // The timers start once the deck is on screen; the first transport step runs now.
     stepTransport();
-    lastIps = (int) valueOf (ipsValue);
+    lastIps = (int) loadParameterValue (ipsValue);
     settleFades();
 }
 
@@ -106,11 +76,6 @@ juce::Rectangle<float> TapeFXAnimation::artArea (const juce::Component& c, float
 {
     const auto frame = art::frameOf (c, 330.0f);
     return { (float) frame.x (x), (float) frame.y (y), (float) frame.x (w), (float) frame.y (h) };
-}
-
-float TapeFXAnimation::valueOf (const std::atomic<float>* value) const noexcept
-{
-    return value != nullptr ? value->load (std::memory_order_relaxed) : 0.0f;
 }
 
 void TapeFXAnimation::loadFilmStrips()
@@ -146,8 +111,8 @@ void TapeFXAnimation::showingChanged (bool showing)
 
 void TapeFXAnimation::settleFades()
 {
-    thruLevel = valueOf (tapeModeValue) == 1.0f ? maxLevel : 0.0f;
-    const auto formula = valueOf (formulaValue);
+    thruLevel = loadParameterValue (tapeModeValue) == 1.0f ? maxLevel : 0.0f;
+    const auto formula = loadParameterValue (formulaValue);
     level900 = formula == 0.0f ? maxLevel : 0.0f;
     level456 = formula == 1.0f ? maxLevel : 0.0f;
 }
@@ -208,8 +173,8 @@ void TapeFXAnimation::advanceReel (float& position, int frameCount)
 void TapeFXAnimation::stepTransport()
 {
     const bool playing = processor.isHostPlaying();
-    const auto ipsSetting = valueOf (ipsValue);
-    const bool bypassed = valueOf (bypassValue) != 0.0f;
+    const auto ipsSetting = loadParameterValue (ipsValue);
+    const bool bypassed = loadParameterValue (bypassValue) != 0.0f;
     const int ips = (int) ipsSetting;
 
     if (playing != lastPlaying || bypassed != lastBypassed || ips != lastIps)
@@ -265,7 +230,7 @@ void TapeFXAnimation::stepTransport()
 
 void TapeFXAnimation::stepFades()
 {
-    const auto tapeMode = valueOf (tapeModeValue);
+    const auto tapeMode = loadParameterValue (tapeModeValue);
     if ((tapeMode == 1.0f && thruLevel < maxLevel) || (tapeMode == 0.0f && thruLevel > 0.0f))
     {
         thruLevel = stepTowards (thruLevel, tapeMode == 1.0f ? maxLevel : 0.0f);
@@ -274,7 +239,7 @@ void TapeFXAnimation::stepFades()
 
     // The picture of the new formula comes up underneath first (nothing to repaint while the reels
     // stand), then the old one fades out over it.
-    const auto formula = valueOf (formulaValue);
+    const auto formula = loadParameterValue (formulaValue);
     auto fade = [this] (float& rising, float& falling)
     {
         if (rising < maxLevel)
@@ -301,7 +266,7 @@ void TapeFXAnimation::drawReelPair (juce::Graphics& g, juce::Rectangle<float> ar
                                     PrescaledImages& sized456, int frame)
 {
     // The current formula's picture lies underneath, the fading one on top.
-    if (valueOf (formulaValue) == 0.0f)
+    if (loadParameterValue (formulaValue) == 0.0f)
     {
         drawFrame (g, strip900, sized900, frame, area, level900);
         drawFrame (g, strip456, sized456, frame, area, level456);

@@ -2,29 +2,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <vector>
 
-#include "ShowingWatcher.h"
+#include "PanelSupport.h"
 
 class PluginProcessor;
-
-/**
-    Images drawn stretched into rectangles, each resampled once for the size it is drawn at rather
-    than at every paint: the reels repaint about a hundred times a second, and resampling the
-    frames (and the art under them) each time would cost far more than the blits. An image drawn
-    at its own size is drawn as it is. Slots are numbered by the caller (a frame index, say).
-*/
-class PrescaledImages
-{
-public:
-    /** Draws source into area, rounded to whole pixels, at the context's opacity; slot names the
-        cached copy. A null source draws nothing. */
-    void draw (juce::Graphics&, const juce::Image& source, int slot, juce::Rectangle<float> area);
-
-private:
-    juce::Point<int> size;
-    std::vector<juce::Image> scaled;
-};
 
 /**
     The moving part of the tape deck: the two reels and the spinning head turn while the host plays
@@ -92,7 +73,6 @@ private:
     void drawReelPair (juce::Graphics&, juce::Rectangle<float> area, const juce::Array<juce::Image>& strip900,
                        const juce::Array<juce::Image>& strip456, PrescaledImages& sized900,
                        PrescaledImages& sized456, int frame);
-    float valueOf (const std::atomic<float>* value) const noexcept;
 
     PluginProcessor& processor;
     juce::Array<juce::Image> reelR900, reelR456, reelL900, reelL456, headSpin;

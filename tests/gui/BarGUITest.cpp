@@ -14,18 +14,9 @@ namespace
     class BarGUITest : public paneltest::PanelFixture
     {
     protected:
-        std::unique_ptr<BarGUI> makeBar()
-        {
-            auto bar = std::make_unique<BarGUI> (processor());
-            bar->setSize (barWidth, barHeight);
-            return bar;
-        }
+        std::unique_ptr<BarGUI> makeBar() { return makePanel<BarGUI> (barWidth, barHeight); }
 
-        static void tick (BarGUI& bar, int timerID, int times = 1)
-        {
-            for (int i = 0; i < times; ++i)
-                bar.timerCallback (timerID);
-        }
+        static void tick (BarGUI& bar, int timerID, int times = 1) { guitest::tick (bar, timerID, times); }
 
         /** Whether a section lamp shows unlit for both toggle states (setImageState other than 0). */
         static bool lampDark (const LAFs::ButtonLAF& look)

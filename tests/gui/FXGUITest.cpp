@@ -15,12 +15,7 @@ namespace
     class FXGUITest : public paneltest::PanelFixture
     {
     protected:
-        std::unique_ptr<FXGUI> makePanel()
-        {
-            auto panel = std::make_unique<FXGUI> (processor());
-            panel->setSize (panelWidth, panelHeight);
-            return panel;
-        }
+        std::unique_ptr<FXGUI> makeDeckPanel() { return makePanel<FXGUI> (panelWidth, panelHeight); }
 
         /** The eight lamps as the pixels show them: a lamp is lit where its centre differs from
             the bare deck background. */
@@ -58,6 +53,14 @@ namespace
             std::unique_ptr<juce::ToggleButton> bypass = std::make_unique<juce::ToggleButton> (ids::bypass);
             std::unique_ptr<juce::SliderParameterAttachment> speedAttachment, modeAttachment;
             std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> bypassAttachment;
+
+            /** Points the panel's switches at these controls, as the editor and the container do. */
+            void wire (FXGUI& panel)
+            {
+                panel.bypassButton = bypass.get();
+                panel.tapeSpeedSlider = &speed;
+                panel.tapeModeSlider = &mode;
+            }
         };
     };
 }
@@ -83,7 +86,7 @@ TEST_F (FXGUITest, LampsFollowBypassSpeedTapeAndTransport)
         setParameter (ids::tapeSpeed, c.ips);
         setParameter (ids::tapeMode, c.tapeMode);
         setHostPlaying (c.playing);
-        auto panel = makePanel(); // opened in this state: the deck shows its final picture
+        auto panel = makeDeckPanel(); // opened in this state: the deck shows its final picture
         const auto lit = litInSnapshot (*panel);
         for (int i = 0; i < FXGUI::numLamps; ++i)
             EXPECT_EQ (lit[(size_t) i], (c.lit & (1 << i)) != 0)
@@ -94,7 +97,7 @@ TEST_F (FXGUITest, LampsFollowBypassSpeedTapeAndTransport)
 
 TEST_F (FXGUITest, LampsOfAnOpenPanelFollowWithinOneTick)
 {
-    auto panel = makePanel();
+    auto panel = makeDeckPanel();
     auto before = litInSnapshot (*panel);
     ASSERT_TRUE (before[FXGUI::stop]);
     setHostPlaying (true);
@@ -107,11 +110,9 @@ TEST_F (FXGUITest, LampsOfAnOpenPanelFollowWithinOneTick)
 
 TEST_F (FXGUITest, SwitchesWorkThroughTheOtherPanelsControls)
 {
-    auto panel = makePanel();
+    auto panel = makeDeckPanel();
     Neighbours n (processor());
-    panel->bypassButton = n.bypass.get();
-    panel->tapeSpeedSlider = &n.speed;
-    panel->tapeModeSlider = &n.mode;
+    n.wire (*panel);
 
     // PRE sets Tape SW to 1 and SYNC sets it to 0, whatever their own toggle states.
     const std::pair<juce::Button*, float> modeClicks[] = {
@@ -141,12 +142,10 @@ TEST_F (FXGUITest, SwitchesWorkThroughTheOtherPanelsControls)
 
 TEST_F (FXGUITest, SwitchesOutliveTheControlsTheyPointAt)
 {
-    auto panel = makePanel();
+    auto panel = makeDeckPanel();
     {
         Neighbours n (processor());
-        panel->bypassButton = n.bypass.get();
-        panel->tapeSpeedSlider = &n.speed;
-        panel->tapeModeSlider = &n.mode;
+        n.wire (*panel);
         n.bypassAttachment.reset();
         n.bypass.reset(); // the editor's bypass button goes first
         panel->powerSwitch.setToggleState (! panel->powerSwitch.getToggleState(), juce::sendNotificationSync);
@@ -159,7 +158,7 @@ TEST_F (FXGUITest, SwitchesOutliveTheControlsTheyPointAt)
 
 TEST_F (FXGUITest, SwitchesSitOverTheirLamps)
 {
-    auto panel = makePanel();
+    auto panel = makeDeckPanel();
     guitest::snapshot (*panel);
     const auto& areas = panel->getLampAreas();
     const std::pair<juce::Component*, int> hotSpots[] = {

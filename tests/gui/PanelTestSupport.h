@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <memory>
+
 #include "GuiHarness.h"
 #include "PluginProcessor.h"
 
@@ -35,6 +37,15 @@ namespace paneltest
         {
             processor().setPlayHead (nullptr);
             guitest::EditorFixture::TearDown();
+        }
+
+        /** A panel of this processor at the given size. */
+        template <typename Panel>
+        std::unique_ptr<Panel> makePanel (int width, int height)
+        {
+            auto panel = std::make_unique<Panel> (processor());
+            panel->setSize (width, height);
+            return panel;
         }
 
         /** Sets a parameter to a plain value, as the host does. */

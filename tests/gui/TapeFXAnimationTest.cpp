@@ -11,12 +11,7 @@ namespace
     class TapeFXAnimationTest : public paneltest::PanelFixture
     {
     protected:
-        std::unique_ptr<TapeFXAnimation> makeDeck()
-        {
-            auto deck = std::make_unique<TapeFXAnimation> (processor());
-            deck->setSize (784, 330);
-            return deck;
-        }
+        std::unique_ptr<TapeFXAnimation> makeDeck() { return makePanel<TapeFXAnimation> (784, 330); }
 
         /** Transport steps until the ramp settles; the number of steps it took. */
         static int stepsUntilSettled (TapeFXAnimation& deck, int limit = 200)
@@ -30,11 +25,7 @@ namespace
             return -1;
         }
 
-        static void fadeTicks (TapeFXAnimation& deck, int n)
-        {
-            for (int i = 0; i < n; ++i)
-                deck.timerCallback (TapeFXAnimation::fadeTimer);
-        }
+        static void fadeTicks (TapeFXAnimation& deck, int n) { guitest::tick (deck, TapeFXAnimation::fadeTimer, n); }
     };
 }
 
