@@ -1,8 +1,8 @@
-// Message-thread CPU of an open editor (both panels open) while audio flows through the processor
+// Message-thread CPU of an open editor (both panels open; JUCE's GUI is up from the benchmark main) while audio flows through the processor
 // on a thread of its own, with the host playing (reels turning, meters moving) or stopped, at the
 // default size (1x) and twice it (2x). The figure is CPU time of the message thread per second of
 // wall time, in ms. Needs a display large enough for the 2x window:
-//   xvfb-run -a -s "-screen 0 3840x2160x24" build/bench/k507_bench --benchmark_filter=OpenEditor
+//   xvfb-run -a -s "-screen 0 3840x2160x24" build/bench/k507_bench --benchmark_filter=TurningReels
 #include <benchmark/benchmark.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -74,9 +74,8 @@ namespace
     }
 }
 
-static void BM_OpenEditorMessageThread (benchmark::State& state)
+static void BM_TurningReelsMessageThread (benchmark::State& state)
 {
-    const juce::ScopedJuceInitialiser_GUI gui;
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
     {
         state.SkipWithError ("no display");
@@ -119,7 +118,7 @@ static void BM_OpenEditorMessageThread (benchmark::State& state)
     processor.setPlayHead (nullptr);
     processor.releaseResources();
 }
-BENCHMARK (BM_OpenEditorMessageThread)
+BENCHMARK (BM_TurningReelsMessageThread)
     ->ArgNames ({ "scale", "playing" })
     ->Args ({ 1, 1 })->Args ({ 2, 1 })->Args ({ 1, 0 })->Args ({ 2, 0 })
     ->Iterations (1)
