@@ -1,7 +1,7 @@
 #include "BarGUI.h"
 
-#include "EmbeddedResources.h"
 #include "ArtBounds.h"
+#include "EmbeddedResources.h"
 #include "PluginProcessor.h"
 
 namespace
