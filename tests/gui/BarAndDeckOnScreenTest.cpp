@@ -148,3 +148,23 @@ TEST_F (BarAndDeckOnScreenTest, DeckHotSpotsWorkTheEditorsControls)
     window.click (fx.powerSwitch, centre (fx.powerSwitch));
     EXPECT_TRUE (pumpUntil ([&] { return parameter (ids::bypass) == 0.0f; }));
 }
+
+TEST_F (BarAndDeckOnScreenTest, ChangesWhileHiddenShowAtOnceWhenShownAgain)
+{
+    auto editor = openEditorWithBothPanels();
+    DesktopWindow window (*editor);
+    auto& bar = editor->pluginGUI.lowerBar;
+    auto& deck = editor->pluginGUI.fxPanel.getAnimation();
+    ASSERT_EQ (bar.getDimLevel(), 0.0f);
+
+    editor->setVisible (false);
+    setParameter (ids::tapeMode, 1.0f);
+    setParameter (ids::tapeFormula, 1.0f);
+    editor->setVisible (true);
+
+    // Nobody saw the fades, so the editor shows where they end, as when it opens.
+    EXPECT_EQ (bar.getDimLevel(), BarGUI::maxDimLevel);
+    EXPECT_EQ (deck.getThruLevel(), 1.0f);
+    EXPECT_EQ (deck.getLevel456(), 1.0f);
+    EXPECT_EQ (deck.getLevel900(), 0.0f);
+}
