@@ -195,6 +195,15 @@ public:
     /** False only for a switchable control that is switched off. */
     bool isParameterEnabled (juce::String id) const;
 
+    /** Sets the five bands' output-level displays straight to their resting values, with no
+        glide left (the editor after a preset load or an A/B switch). Any thread: each band's
+        audio thread applies it at its next block. */
+    void resetBandLevels() noexcept
+    {
+        for (auto& band : bands)
+            band.resetLevel();
+    }
+
     /** Starts (1000 ms) or stops the timer that writes the preset's modified marker. The preset
         bar uses these rather than the timer itself, so the audio thread can see whether it runs
         without touching the timer list. */

@@ -1,0 +1,68 @@
+#include "VersionWindowGui.h"
+
+#include "EmbeddedResources.h"
+#include "JuceCompat.h"
+#include "ParameterIds.h"
+#include "PluginProcessor.h"
+
+// The maker's identity on the card comes from the plug-in's build settings (plugin/CMakeLists.txt).
+#if ! defined (K507_ABOUT_LINK_URL) || ! defined (K507_ABOUT_LINK_TEXT) || ! defined (K507_ABOUT_MAKER)
+ #error "The About card needs K507_ABOUT_LINK_URL, K507_ABOUT_LINK_TEXT and K507_ABOUT_MAKER"
+#endif
+
+VersionWindowGui::VersionWindowGui (PluginProcessor* p) : processor (p)
+{
+    setSize (initialWidth, initialHeight);
+
+    const juce::URL site (K507_ABOUT_LINK_URL);
+    hyperlink.setURL (site);
+    hyperlink.setTooltip (site.toString (false));
+    hyperlink.setButtonText (K507_ABOUT_LINK_TEXT);
+    hyperlink.setColour (juce::HyperlinkButton::textColourId, juce::Colour (0xffe9b96e));
+
+    logo = K507_IMAGE (logo_png);
+    addAndMakeVisible (hyperlink);
+}
+
+juce::String VersionWindowGui::yearOf (const juce::String& buildDate)
+{
+    return buildDate.length() < 5 ? buildDate : buildDate.getLastCharacters (4);
+}
+
+juce::String VersionWindowGui::aboutText() const
+{
+    juce::StringArray lines { ids::productName, "Version " + versionText, "Built " + buildDateText };
+    if (processor != nullptr && (processor->wrapperTypeName.isNotEmpty() || processor->osName.isNotEmpty()))
+        lines.add (juce::StringArray { processor->wrapperTypeName, processor->osName }.joinIntoString (" - ").trim());
+    lines.add ({});
+    lines.add (juce::String (juce::CharPointer_UTF8 ("\xc2\xa9 ")) + yearText + " " + K507_ABOUT_MAKER);
+    return lines.joinIntoString ("\n");
+}
+
+void VersionWindowGui::resized()
+{
+    const int W = getWidth(), H = getHeight();
+    const int w = (int) (0.6 * W), h = (int) (0.07 * H);
+    hyperlink.setBounds ((int) (0.5 * W) - w / 2, (int) (0.95 * H) - h / 2, w, h);
+    hyperlink.setFont (K507_FONT (h * 0.8f, juce::Font::plain), false);
+}
+
+void VersionWindowGui::paint (juce::Graphics& g)
+{
+    const float W = (float) getWidth(), H = (float) getHeight();
+
+    g.setColour (juce::Colour (0xff000000).withAlpha (0.8f));
+    g.fillRoundedRectangle (getLocalBounds().toFloat(), 0.03f * W);
+
+    g.setOpacity (1.0f);
+    g.setFont (K507_FONT (H * 15.0f / (float) initialHeight, juce::Font::plain));
+    g.setColour (juce::Colour (0xffffffff));
+
+    const float side = 0.3f * W;
+    g.drawImage (logo, juce::Rectangle<float> (side, side).withCentre ({ 0.2f * W, 0.5f * H }),
+                 juce::RectanglePlacement::stretchToFit);
+
+    const int m = juce::jmin (getWidth(), (int) (0.8f * H));
+    const juce::Rectangle<int> textArea (getWidth() - m, 0, m, getHeight());
+    g.drawFittedText (aboutText(), textArea, juce::Justification::centred, 10, 1.0f);
+}
