@@ -286,6 +286,8 @@ void PresetManagerGui::comboBoxChanged (juce::ComboBox*)
         processor->setStateValue ((double) low, ids::expandLowerBar, ids::extraSection);
         processor->setStateValue ((double) theme, ids::meterTheme, ids::extraSection);
         processor->setStateValue ((double) screw, ids::vuScrew, ids::extraSection);
+        // The file's own index entry may be missing or stale: the state names the preset chosen.
+        processor->setStateValue (k, ids::presetIndex, ids::extraSection);
 
         clearModifiedMarker();
         presetLoaded = 1;

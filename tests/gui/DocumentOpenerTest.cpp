@@ -13,7 +13,7 @@ namespace
     juce::File writeScript (const juce::File& file, const juce::String& body)
     {
         file.getParentDirectory().createDirectory();
-        EXPECT_TRUE (file.replaceWithText ("#!/bin/sh\n" + body + "\n"));
+        EXPECT_TRUE (file.replaceWithText ("#!/bin/sh\n" + body + "\n", false, false, "\n"));
         EXPECT_TRUE (file.setExecutePermission (true));
         return file;
     }
@@ -81,7 +81,7 @@ TEST (DocumentOpener, AnOpenerThatFailsIsReportedAndAMissingOneRefusesAtOnce)
         EXPECT_TRUE (guitest::pumpUntil ([&] { return failed; }));
     }
 
-    for (const juce::String missing : { folder.getChildFile ("no-such-opener").getFullPathName(),
+    for (const juce::String& missing : { folder.getChildFile ("no-such-opener").getFullPathName(),
                                         juce::String ("k507-no-such-opener-on-path") })
     {
         const OpenerProgram program (missing);
