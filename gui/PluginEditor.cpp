@@ -163,13 +163,21 @@ void PluginEditor::setArtBounds (float x, float y, float w, float h, juce::Slide
 }
 
 //==============================================================================
-juce::Range<int> PluginEditor::widthLimits() const
+PluginEditor::SizeLimits PluginEditor::sizeLimitsFor (juce::Rectangle<int> displays, float baseHeight) noexcept
 {
-    const auto display = juce::Desktop::getInstance().getDisplays().getTotalBounds (true);
-    const float base = processor.editorHeight > 0.0f ? processor.editorHeight : 787.0f;
-    // The widest window whose width and height both stay within 90 % of the displays.
-    const auto widest = juce::jmin (0.9 * display.getWidth(), 0.9 * display.getHeight() * logicalWidth / base);
-    return { minimumWidth, juce::jmax (minimumWidth, (int) widest) };
+    const float base = baseHeight > 0.0f ? baseHeight : 787.0f;
+    SizeLimits limits;
+    limits.minWidth = minimumWidth;
+    limits.minHeight = (int) base;
+    limits.maxWidth = juce::jmax (limits.minWidth, (int) (0.9 * displays.getWidth()));
+    limits.maxHeight = juce::jmax (limits.minHeight, (int) (0.9 * displays.getHeight()));
+    limits.widestWindow = juce::jlimit (limits.minWidth, limits.maxWidth, (int) (limits.maxHeight * (double) logicalWidth / base));
+    return limits;
+}
+
+PluginEditor::SizeLimits PluginEditor::sizeLimits() const
+{
+    return sizeLimitsFor (juce::Desktop::getInstance().getDisplays().getTotalBounds (true), processor.editorHeight);
 }
 
 int PluginEditor::limitedWidth (const juce::var& storedWidth) const
@@ -177,8 +185,8 @@ int PluginEditor::limitedWidth (const juce::var& storedWidth) const
     double w = storedWidth.isString() ? storedWidth.toString().getDoubleValue() : (double) storedWidth;
     if (! std::isfinite (w) || w <= 0.0)
         w = logicalWidth;
-    const auto limits = widthLimits();
-    return (int) juce::jlimit ((double) limits.getStart(), (double) limits.getEnd(), w);
+    const auto limits = sizeLimits();
+    return (int) juce::jlimit ((double) limits.minWidth, (double) limits.widestWindow, w);
 }
 
 void PluginEditor::applyStoredSize()
@@ -210,12 +218,9 @@ void PluginEditor::initialiseSizeLimits()
     applyStoredSize();
     setResizable (true, true);
 
-    const auto display = juce::Desktop::getInstance().getDisplays().getTotalBounds (true);
-    const int minHeight = (int) processor.editorHeight;
     // With no display (an empty bounding box) the maximum falls back to the minimum.
-    setResizeLimits (minimumWidth, minHeight,
-                     juce::jmax (minimumWidth, (int) (0.9 * display.getWidth())),
-                     juce::jmax (minHeight, (int) (0.9 * display.getHeight())));
+    const auto limits = sizeLimits();
+    setResizeLimits (limits.minWidth, limits.minHeight, limits.maxWidth, limits.maxHeight);
 
     addAndMakeVisible (pluginGUI);
 

@@ -75,11 +75,20 @@ public:
     /** Takes a blurred picture of the window and asks for the About card at the next tick. */
     void showAboutOverlay();
 
-    /** The window's width limits at the current editorHeight: [minimum, maximum], maximum never
-        below minimum (also with no display). */
-    juce::Range<int> widthLimits() const;
-    /** A stored width (from state, a project or a preset file: untrusted) as a window width within
-        the limits; a width that is missing, not a number, infinite or not above 0 gives 784. */
+    /** The window's size limits for a layout of base height E on displays whose user areas
+        span `displays`: minimum 784 x int (E), maximum 90 % of the displays, never below the
+        minimum (an empty span, with no display, gives the minimum). widestWindow is the widest
+        window whose height, at the fixed aspect ratio, also stays within the maximum height. */
+    struct SizeLimits
+    {
+        int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0, widestWindow = 0;
+    };
+    static SizeLimits sizeLimitsFor (juce::Rectangle<int> displays, float baseHeight) noexcept;
+    /** The limits on the current displays at the current editorHeight. */
+    SizeLimits sizeLimits() const;
+    /** A stored width (from state, a project or a preset file: untrusted) as a window width: a
+        width that is missing, not a number, infinite or not above 0 gives 784; any other is
+        limited to minWidth .. widestWindow before it becomes an int. */
     int limitedWidth (const juce::var& storedWidth) const;
 
     //==============================================================================

@@ -32,8 +32,17 @@ juce::String VersionWindowGui::yearOf (const juce::String& buildDate)
 juce::String VersionWindowGui::aboutText() const
 {
     juce::StringArray lines { ids::productName, "Version " + versionText, "Built " + buildDateText };
-    if (processor != nullptr && (processor->wrapperTypeName.isNotEmpty() || processor->osName.isNotEmpty()))
-        lines.add (juce::StringArray { processor->wrapperTypeName, processor->osName }.joinIntoString (" - ").trim());
+    if (processor != nullptr)
+    {
+        // The host format (none outside a plug-in host) and the system.
+        juce::StringArray where;
+        if (processor->wrapperTypeName.isNotEmpty() && processor->wrapperTypeName != "Undefined")
+            where.add (processor->wrapperTypeName);
+        where.add (processor->osName);
+        where.removeEmptyStrings();
+        if (! where.isEmpty())
+            lines.add (where.joinIntoString (" - "));
+    }
     lines.add ({});
     lines.add (juce::String (juce::CharPointer_UTF8 ("\xc2\xa9 ")) + yearText + " " + K507_ABOUT_MAKER);
     return lines.joinIntoString ("\n");

@@ -33,6 +33,10 @@ namespace LAFs
     mouse button is down on it, so that dragging cannot move it, and enabled again when the button
     comes up.
 
+    The look draws through drawRotarySlider, so its slider has a rotary style
+    (juce::Slider::RotaryHorizontalVerticalDrag or another); a linear slider would be drawn by the
+    framework's own look.
+
     Message thread only. The look must outlive its slider's use of it; its destructor stops its
     timers and leaves the slider.
 */

@@ -98,6 +98,7 @@ bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
 //==============================================================================
 juce::Image snapshot (juce::Component& component)
 {
+    prepareDisplay();
     return component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
 }
 
@@ -183,6 +184,9 @@ void DesktopWindow::send (juce::Point<float> positionInPeer, juce::ModifierKeys 
 {
     time += 1000;
     juce::ModifierKeys::currentModifiers = mods;
+    // The framework asks the window system where the pointer is (isMouseOver and the like), so
+    // the real pointer goes there too.
+    juce::Desktop::setMousePosition ((content.getScreenPosition().toFloat() + positionInPeer).roundToInt());
     peer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, positionInPeer, mods,
                              juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
 }
@@ -221,7 +225,9 @@ void DesktopWindow::drag (juce::Component& target, juce::Point<float> from, juce
 
 void DesktopWindow::moveAway()
 {
+    // Just beyond the window's bottom right corner.
     if (content.getPeer() != nullptr)
-        send ({ -100.0f, -100.0f }, juce::ModifierKeys::currentModifiers.withoutMouseButtons());
+        send (content.getLocalBounds().getBottomRight().toFloat() + juce::Point<float> (20.0f, 20.0f),
+              juce::ModifierKeys::currentModifiers.withoutMouseButtons());
 }
 }

@@ -87,7 +87,10 @@ juce::File savePng (const juce::Image&, const juce::String& name);
 //==============================================================================
 /** Puts a component on the desktop as a window of its own, for the life of this object, and
     sends mouse events to its peer as the window system would. Positions are in the target's own
-    coordinates; target is the window's component or any component inside it. Every event carries
+    coordinates; target is the window's component or any component inside it. The real pointer
+    is moved along (the framework asks the window system where it is), so the display queues
+    motion events of its own; they reach the window only when the loop is pumped, and repeat
+    positions already sent, so pump between gestures, not during a press. Every event carries
     a later time stamp than the one before, a second apart, so clicks never merge into double
     clicks. */
 class DesktopWindow
