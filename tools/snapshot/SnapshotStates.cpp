@@ -1,5 +1,6 @@
 #include "SnapshotStates.h"
 
+#include "OpenMenus.h"
 #include "ParameterIds.h"
 #include "ProcessWideFlags.h"
 
@@ -27,6 +28,8 @@ namespace snapshot
             { "colour-blind",       1.0f, [] (auto&) { colourBlindEnabled.store (1.0f); }, {} },
             { "bypassed",           1.0f, [] (auto& p) { setParameter (p, ids::bypass, 1.0f); }, {} },
             { "tape-sw-thru",       1.0f, [] (auto& p) { setParameter (p, ids::tapeMode, 1.0f); }, {} },
+            { "preset-menu-open",   1.0f, [] (auto& p) { writeExamplePresets (p); }, [] (auto& e) { openPresetMenu (e); } },
+            { "options-menu-open",  1.0f, {}, [] (auto& e) { openOptionsMenu (e); } },
         };
         return table;
     }
