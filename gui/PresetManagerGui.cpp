@@ -117,6 +117,9 @@ void PresetManagerGui::timerCallback (int timerID)
 {
     if (timerID == markerRepaintTimer)
     {
+        if (! isShowing())
+            return;
+
         const int w = juce::jmin (getWidth(), (int) ((float) saveAsButton.getWidth() * 0.25f));
         const int h = juce::jmin (getHeight(), (int) ((float) saveAsButton.getHeight() / 3.0f));
         if (w > 0 && h > 0)

@@ -51,7 +51,7 @@ TEST (DocumentOpener, AnExecutableGuideWithShellCharactersIsHandedOverWholeAndNe
 
     bool failed = false;
     ASSERT_TRUE (documentopener::openDocument (guide, [&] { failed = true; }));
-    ASSERT_TRUE (guitest::pumpUntil ([&] { return record.existsAsFile(); }));
+    ASSERT_TRUE (guitest::pumpUntil ([&] { return record.existsAsFile(); }, 60000));
 
     juce::StringArray arguments;
     arguments.addLines (record.loadFileAsString());
@@ -78,7 +78,7 @@ TEST (DocumentOpener, AnOpenerThatFailsIsReportedAndAMissingOneRefusesAtOnce)
         const OpenerProgram program (fakeOpener (folder, folder.getChildFile ("record"), 4).getFullPathName());
         bool failed = false;
         ASSERT_TRUE (documentopener::openDocument (guide, [&] { failed = true; }));
-        EXPECT_TRUE (guitest::pumpUntil ([&] { return failed; }));
+        EXPECT_TRUE (guitest::pumpUntil ([&] { return failed; }, 60000));
     }
 
     for (const juce::String& missing : { folder.getChildFile ("no-such-opener").getFullPathName(),

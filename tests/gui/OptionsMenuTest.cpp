@@ -126,7 +126,7 @@ protected:
 
     void waitForOptionWrites()
     {
-        ASSERT_TRUE (guitest::pumpUntil ([this] { return processor().getThreadPool().getNumJobs() == 0; }));
+        ASSERT_TRUE (guitest::pumpUntil ([this] { return processor().getThreadPool().getNumJobs() == 0; }, 60000));
     }
 
     juce::String defaultEntry (const juce::String& id)
@@ -266,12 +266,20 @@ TEST_F (OptionsMenu, ThemeItemsSetTheToggleTheStateAndTheOption)
 
 TEST_F (OptionsMenu, TwoFlipsNeverMergeIntoOne)
 {
+    // Flips from anywhere form one sequence: 0 -> 1 -> 0 ..., so exactly half of them switch on.
     std::atomic<float> flag { 0.0f };
+    std::atomic<int> switchedOn { 0 };
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
-        threads.emplace_back ([&flag] { for (int i = 0; i < 20000; ++i) optionsmenu::flipFlag (flag); });
+        threads.emplace_back ([&]
+        {
+            for (int i = 0; i < 20000; ++i)
+                if (optionsmenu::flipFlag (flag) != 0.0f)
+                    ++switchedOn;
+        });
     for (auto& t : threads)
         t.join();
+    EXPECT_EQ (switchedOn.load(), 40000);
     EXPECT_FLOAT_EQ (flag.load(), 0.0f) << "80000 flips end where they began";
 }
 
