@@ -1,5 +1,7 @@
 #include "MSlider.h"
 
+#include "HitRectangle.h"
+
 MSlider::MSlider (const juce::String& componentName)
     : juce::Slider (componentName)
 {
@@ -16,13 +18,7 @@ void MSlider::setHitRectangle (float x, float y, float w, float h)
 
 bool MSlider::hitTest (int x, int y)
 {
-    if (hitShape != 1)
-        return true;
-
-    const float w = (float) getWidth(), h = (float) getHeight();
-    const float left = w * hitRectX, top = h * hitRectY;
-    return left <= (float) x && (float) x < left + w * hitRectW
-        && top <= (float) y && (float) y < top + h * hitRectH;
+    return hitShape != 1 || isInsideFractionalRectangle (*this, x, y, hitRectX, hitRectY, hitRectW, hitRectH);
 }
 
 void MSlider::paint (juce::Graphics& g)

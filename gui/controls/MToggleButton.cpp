@@ -1,5 +1,7 @@
 #include "MToggleButton.h"
 
+#include "HitRectangle.h"
+
 MToggleButton::MToggleButton (const juce::String& componentName)
     : juce::ToggleButton (componentName)
 {
@@ -15,10 +17,7 @@ void MToggleButton::setHitRectangle (float x, float y, float w, float h)
 
 bool MToggleButton::hitTest (int x, int y)
 {
-    const float w = (float) getWidth(), h = (float) getHeight();
-    const float left = w * hitX, top = h * hitY;
-    return left <= (float) x && (float) x < left + w * hitW
-        && top <= (float) y && (float) y < top + h * hitH;
+    return isInsideFractionalRectangle (*this, x, y, hitX, hitY, hitW, hitH);
 }
 
 void MToggleButton::paint (juce::Graphics& g)

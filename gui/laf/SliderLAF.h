@@ -33,9 +33,10 @@ namespace LAFs
     mouse button is down on it, so that dragging cannot move it, and enabled again when the button
     comes up.
 
-    The look draws through drawRotarySlider, so its slider has a rotary style
-    (juce::Slider::RotaryHorizontalVerticalDrag or another); a linear slider would be drawn by the
-    framework's own look.
+    The look draws through drawRotarySlider, so its slider has a rotary drag style
+    (juce::Slider::RotaryHorizontalVerticalDrag); a linear slider would be drawn by the framework's
+    own look, and the angle-following juce::Slider::Rotary would set a stepped or lamp control to
+    the clicked angle before the click rule runs.
 
     Message thread only. The look must outlive its slider's use of it; its destructor stops its
     timers and leaves the slider.

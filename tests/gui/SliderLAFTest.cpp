@@ -102,6 +102,24 @@ TEST_F (SliderLAFTest, EachStripIsCutIntoItsFrames)
         EXPECT_EQ (look.getLampImage (2, 0).isValid(), g.lamps == 3);
         EXPECT_EQ (look.getSwitchedOffImage().isValid(), g.index == 14);
     }
+    // The three-lamp group switches to its colour-blind lamps on a reload.
+    const auto normal = K507_IMAGE (K507_LED_L_BTN_png), variant = K507_IMAGE (K507_LED_L_CB_BTN_png);
+    juce::Point<int> differs { -1, -1 };
+    for (int y = 35; y < 70 && differs.x < 0; ++y)
+        for (int x = 0; x < 200; ++x)
+            if (normal.getPixelAt (x, y) != variant.getPixelAt (x, y))
+            {
+                differs = { x, y };
+                break;
+            }
+    ASSERT_GE (differs.x, 0);
+    SliderLAF delaySpeed (14, 1);
+    delaySpeed.colourBlind = 1;
+    delaySpeed.loadFilmStrip (14);
+    for (int lamp = 0; lamp < 3; ++lamp)
+        EXPECT_EQ (delaySpeed.getLampImage (lamp, 1).getPixelAt (differs.x, differs.y - 35), variant.getPixelAt (differs.x, differs.y));
+    EXPECT_EQ (delaySpeed.getFrameCount(), 3);
+
     const auto tape = K507_IMAGE (K507_BTN_TAPE_png);
     SliderLAF tapeMode (18, 1);
     EXPECT_EQ (tapeMode.getLampImage (0, 1).getPixelAt (59, 46), tape.getPixelAt (59, 93 + 46)) << "lit half is the bottom";

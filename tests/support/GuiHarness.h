@@ -14,7 +14,11 @@
       - Clicks through a real peer: guitest::DesktopWindow window (component) puts the component
         on the desktop; window.click (target, point, mods) sends a press and release to the peer
         at target's point, so hit tests, listeners and isMouseOver behave as in a host;
-        mouseMove, mouseDown, mouseUp, drag and moveAway do the single steps.
+        mouseMove, mouseDown, mouseUp, drag and moveAway do the single steps. The display has one
+        pointer, so the tests in tests/gui take turns (a CTest resource lock); a test elsewhere
+        that uses DesktopWindow needs the same lock.
+      - What a look drew, without decoding pixels: LAFs::SliderLAF::getLastFrameDrawn (),
+        getLastLitLamp () and LAFs::ButtonLAF::getLastDrawnImage () after a snapshot.
       - Timers: call the component's public timerCallback (id) by hand (guitest::tick repeats it);
         never sleep. Real timers only fire while the message loop is pumped, so check timer state
         before pumping.
