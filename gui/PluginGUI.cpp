@@ -39,12 +39,9 @@ PluginGUI::PluginGUI (PluginProcessor& p)
 
 PluginGUI::~PluginGUI()
 {
-    stopTimer (auditionTimer);
-
     // A knob switched off by the audition must not stay off once the editor is gone.
-    for (const auto& id : auditionedIds)
-        processor.setParameterEnabled (id, 1);
-    auditionedIds.clear();
+    stopTimer (auditionTimer);
+    releaseAllAuditions();
 
     // The main panel goes before the tape FX panel: its selectors must not be reached after.
     mainPanel.tapeSpeedSlider.removeListener (this);
@@ -56,6 +53,34 @@ PluginGUI::~PluginGUI()
     fxExpandToggle.setLookAndFeel (nullptr);
     lowBarExpandToggle.setLookAndFeel (nullptr);
     hissSlider.setLookAndFeel (nullptr);
+}
+
+void PluginGUI::releaseAllAuditions()
+{
+    for (auto* control : auditionControls())
+        if (auditionedIds.contains (control->getName()))
+        {
+            control->setAlpha (1.0f);
+            control->setEnabled (true);
+        }
+    for (const auto& id : auditionedIds)
+        processor.setParameterEnabled (id, 1);
+    auditionedIds.clear();
+}
+
+void PluginGUI::visibilityChanged()
+{
+    // Hidden (the About card), nothing can be auditioned and no key release would be seen.
+    if (isVisible())
+    {
+        if (! isTimerRunning (auditionTimer))
+            startTimer (auditionTimer, 20);
+    }
+    else
+    {
+        stopTimer (auditionTimer);
+        releaseAllAuditions();
+    }
 }
 
 void PluginGUI::setupButton (juce::Button& button, LAFs::ButtonLAF& look)

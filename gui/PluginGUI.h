@@ -46,6 +46,7 @@ public:
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
+    void visibilityChanged() override;
     void buttonClicked (juce::Button*) override {}
     void sliderValueChanged (juce::Slider* slider) override;
     void timerCallback (int timerID) override;
@@ -103,6 +104,8 @@ private:
     juce::Rectangle<float> hissLampBounds() const noexcept;
     juce::ModifierKeys modifierKeys() const;
     void engageAudition (juce::Component& control, juce::ModifierKeys mods);
+    /** Switches on again every control this container switched off. */
+    void releaseAllAuditions();
     void releaseAudition (juce::Component& control, juce::ModifierKeys mods);
 
     // Controls this container switched off, so teardown can switch them on again.
