@@ -279,6 +279,22 @@ TEST_F (PresetBar, ArrowsStepAndStopAtBothEnds)
     }
 }
 
+TEST_F (PresetBar, ClicksOnTheArrowsReachTheBar)
+{
+    writeThreePresets();
+    auto& b = openBar();
+    guitest::DesktopWindow window (b);
+    ASSERT_EQ (b.presetCombo.getSelectedId(), 1);
+
+    window.click (b.nextButton, b.nextButton.getLocalBounds().getCentre().toFloat());
+    EXPECT_FLOAT_EQ (output(), 1.0f);
+    window.click (b.nextButton, b.nextButton.getLocalBounds().getCentre().toFloat());
+    window.click (b.previousButton, b.previousButton.getLocalBounds().getCentre().toFloat());
+    guitest::pump();
+    EXPECT_EQ (b.presetCombo.getSelectedId(), 2);
+    EXPECT_FLOAT_EQ (output(), 1.0f);
+}
+
 //==============================================================================
 TEST_F (PresetBar, SaveWritesTheSelectedPresetAndClearsTheMarker)
 {
