@@ -105,12 +105,14 @@ protected:
         return *bar;
     }
 
-    /** Chooses an item as the popup does once the user has opened it. */
-    void choose (int itemId)
+    /** Chooses an item as the popup does once the user has opened it (the load runs at once;
+        pumping then delivers what it posted). */
+    void choose (int itemId, bool pumpAfterwards = true)
     {
         bar->comboLook.loadArmed = 1;
         bar->presetCombo.setSelectedId (itemId, juce::sendNotificationSync);
-        guitest::pump();
+        if (pumpAfterwards)
+            guitest::pump();
     }
 
     float output() { return plugin().getParameterState().getRawParameterValue (ids::output)->load(); }
@@ -185,7 +187,8 @@ TEST_F (PresetBar, LoadingReplaysEveryParameterAndKeepsTheWindowsFourValues)
     // Hiss Dim is 0 in the file and in the state: only a replay brings the flag back in step.
     hissDimEnabled.store (0.5f);
 
-    choose (2);
+    // No pumping: the timers are checked before any real one could fire.
+    choose (2, false);
 
     EXPECT_FLOAT_EQ (output(), 4.0f);
     EXPECT_FLOAT_EQ (hissDimEnabled.load(), 0.0f) << "every parameter is replayed, also an unchanged one";
