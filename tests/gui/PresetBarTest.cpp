@@ -460,6 +460,13 @@ TEST_F (PresetBar, AClosedBarIgnoresItsOpenFileChooser)
 class PresetBarFaults : public PresetBar
 {
 protected:
+    /** A load replays Hiss Dim, whose option write runs on the pool: it must be done before the
+        folder changes under it (a remount waits for no open file). */
+    void waitForOptionWrites()
+    {
+        ASSERT_TRUE (guitest::pumpUntil ([this] { return plugin().getThreadPool().getNumJobs() == 0; }, 60000));
+    }
+
     void expectFailedSavesKeepTheMarker (PresetManagerGui& b, const juce::File& folder)
     {
         const auto before = folderBytes (folder);
@@ -500,6 +507,7 @@ TEST_F (PresetBarFaults, AReadOnlyFolder)
     writeThreePresets();
     auto& b = openBar();
     choose (2);
+    waitForOptionWrites();
 
     if (tmpfs != nullptr)
         ASSERT_TRUE (tmpfs->remountReadOnly());
@@ -522,6 +530,7 @@ TEST_F (PresetBarFaults, AFullDisk)
     writeThreePresets();
     auto& b = openBar(); // its listing creates the writers' lock file while there is room
     choose (2);
+    waitForOptionWrites();
     ASSERT_TRUE (tmpfs.fill());
 
     expectFailedSavesKeepTheMarker (b, folder);
