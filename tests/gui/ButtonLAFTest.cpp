@@ -179,7 +179,6 @@ TEST_F (ButtonLAFTest, OrangeDotShowsOnALitLampOnlyWhileItsKnobIsAtZero)
     LookedButton b (2, false, false, 60, 35);
     juce::Slider knob;
     knob.setRange (-1.0, 20.0);
-    const auto plain = [&] { b.look.setOverlayLevel ((knob.setValue (1.0), knob)); return b.draw(); }();
 
     for (const auto& c : cases)
     {
@@ -204,11 +203,11 @@ TEST_F (ButtonLAFTest, OrangeDotShowsOnALitLampOnlyWhileItsKnobIsAtZero)
             if ((int) overlay.getPixelAt (x, y).getAlpha() > best)
                 best = overlay.getPixelAt (x, y).getAlpha(), spot = { x, y };
     const int sx = spot.x * 60 / overlay.getWidth(), sy = spot.y * 35 / overlay.getHeight();
-    b.look.setOverlayLevel ((knob.setValue (1.0), knob));
+    knob.setValue (1.0);
+    b.look.setOverlayLevel (knob);
     const auto lit = b.draw();
     EXPECT_FALSE (guitest::samePixel (dotted, lit, sx, sy, 20));
     EXPECT_GT (dotted.getPixelAt (sx, sy).getRed(), 200) << "orange";
-    juce::ignoreUnused (plain);
 }
 
 TEST_F (ButtonLAFTest, ImageStateShowsALampUnlitWhateverItsToggleState)

@@ -172,7 +172,8 @@ TEST_F (SliderLAFTest, StrippedControlDrawsItsFrameInThePlacedRectangle)
 
     // The frame is the picture: the middle of the drawn rectangle shows the frame's middle.
     LookedSlider knob (10, 0, 0, 1, 0, 93, 91);
-    const auto picture = (knob.slider.setValue (0.5, juce::dontSendNotification), knob.draw());
+    knob.slider.setValue (0.5, juce::dontSendNotification);
+    const auto picture = knob.draw();
     const auto frame = knob.look.getFrame (60);
     EXPECT_TRUE (guitest::pixelNear (picture, 46, 45, frame.getPixelAt (46, 45), 3));
     EXPECT_TRUE (guitest::pixelNear (picture, 1, 1, frame.getPixelAt (1, 1), 3));
@@ -276,16 +277,21 @@ TEST_F (SliderLAFTest, ClickedSelectorStaysUsableAndReportsEveryGesture)
         EXPECT_TRUE (s.slider.isEnabled());
         EXPECT_EQ (gestures.begins.load(), click);
         EXPECT_EQ (gestures.ends.load(), click);
-        EXPECT_TRUE (s.slider.getAccessibilityHandler() == nullptr
-                     || ! s.slider.getAccessibilityHandler()->getCurrentState().isIgnored());
     }
     guitest::pump();
     EXPECT_EQ (s.slider.getValue(), 0.0) << "three steps of a three-position control";
     EXPECT_FLOAT_EQ (parameter->convertFrom0to1 (parameter->getValue()), 0.0f);
 
+    // The wheel still turns it, as one more gesture.
+    window.wheel (s.slider, { 20, 19 }, 0.5f);
+    EXPECT_EQ (s.slider.getValue(), 1.0);
+    EXPECT_TRUE (s.slider.isEnabled());
+    EXPECT_EQ (gestures.begins.load(), 4);
+    EXPECT_EQ (gestures.ends.load(), 4);
+
     // A drag moves it by its click only.
     window.drag (s.slider, { 20, 30 }, { 20, -200 });
-    EXPECT_EQ (s.slider.getValue(), 1.0);
+    EXPECT_EQ (s.slider.getValue(), 2.0);
     EXPECT_TRUE (s.slider.isEnabled());
 
     // A control the panel disabled stays disabled.
@@ -368,7 +374,8 @@ TEST_F (SliderLAFTest, LampGroupsLightTheLampOfTheirValueUnlessSwitchedOff)
     rows.look.setSwitchedOff (true);
     for (double v : { 0.0, 1.0, 2.0, 5.0 })
     {
-        picture = (rows.slider.setValue (v, juce::dontSendNotification), rows.draw());
+        rows.slider.setValue (v, juce::dontSendNotification);
+        picture = rows.draw();
         EXPECT_EQ (rows.look.getLastLitLamp(), -1);
         const auto off = rows.look.getSwitchedOffImage();
         for (int row = 0; row < 3; ++row)

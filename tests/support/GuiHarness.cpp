@@ -223,6 +223,19 @@ void DesktopWindow::drag (juce::Component& target, juce::Point<float> from, juce
     mouseUp (target, to, mods);
 }
 
+void DesktopWindow::wheel (juce::Component& target, juce::Point<float> position, float deltaY)
+{
+    mouseMove (target, position);
+    time += 1000;
+    juce::MouseWheelDetails details;
+    details.deltaX = 0.0f;
+    details.deltaY = deltaY;
+    details.isReversed = false;
+    details.isSmooth = false;
+    details.isInertial = false;
+    peer().handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, toPeer (target, position), time, details);
+}
+
 void DesktopWindow::moveAway()
 {
     // Just beyond the window's bottom right corner.

@@ -14,7 +14,7 @@
       - Clicks through a real peer: guitest::DesktopWindow window (component) puts the component
         on the desktop; window.click (target, point, mods) sends a press and release to the peer
         at target's point, so hit tests, listeners and isMouseOver behave as in a host;
-        mouseMove, mouseDown, mouseUp, drag and moveAway do the single steps. The display has one
+        mouseMove, mouseDown, mouseUp, drag, wheel and moveAway do the single steps. The display has one
         pointer, so the tests in tests/gui take turns (a CTest resource lock); a test elsewhere
         that uses DesktopWindow needs the same lock.
       - What a look drew, without decoding pixels: LAFs::SliderLAF::getLastFrameDrawn (),
@@ -121,6 +121,8 @@ public:
                juce::ModifierKeys mods = left(), int steps = 8);
     /** Moves the mouse off the window (the components under it get mouseExit). */
     void moveAway();
+    /** Turns the wheel at position by deltaY (0.5 is a notch or so upwards, negative down). */
+    void wheel (juce::Component& target, juce::Point<float> position, float deltaY);
 
 private:
     void send (juce::Point<float> positionInPeer, juce::ModifierKeys mods);
