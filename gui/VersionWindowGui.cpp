@@ -10,14 +10,13 @@
  #error "The About card needs K507_ABOUT_LINK_URL, K507_ABOUT_LINK_TEXT and K507_ABOUT_MAKER"
 #endif
 
-VersionWindowGui::VersionWindowGui (PluginProcessor* p) : processor (p)
+// The link is given its address at construction (which also makes the address its tooltip):
+// JUCE 7.0.5's URL assignment copies an empty block through a null pointer.
+VersionWindowGui::VersionWindowGui (PluginProcessor* p)
+    : hyperlink (K507_ABOUT_LINK_TEXT, juce::URL (K507_ABOUT_LINK_URL)),
+      processor (p)
 {
     setSize (initialWidth, initialHeight);
-
-    const juce::URL site (K507_ABOUT_LINK_URL);
-    hyperlink.setURL (site);
-    hyperlink.setTooltip (site.toString (false));
-    hyperlink.setButtonText (K507_ABOUT_LINK_TEXT);
     hyperlink.setColour (juce::HyperlinkButton::textColourId, juce::Colour (0xffe9b96e));
 
     logo = K507_IMAGE (logo_png);
