@@ -11,12 +11,15 @@
 */
 namespace optionsmenu
 {
-    enum ItemId
-    {
+    enum ItemId {
         dismissed = 0,
         about = 1,
-        printEnglish = 4, printGerman = 6, printJapanese = 8,
-        darkEnglish = 11, darkGerman = 13, darkJapanese = 15,
+        printEnglish = 4,
+        printGerman = 6,
+        printJapanese = 8,
+        darkEnglish = 11,
+        darkGerman = 13,
+        darkJapanese = 15,
         setDefaultSize = 17,
         audioDimmingTransition = 18,
         hissDim = 19,
@@ -34,8 +37,12 @@ namespace optionsmenu
 
     /** In the order of PluginEditor::userGuidePaths: print mode first, then dark mode. */
     inline constexpr std::array<Guide, 6> guides { {
-        { printEnglish, "English", "EN.pdf" }, { printGerman, "German", "DE.pdf" }, { printJapanese, "Japanese", "JA.pdf" },
-        { darkEnglish, "English", "EN_D.pdf" }, { darkGerman, "German", "DE_D.pdf" }, { darkJapanese, "Japanese", "JA_D.pdf" }
+        { printEnglish, "English", "EN.pdf" },
+        { printGerman, "German", "DE.pdf" },
+        { printJapanese, "Japanese", "JA.pdf" },
+        { darkEnglish, "English", "EN_D.pdf" },
+        { darkGerman, "German", "DE_D.pdf" },
+        { darkJapanese, "Japanese", "JA_D.pdf" },
     } };
 
     /** Position of a guide's item id in guides; -1 for any other id. */

@@ -60,8 +60,7 @@ void PluginEditor::showOptionsMenu()
 
     // The host may close the editor while the menu is open: the answer then goes nowhere.
     optionsMenu.showMenuAsync (juce::PopupMenu::Options(),
-                               [safe = juce::Component::SafePointer<PluginEditor> (this)] (int result)
-                               {
+                               [safe = juce::Component::SafePointer<PluginEditor> (this)] (int result) {
                                    if (safe != nullptr)
                                        safe->handleMenuResult (result);
                                });
@@ -138,8 +137,7 @@ void PluginEditor::buildUserGuidePaths()
 void PluginEditor::openUserGuide (juce::File file)
 {
     // A guide that is there but cannot be opened is as useless as a missing one: say so.
-    auto onFailure = [safe = juce::Component::SafePointer<PluginEditor> (this)]
-    {
+    auto onFailure = [safe = juce::Component::SafePointer<PluginEditor> (this)] {
         if (safe != nullptr)
             safe->showMissingFileDialog();
     };

@@ -46,8 +46,7 @@ PresetManagerGui::PresetManagerGui (PluginProcessor& p)
     addAndMakeVisible (presetCombo);
 
     const std::pair<juce::Button*, LAFs::ButtonLAF*> buttons[] = {
-        { &saveButton, &saveLook }, { &saveAsButton, &saveAsLook },
-        { &previousButton, &previousLook }, { &nextButton, &nextLook }
+        { &saveButton, &saveLook }, { &saveAsButton, &saveAsLook }, { &previousButton, &previousLook }, { &nextButton, &nextLook }
     };
     for (auto [button, look] : buttons)
     {
@@ -248,8 +247,7 @@ void PresetManagerGui::updateItemActions()
     {
         auto& item = it.getItem();
         if (item.itemID != 0 && item.itemID == selected)
-            item.action = [safe = juce::Component::SafePointer<PresetManagerGui> (this)]
-            {
+            item.action = [safe = juce::Component::SafePointer<PresetManagerGui> (this)] {
                 if (safe != nullptr)
                     safe->comboBoxChanged (&safe->presetCombo);
             };
@@ -371,10 +369,9 @@ void PresetManagerGui::showSaveDialog()
                                                        "*" + ids::presetExtension, true);
 
     const int flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                    | juce::FileBrowserComponent::warnAboutOverwriting;
+        | juce::FileBrowserComponent::warnAboutOverwriting;
 
-    fileChooser->launchAsync (flags, [safe = juce::Component::SafePointer<PresetManagerGui> (this)] (const juce::FileChooser& chooser)
-    {
+    fileChooser->launchAsync (flags, [safe = juce::Component::SafePointer<PresetManagerGui> (this)] (const juce::FileChooser& chooser) {
         if (safe != nullptr)
             safe->savePresetToFile (chooser);
     });
@@ -412,8 +409,7 @@ void PresetManagerGui::saveAs (const juce::File& chosen)
                                                         + "\n\n" + juce::translate ("Are you sure you want to overwrite it?"))
                                           .withButton (juce::translate ("Overwrite"))
                                           .withButton (juce::translate ("Cancel")),
-                                      [safe = juce::Component::SafePointer<PresetManagerGui> (this), target] (int result)
-                                      {
+                                      [safe = juce::Component::SafePointer<PresetManagerGui> (this), target] (int result) {
                                           if (safe != nullptr && result == 1)
                                               safe->writeSaveAs (target);
                                       });

@@ -42,8 +42,7 @@ public:
     explicit PresetManagerGui (PluginProcessor& p);
     ~PresetManagerGui() override;
 
-    enum TimerIds
-    {
+    enum TimerIds {
         markerRepaintTimer = 0, ///< 500 ms: repaints the corner where the marker shows
         markerRestartTimer = 1  ///< once, 1000 ms after a load: restarts the processor's marker timer
     };
@@ -118,7 +117,10 @@ private:
     void takeCurrentGlobalOptions();
     bool isMarkedModified();
     /** Clears the marker for a save; a failed save calls restore to put it back. */
-    struct MarkerBeforeSave { bool wasMarked; };
+    struct MarkerBeforeSave
+    {
+        bool wasMarked;
+    };
     MarkerBeforeSave clearMarkerForSave();
     void restoreMarkerAfterFailedSave (MarkerBeforeSave before);
     void showSavingError();

@@ -23,7 +23,8 @@ namespace
     {
         return writeScript (folder.getChildFile ("fake-opener"),
                             "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + record.getFullPathName() + "'; done\n"
-                            "exit " + juce::String (exitCode));
+                                                                                                          "exit "
+                                + juce::String (exitCode));
     }
 
     struct OpenerProgram
@@ -82,7 +83,7 @@ TEST (DocumentOpener, AnOpenerThatFailsIsReportedAndAMissingOneRefusesAtOnce)
     }
 
     for (const juce::String& missing : { folder.getChildFile ("no-such-opener").getFullPathName(),
-                                        juce::String ("k507-no-such-opener-on-path") })
+                                         juce::String ("k507-no-such-opener-on-path") })
     {
         const OpenerProgram program (missing);
         bool failed = false;
@@ -102,8 +103,7 @@ TEST (DocumentOpener, OnlyAnExistingFileReachesTheOpener)
     ASSERT_TRUE (guide.replaceWithText ("%PDF-1.4"));
 
     juce::Array<juce::File> opened;
-    documentopener::setDocumentOpenerOverride ([&] (const juce::File& f, documentopener::FailureCallback)
-    {
+    documentopener::setDocumentOpenerOverride ([&] (const juce::File& f, documentopener::FailureCallback) {
         opened.add (f);
         return true;
     });

@@ -79,8 +79,7 @@ namespace
     {
         RecordingOpener (bool starts = true)
         {
-            documentopener::setDocumentOpenerOverride ([this, starts] (const juce::File& f, documentopener::FailureCallback onFailure)
-            {
+            documentopener::setDocumentOpenerOverride ([this, starts] (const juce::File& f, documentopener::FailureCallback onFailure) {
                 opened.add (f);
                 failLater = std::move (onFailure);
                 return starts;
@@ -145,15 +144,19 @@ TEST_F (OptionsMenu, HoldsEveryItemInOrder)
         { 0, "About", 1, false },
         { 0, "User Guide", 0, false },
         { 1, "Print Mode", 0, false },
-        { 2, "English", 4, false }, { 2, "German", 6, false }, { 2, "Japanese", 8, false },
+        { 2, "English", 4, false },
+        { 2, "German", 6, false },
+        { 2, "Japanese", 8, false },
         { 1, "Dark Mode", 0, false },
-        { 2, "English", 11, false }, { 2, "German", 13, false }, { 2, "Japanese", 15, false },
+        { 2, "English", 11, false },
+        { 2, "German", 13, false },
+        { 2, "Japanese", 15, false },
         { 0, "Set Default Size", 17, false },
-        { 0, "Audio Dimming Transition", 18, true },   // no stored option: on
+        { 0, "Audio Dimming Transition", 18, true }, // no stored option: on
         { 0, "Hiss Dim", 19, false },
         { 0, "Colorblind Mode", 20, false },
         { 0, "VU Theme", 0, false },
-        { 1, "Modern", 21, true },                      // no stored theme: modern
+        { 1, "Modern", 21, true }, // no stored theme: modern
         { 1, "Classic ", 22, false },
     };
     EXPECT_EQ (rowsOf (openMenu()), expected);
@@ -161,7 +164,13 @@ TEST_F (OptionsMenu, HoldsEveryItemInOrder)
 
 TEST_F (OptionsMenu, TicksFollowTheStoredOptions)
 {
-    struct Case { juce::var fxDim; juce::var theme; float hiss, colourBlind; bool dimTicked, classicTicked; };
+    struct Case
+    {
+        juce::var fxDim;
+        juce::var theme;
+        float hiss, colourBlind;
+        bool dimTicked, classicTicked;
+    };
     const Case cases[] = {
         { {}, {}, 0.0f, 0.0f, true, false },
         { 1, 1, 1.0f, 1.0f, false, false },
@@ -254,7 +263,7 @@ TEST_F (OptionsMenu, ThemeItemsSetTheToggleTheStateAndTheOption)
 {
     auto& theme = editor->pluginGUI.mainPanel.meterThemeButton;
     for (const auto& [result, classic] : { std::pair<int, bool> { optionsmenu::classicTheme, true },
-                                           { optionsmenu::classicTheme, true },  // again: the same value
+                                           { optionsmenu::classicTheme, true }, // again: the same value
                                            { optionsmenu::modernTheme, false } })
     {
         editor->handleMenuResult (result);
@@ -271,8 +280,7 @@ TEST_F (OptionsMenu, TwoFlipsNeverMergeIntoOne)
     std::atomic<int> switchedOn { 0 };
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
-        threads.emplace_back ([&]
-        {
+        threads.emplace_back ([&] {
             for (int i = 0; i < 20000; ++i)
                 if (optionsmenu::flipFlag (flag) != 0.0f)
                     ++switchedOn;
@@ -308,10 +316,9 @@ TEST_F (OptionsMenu, APresentGuideReachesTheOpenerAndAnyOtherShowsTheWarning)
     const juce::File english (editor->userGuidePaths[3]), german (editor->userGuidePaths[4]);
     english.getParentDirectory().createDirectory();
     ASSERT_TRUE (english.replaceWithText ("%PDF-1.4"));
-    ASSERT_TRUE (german.createDirectory());   // a folder where a guide should be
+    ASSERT_TRUE (german.createDirectory()); // a folder where a guide should be
 
-    auto expectWarning = [] (bool shown)
-    {
+    auto expectWarning = [] (bool shown) {
         ASSERT_EQ (guitest::pumpUntil ([] { return missingFileDialog() != nullptr; }, shown ? 20000 : 0), shown);
         if (! shown)
             return;

@@ -18,8 +18,10 @@ namespace
     juce::String presetText (const juce::String& name, float output, const juce::String& extras = {})
     {
         return "<K507><PARAM id=\"" + ids::output + "\" value=\"" + juce::String (output, 1) + "\"/>"
-               "<PARAM id=\"" + ids::hissDim + "\" value=\"0.0\"/>"
-               "<EXTRA id=\"" + ids::presetName + "\" value=\"" + name + "\"/>" + extras + "</K507>";
+                                                                                               "<PARAM id=\""
+            + ids::hissDim + "\" value=\"0.0\"/>"
+                             "<EXTRA id=\""
+            + ids::presetName + "\" value=\"" + name + "\"/>" + extras + "</K507>";
     }
 
     juce::String extra (const juce::String& id, const juce::String& value)
@@ -138,12 +140,18 @@ TEST_F (PresetBar, ListsDefaultFirstThenByNameAndSelectsTheStoredIndexWithoutLoa
     writePreset ("_x", 3.0f);
 
     // The state's index picks the item; the state's name is then shown (and selects its item).
-    struct Case { juce::var storedIndex; juce::String name; int selectedId; juce::String text; };
+    struct Case
+    {
+        juce::var storedIndex;
+        juce::String name;
+        int selectedId;
+        juce::String text;
+    };
     const Case cases[] = {
-        { {}, "Default", 1, "Default" },        // "Invalid Tree!!" reads as 0
+        { {}, "Default", 1, "Default" }, // "Invalid Tree!!" reads as 0
         { "2.0", "b", 3, "b" },
         { 3, "_x", 4, "_x" },
-        { 9, "Gone", 0, "" },                   // outside the list: nothing selected, the placeholder shows
+        { 9, "Gone", 0, "" }, // outside the list: nothing selected, the placeholder shows
     };
 
     for (const auto& c : cases)
@@ -177,12 +185,10 @@ TEST_F (PresetBar, ListsDefaultFirstThenByNameAndSelectsTheStoredIndexWithoutLoa
 
 TEST_F (PresetBar, LoadingReplaysEveryParameterAndKeepsTheWindowsFourValues)
 {
-    writePreset ("A", 4.0f, extra (ids::expandFx, "1") + extra (ids::expandLowerBar, "1") + extra (ids::meterTheme, "1")
-                            + extra (ids::vuScrew, "0.25") + extra (ids::link, "1") + extra (ids::redDotState, "1"));
+    writePreset ("A", 4.0f, extra (ids::expandFx, "1") + extra (ids::expandLowerBar, "1") + extra (ids::meterTheme, "1") + extra (ids::vuScrew, "0.25") + extra (ids::link, "1") + extra (ids::redDotState, "1"));
     auto& b = openBar();
 
-    for (const auto& [id, value] : { std::pair<juce::String, juce::var> { ids::expandFx, 2 }, { ids::expandLowerBar, 2 },
-                                     { ids::meterTheme, 2 }, { ids::vuScrew, 5.5 }, { ids::link, 2 }, { ids::redDotState, 1 } })
+    for (const auto& [id, value] : { std::pair<juce::String, juce::var> { ids::expandFx, 2 }, { ids::expandLowerBar, 2 }, { ids::meterTheme, 2 }, { ids::vuScrew, 5.5 }, { ids::link, 2 }, { ids::redDotState, 1 } })
         plugin().setStateValue (value, id, ids::extraSection);
     // Hiss Dim is 0 in the file and in the state: only a replay brings the flag back in step.
     hissDimEnabled.store (0.5f);
@@ -260,11 +266,17 @@ TEST_F (PresetBar, ArrowsStepAndStopAtBothEnds)
     writeThreePresets();
     auto& b = openBar();
 
-    struct Case { int from; bool next; int to; float loadedOutput; };
+    struct Case
+    {
+        int from;
+        bool next;
+        int to;
+        float loadedOutput;
+    };
     const Case cases[] = {
-        { 1, false, 1, -1.0f },   // previous on the first item: nothing
-        { 3, true, 3, -1.0f },    // next on the last item: nothing
-        { 0, true, 1, -6.0f },    // next with nothing selected: the Default preset
+        { 1, false, 1, -1.0f }, // previous on the first item: nothing
+        { 3, true, 3, -1.0f },  // next on the last item: nothing
+        { 0, true, 1, -6.0f },  // next with nothing selected: the Default preset
         { 2, false, 1, -6.0f },
         { 2, true, 3, 2.0f },
     };
@@ -363,7 +375,12 @@ TEST_F (PresetBar, SaveAsAddsTheExtensionAndSelectsAFileOfTheFolder)
     writeThreePresets();
     testfolders::ScopedFolder elsewhere;
 
-    struct Case { juce::File chosen; juce::File written; juce::String selected; };
+    struct Case
+    {
+        juce::File chosen;
+        juce::File written;
+        juce::String selected;
+    };
     const Case cases[] = {
         { plugin().presetFolder.getChildFile ("New"), presetFile ("New"), "New" },
         { plugin().presetFolder.getChildFile ("Mix.k507preset"), presetFile ("Mix"), "Mix" },

@@ -8,7 +8,7 @@ ScopedTmpfs::ScopedTmpfs (const juce::File& where, int kilobytes) : folder (wher
     folder.createDirectory();
     const auto options = "size=" + juce::String (kilobytes) + "k";
     mounted = geteuid() == 0
-           && mount ("tmpfs", folder.getFullPathName().toRawUTF8(), "tmpfs", 0, options.toRawUTF8()) == 0;
+        && mount ("tmpfs", folder.getFullPathName().toRawUTF8(), "tmpfs", 0, options.toRawUTF8()) == 0;
 }
 
 ScopedTmpfs::~ScopedTmpfs()
@@ -19,8 +19,7 @@ ScopedTmpfs::~ScopedTmpfs()
 
 bool ScopedTmpfs::remountReadOnly()
 {
-    return mounted && mount ("tmpfs", folder.getFullPathName().toRawUTF8(), "tmpfs",
-                             MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    return mounted && mount ("tmpfs", folder.getFullPathName().toRawUTF8(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
 }
 
 bool ScopedTmpfs::fill (const juce::String& fileName)
