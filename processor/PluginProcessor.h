@@ -125,6 +125,14 @@ public:
     /** Fills wrapperTypeName and osName for the about box. */
     void refreshAboutInfo();
 
+    /** Gives every tape-engine setting (indices 0 ... 64) its value from tapeEngineDefaults again;
+        the options menu does this each time it opens. Any thread; the engine takes the values at
+        its next block. */
+    void resetTapeEngineSettings() noexcept;
+
+    /** The audio dimming transition's state when no option is stored: on. */
+    int getFxDimDefault() const noexcept { return fxDimDefault; }
+
     juce::AudioProcessorValueTreeState& getParameterState() noexcept { return parameters; }
 
     //==============================================================================

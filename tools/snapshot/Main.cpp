@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "OpenMenus.h"
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "ProcessWideFlags.h"
@@ -54,12 +55,13 @@ namespace
             snapshot::settle (*editor);
         }
 
-        const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, state.scale);
+        const auto image = snapshot::pictureWithOpenWindows (*editor, state.scale);
         const auto file = outDir.getChildFile (juce::String (state.name) + ".png");
         const bool ok = image.isValid() && writePng (image, file);
         std::printf ("%s %s (%d x %d)\n", ok ? "wrote" : "FAILED", file.getFullPathName().toRawUTF8(),
                      image.getWidth(), image.getHeight());
 
+        snapshot::closeMenus();
         editor->removeFromDesktop();
         base.reset();
         processor.releaseResources();

@@ -1,5 +1,6 @@
 #include "SnapshotStates.h"
 
+#include "OpenMenus.h"
 #include "ParameterIds.h"
 #include "ProcessWideFlags.h"
 
@@ -103,6 +104,8 @@ namespace snapshot
             { "lower-bar-echo-on",  1.0f, [] (auto& p) { storeLayout (p, true, true); setParameter (p, ids::delaySwitch, 1.0f);
                                                         setParameter (p, ids::modulationSwitch, 1.0f); setParameter (p, ids::lofiSwitch, 1.0f); }, {} },
             { "lower-bar-echo-on-2x", 2.0f, [] (auto& p) { storeLayout (p, true, true); setParameter (p, ids::delaySwitch, 1.0f); }, {} },
+            { "preset-menu-open",   1.0f, [] (auto& p) { writeExamplePresets (p); }, [] (auto& e) { openPresetMenu (e); } },
+            { "options-menu-open",  1.0f, {}, [] (auto& e) { openOptionsMenu (e); } },
         };
         return table;
     }
