@@ -277,6 +277,14 @@ private:
     static float outputTrimGain (int formula, int speed) noexcept;
     bool mainBusIsStereo() const noexcept;
 
+    /** The slots of tapeSwitchState: the integer copies of Tape SW, Formula SW and IPS SW. */
+    enum class TapeSwitch { tape = 0, formula = 1, speed = 2 };
+    int tapeSwitch (TapeSwitch which) const noexcept { return tapeSwitchState[(size_t) which].load (std::memory_order_relaxed); }
+    /** True while the tape block runs. Mind the texts: Tape SW off reads "THRU", the state in
+        which the signal goes through the tape block; "ON" takes the tape block out. The chain
+        asks this rather than comparing the switch with 0 or 1 at each place. */
+    bool tapeBlockRuns() const noexcept { return tapeSwitch (TapeSwitch::tape) == 0; }
+
     /** Converts a float block into the preallocated double buffer (or a fresh one, once, when the
         host sends more than it prepared for). Same values as toDoubleBuffer. */
     juce::AudioBuffer<double>& convertToDouble (const juce::AudioBuffer<float>& source);
@@ -379,6 +387,10 @@ private:
     InternalParameters::Controls morphControls() const noexcept;
     void resendMorphControl (InternalParameterMap::MorphControl control) noexcept;
     float internalValue (int index) const noexcept { return internalParameters.getValue (index); }
+    using StageSetting = InternalParameterMap::StageSetting;
+    /** The value of a tape-stage setting the level morph sends (or the chain overrides). */
+    float stageValue (StageSetting setting) const noexcept { return internalValue (InternalParameterMap::indexOf (setting)); }
+    void setStageSetting (StageSetting setting, float value) { setInternalParameter (InternalParameterMap::indexOf (setting), value); }
 
     /** What the internal settings drive, on the processor's objects. */
     class InternalStages : public InternalParameters::Stages
@@ -427,7 +439,8 @@ private:
     std::atomic<float> effectiveHiss { 0.0f }, effectiveLowBias { 0.0f }, effectiveHighBias { 0.0f },
         effectiveWow { 10.0f }, effectiveFlutter { 10.0f };
 
-    // Integer copies of Tape SW, Formula SW and IPS SW the chain runs with (applyTapeSwitchesNow).
+    // Integer copies of Tape SW, Formula SW and IPS SW the chain runs with (applyTapeSwitchesNow),
+    // in TapeSwitch order.
     std::array<std::atomic<int>, 3> tapeSwitchState {};
 
     juce::AudioProcessorValueTreeState parameters;

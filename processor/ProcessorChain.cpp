@@ -34,7 +34,7 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer)
     workBuffer.makeCopyOf (buffer, true);
     auto& work = workBuffer;
 
-    const bool tapeBlock = tapeSwitchState[0].load (std::memory_order_relaxed) == 0;
+    const bool tapeBlock = tapeBlockRuns();
 
     gainRamps[0]->process (work);
     updateVuLevel (work, 0, vuLevels[0]);
@@ -58,20 +58,20 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer)
     if (tapeBlock)
         processTapeBlockFirstPart (work, sidechain);
 
-    if (internalValue (69) > 2.0f)
+    if (stageValue (StageSetting::filterStageMode) > 2.0f)
         processFilterStage (work);
 
-    if (internalValue (68) != 0.0f)
+    if (stageValue (StageSetting::midSideSwitch) != 0.0f)
         processMidSideStage (work);
 
     if (tapeBlock)
         processTapeBlockSecondPart (work);
 
     // While the tape block is out, the limiter runs at 0 dB.
-    if (tapeSwitchState[0].load (std::memory_order_relaxed) == 1 && internalValue (75) != 0.0f)
-        setInternalParameter (75, 0.0f);
+    if (tapeSwitch (TapeSwitch::tape) == 1 && stageValue (StageSetting::limiterThreshold) != 0.0f)
+        setStageSetting (StageSetting::limiterThreshold, 0.0f);
 
-    if (internalValue (74) != 0.0f)
+    if (stageValue (StageSetting::limiterSwitch) != 0.0f)
         processBWLimiter (work);
 
     if (tapeBlock)
@@ -80,7 +80,7 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer)
     if (shelfPositionValue.load() == 0.0f)
         processShelves (work);
 
-    if (tapeBlock && internalValue (79) == 1.0f && mainBusIsStereo())
+    if (tapeBlock && stageValue (StageSetting::widthStagePosition) == 1.0f && mainBusIsStereo())
         processStereoStage (work);
 
     if (tapeBlock)
@@ -97,7 +97,7 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer)
 
 void PluginProcessor::applyDimmingAndPolarity (juce::AudioBuffer<double>& buffer) noexcept
 {
-    if (tapeSwitchState[0].load (std::memory_order_relaxed) == 0 && ! isNonRealtime())
+    if (tapeBlockRuns() && ! isNonRealtime())
         buffer.applyGain ((double) dimGain.load (std::memory_order_relaxed));
 
     if (polarityValue.load() != 0.0f)
@@ -133,8 +133,8 @@ void PluginProcessor::processShelves (juce::AudioBuffer<double>& work)
 void PluginProcessor::processTapeBlockFirstPart (juce::AudioBuffer<double>& work,
                                                  const juce::AudioBuffer<double>& sidechain)
 {
-    const int formula = tapeSwitchState[1].load (std::memory_order_relaxed);
-    const int speed = tapeSwitchState[2].load (std::memory_order_relaxed);
+    const int formula = tapeSwitch (TapeSwitch::formula);
+    const int speed = tapeSwitch (TapeSwitch::speed);
 
     if (lofiSwitchValue.load() != 0.0f)
     {
@@ -155,7 +155,7 @@ void PluginProcessor::processTapeBlockFirstPart (juce::AudioBuffer<double>& work
         for (auto& shelf : biasHighShelves)
             shelf.process (work);
 
-    if (internalValue (67) != 0.0f)
+    if (stageValue (StageSetting::tapeEngineSwitch) != 0.0f)
         tapeEngine.process (work);
 
     // Modulation SW acts through the units' own bypass.
@@ -182,7 +182,7 @@ void PluginProcessor::processTapeBlockSecondPart (juce::AudioBuffer<double>& wor
 
     setSideGainTarget();
 
-    if (internalValue (79) == 0.0f && mainBusIsStereo())
+    if (stageValue (StageSetting::widthStagePosition) == 0.0f && mainBusIsStereo())
         processStereoStage (work);
 }
 
@@ -194,8 +194,7 @@ void PluginProcessor::processTapeBlockThirdPart (juce::AudioBuffer<double>& work
     if (tapeFormulaValue.load() == 0.0f)
         formulaTrims[1]->process (work);
 
-    applyTrim (work, outputTrimGain (tapeSwitchState[1].load (std::memory_order_relaxed),
-                                     tapeSwitchState[2].load (std::memory_order_relaxed)));
+    applyTrim (work, outputTrimGain (tapeSwitch (TapeSwitch::formula), tapeSwitch (TapeSwitch::speed)));
 }
 
 void PluginProcessor::processHiss (juce::AudioBuffer<double>& work)
@@ -225,8 +224,8 @@ void PluginProcessor::processHiss (juce::AudioBuffer<double>& work)
 
 void PluginProcessor::setSideGainTarget()
 {
-    float offsetDb = internalValue (78);
-    if (internalValue (80) != 0.0f)
+    float offsetDb = stageValue (StageSetting::sideGain);
+    if (stageValue (StageSetting::widthFollowsGainReduction) != 0.0f)
     {
         const auto reduction = (float) bwLimiterGainReduction.getCurrentValue();
         offsetDb = offsetDb + (offsetDb / goldenRatio) * juce::jlimit (0.0f, 2.0f, reduction) * 0.5f;
@@ -269,7 +268,7 @@ void PluginProcessor::processFilterStage (juce::AudioBuffer<double>& work)
         for (int c = 0; c < pairChannels; ++c)
             filterStageShaper->tick (copy.getWritePointer (c) + i, c);
 
-    const float mode = internalValue (69);
+    const float mode = stageValue (StageSetting::filterStageMode);
     if (mode == 1.0f || mode == 2.0f || mode == 3.0f || mode == 4.0f)
     {
         filterStageHighPass->process (copy);
@@ -292,7 +291,7 @@ void PluginProcessor::processTapeBiasStage (juce::AudioBuffer<double>& work)
 {
     biasPeak->process (work);
     tapeBiasEQs[0]->process (work);
-    if (! biasPeak->isBypassed() && internalValue (73) != 0.0f)
+    if (! biasPeak->isBypassed() && stageValue (StageSetting::biasAmount) != 0.0f)
         tapeBiasEQs[1]->process (work);
     biasHighPass->process (work);
 }

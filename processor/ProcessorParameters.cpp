@@ -285,6 +285,7 @@ void PluginProcessor::applyTapeSwitches()
 
 void PluginProcessor::applyTapeSwitchesNow()
 {
+    // In TapeSwitch order: tape, formula, speed.
     const std::atomic<float>* values[] = { &tapeModeValue, &tapeFormulaValue, &tapeSpeedValue };
     for (size_t k = 0; k < 3; ++k)
     {
@@ -308,7 +309,7 @@ void PluginProcessor::applyTapeSwitchesNow()
     }
 
     // The 456 formula at 15 ips has a touch more top.
-    const bool brightFormula = tapeSwitchState[1].load() == 0 && tapeSwitchState[2].load() == 0;
+    const bool brightFormula = tapeSwitch (TapeSwitch::formula) == 0 && tapeSwitch (TapeSwitch::speed) == 0;
     const double shelfGain = brightFormula ? 1.01601 : 1.0;
     tapeHighShelf.setGain (shelfGain, shelfGain);
 }
@@ -344,8 +345,8 @@ void PluginProcessor::updateLatency()
 
 void PluginProcessor::updateTapeBiasEQs (float leftOffset, float rightOffset)
 {
-    const float base = internalValue (72);
-    const float amount = internalValue (73);
+    const float base = stageValue (StageSetting::biasFrequency);
+    const float amount = stageValue (StageSetting::biasAmount);
     const float lowBias = effectiveLowBias.load();
 
     const float sign = lowBias > 0.0f ? -1.0f : 1.0f;

@@ -132,7 +132,7 @@ void PluginProcessor::prepareGainRamps()
     gainRamps[1]->setGain (gainOfDb (outputValue.load()));
     // The side gain starts where the stereo stage will hold it, so the first block after
     // preparation does not glide from the Output gain.
-    gainRamps[2]->setGain (gainOfDb (internalValue (78)));
+    gainRamps[2]->setGain (gainOfDb (stageValue (StageSetting::sideGain)));
 }
 
 void PluginProcessor::prepareFilterStage (const juce::dsp::ProcessSpec& spec)
@@ -167,7 +167,7 @@ void PluginProcessor::prepareTapeBiasStage (const juce::dsp::ProcessSpec& spec)
 void PluginProcessor::resetBWLimiter()
 {
     bwLimiter->reset();
-    bwLimiter->thresholdDb.store ((double) internalValue (75));
+    bwLimiter->thresholdDb.store ((double) stageValue (StageSetting::limiterThreshold));
     bwLimiter->update();
     bwLimiter->releaseMs.store (10.0);
     bwLimiter->update();

@@ -13,6 +13,8 @@ namespace
     using probe::prepared;
     using probe::run;
     using probe::setParameter;
+    using Stage = ProcessorProbe::Stage;
+    using TapeSwitch = ProcessorProbe::TapeSwitch;
 
     double gainOfDb (double db) { return std::pow (10.0, db / 20.0); }
 
@@ -50,9 +52,10 @@ TEST (Chain, TapeSwitchOnFromTheStartLeavesOnlyGainsAndShelves)
     auto output = input;
     run (*p, output, 256);
 
-    EXPECT_EQ (probe.tapeSwitch (0), 1);
-    for (int index : { 67, 68, 69, 74, 75 })
-        EXPECT_EQ (probe.internal (index), 0.0f) << "index " << index;
+    EXPECT_EQ (probe.tapeSwitch (TapeSwitch::tape), 1);
+    for (auto setting : { Stage::tapeEngineSwitch, Stage::midSideSwitch, Stage::filterStageMode,
+                          Stage::limiterSwitch, Stage::limiterThreshold })
+        EXPECT_EQ (probe.internal (setting), 0.0f) << "index " << InternalParameterMap::indexOf (setting);
 
     const double gain = (double) (float) gainOfDb (6.0) * (double) (float) gainOfDb (-3.0);
     for (int c = 0; c < 2; ++c)
@@ -66,22 +69,22 @@ TEST (Chain, TapeSwitchedOnAfterTheTapeBlockRanSetsTheLimiterThresholdBackOnce)
     ProcessorProbe probe (*p);
     auto loud = testsignals::noise (512 * 8, 2, 0.9, 8);
     run (*p, loud, 512);
-    EXPECT_EQ (probe.internal (67), 1.0f);
-    EXPECT_EQ (probe.internal (74), 1.0f);
+    EXPECT_EQ (probe.internal (Stage::tapeEngineSwitch), 1.0f);
+    EXPECT_EQ (probe.internal (Stage::limiterSwitch), 1.0f);
 
-    probe.setInternal (75, -4.0f);
+    probe.setInternal (Stage::limiterThreshold, -4.0f);
     setParameter (*p, ids::tapeMode, 1.0f); // with the dimming option on, this fades first
     for (int tick = 0; tick < 5; ++tick)
         p->timerCallback (PluginProcessor::dimDownTimer);
     auto block = testsignals::noise (512, 2, 0.5, 9);
     run (*p, block, 512);
 
-    EXPECT_EQ (probe.tapeSwitch (0), 1);
-    EXPECT_EQ (probe.internal (75), 0.0f);
+    EXPECT_EQ (probe.tapeSwitch (TapeSwitch::tape), 1);
+    EXPECT_EQ (probe.internal (Stage::limiterThreshold), 0.0f);
     // The last morph settings stay: limiter, filter stage and mid/side stage keep running.
-    EXPECT_EQ (probe.internal (74), 1.0f);
-    EXPECT_GT (probe.internal (69), 2.0f);
-    EXPECT_EQ (probe.internal (68), 1.0f);
+    EXPECT_EQ (probe.internal (Stage::limiterSwitch), 1.0f);
+    EXPECT_GT (probe.internal (Stage::filterStageMode), 2.0f);
+    EXPECT_EQ (probe.internal (Stage::midSideSwitch), 1.0f);
 }
 
 TEST (Chain, PolarityFlipIsExact)
@@ -162,7 +165,7 @@ TEST (Chain, FilterStageFeedsEachChannelTheOthersCopyFarBelow)
     {
         auto p = prepared (48000.0, 4800);
         ProcessorProbe probe (*p);
-        probe.setInternal (69, c.mode);
+        probe.setInternal (Stage::filterStageMode, c.mode);
         EXPECT_DOUBLE_EQ (probe.filterStageLevelDb(), c.levelDb);
 
         // Left carries a 1 kHz tone, right is silent: the right channel receives the tone.
@@ -182,7 +185,7 @@ TEST (Chain, FilterStageFeedsEachChannelTheOthersCopyFarBelow)
     // Mono receives nothing; a third channel is neither read nor written.
     auto mono = prepared (48000.0, 512, 1);
     ProcessorProbe monoProbe (*mono);
-    monoProbe.setInternal (69, 3.0f);
+    monoProbe.setInternal (Stage::filterStageMode, 3.0f);
     auto block = testsignals::noise (512, 1, 0.5, 4);
     const auto before = block;
     monoProbe.filterStage (block);
@@ -190,7 +193,7 @@ TEST (Chain, FilterStageFeedsEachChannelTheOthersCopyFarBelow)
 
     auto p = prepared (48000.0, 512);
     ProcessorProbe probe (*p);
-    probe.setInternal (69, 3.0f);
+    probe.setInternal (Stage::filterStageMode, 3.0f);
     auto three = testsignals::noise (512, 3, 0.5, 6);
     const auto threeBefore = three;
     probe.filterStage (three);
@@ -204,7 +207,7 @@ TEST (Chain, LimiterMeterJumpsUpAndFallsOverTwoSeconds)
     const int blockSize = 480;
     auto p = prepared (rate, blockSize);
     ProcessorProbe probe (*p);
-    probe.setInternal (75, -6.0f);
+    probe.setInternal (Stage::limiterThreshold, -6.0f);
 
     auto loud = testsignals::sine (100.0, rate, blockSize * 10, 2, 1.0);
     for (int start = 0; start < loud.getNumSamples(); start += blockSize)
@@ -262,13 +265,13 @@ TEST (Chain, SideGainFollowsTheMorphAndTheLimiter)
     auto p = prepared (48000.0, 512);
     ProcessorProbe probe (*p);
 
-    probe.setInternal (78, 2.24f);
+    probe.setInternal (Stage::sideGain, 2.24f);
     probe.sideGain();
     EXPECT_FLOAT_EQ (probe.sideGainTarget(), std::pow (10.0f, 2.24f / 20.0f));
 
     // Following the limiter: o + (o / 1.618) x clamp (reduction, 0, 2) x 0.5, from the last block.
-    probe.setInternal (80, 1.0f);
-    probe.setInternal (75, -6.0f);
+    probe.setInternal (Stage::widthFollowsGainReduction, 1.0f);
+    probe.setInternal (Stage::limiterThreshold, -6.0f);
     auto loud = testsignals::sine (100.0, 48000.0, 512, 2, 1.0);
     probe.limiter (loud);
     const auto reduction = (float) p->getBWLimiterGainReduction();
@@ -277,7 +280,7 @@ TEST (Chain, SideGainFollowsTheMorphAndTheLimiter)
     const float o = 2.24f + (2.24f / 1.618f) * juce::jlimit (0.0f, 2.0f, reduction) * 0.5f;
     EXPECT_FLOAT_EQ (probe.sideGainTarget(), std::pow (10.0f, o / 20.0f));
 
-    probe.setInternal (78, -150.0f);
+    probe.setInternal (Stage::sideGain, -150.0f);
     probe.sideGain();
     EXPECT_EQ (probe.sideGainTarget(), 0.0f);
 }
@@ -299,7 +302,7 @@ TEST (Chain, KeptScratchStorageChangesNoBit)
         run (*p, signal, 256);
 
         // The stages on their own too, in the modes the morph does not pick.
-        probe.setInternal (69, 5.0f);
+        probe.setInternal (Stage::filterStageMode, 5.0f);
         for (int start = 0; start < 256 * 4; start += 256)
         {
             juce::AudioBuffer<double> view (signal.getArrayOfWritePointers(), 2, start, 256);

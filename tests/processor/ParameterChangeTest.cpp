@@ -12,6 +12,7 @@ namespace
     using probe::prepared;
     using probe::run;
     using probe::setParameter;
+    using TapeSwitch = ProcessorProbe::TapeSwitch;
 
     void oneBlock (PluginProcessor& p, int blockSize = 256)
     {
@@ -152,7 +153,7 @@ TEST (ParameterChanges, TapeSwitchFadesDownSwitchesAndFadesUp)
         p->timerCallback (PluginProcessor::dimDownTimer);
         EXPECT_NEAR (p->getDimGain(), expected, 1.0e-6f);
         oneBlock (*p);
-        EXPECT_EQ (probe.tapeSwitch (1), 0) << "the old formula plays while the fade goes down";
+        EXPECT_EQ (probe.tapeSwitch (TapeSwitch::formula), 0) << "the old formula plays while the fade goes down";
     }
 
     p->timerCallback (PluginProcessor::dimDownTimer);
@@ -160,7 +161,7 @@ TEST (ParameterChanges, TapeSwitchFadesDownSwitchesAndFadesUp)
     EXPECT_FALSE (probe.timerRunning (PluginProcessor::dimDownTimer));
     EXPECT_TRUE (probe.timerRunning (PluginProcessor::dimUpTimer));
     oneBlock (*p);
-    EXPECT_EQ (probe.tapeSwitch (1), 1);
+    EXPECT_EQ (probe.tapeSwitch (TapeSwitch::formula), 1);
     EXPECT_EQ (probe.tapeShelfGain(), 1.0); // the bright shelf belongs to 456 at 15 ips only
 
     for (int tick = 0; tick < 5; ++tick)
@@ -173,7 +174,7 @@ TEST (ParameterChanges, TapeSwitchFadesDownSwitchesAndFadesUp)
     setParameter (*p, ids::tapeSpeed, 1.0f);
     EXPECT_FALSE (probe.timerRunning (PluginProcessor::dimDownTimer));
     oneBlock (*p);
-    EXPECT_EQ (probe.tapeSwitch (2), 1);
+    EXPECT_EQ (probe.tapeSwitch (TapeSwitch::speed), 1);
     EXPECT_EQ (p->getDimGain(), 1.0f);
     EXPECT_FLOAT_EQ (probe.formulaTrimTarget (0), std::pow (10.0f, -0.45f));
     EXPECT_FLOAT_EQ (probe.formulaTrimTarget (1), std::pow (10.0f, 0.45f));
@@ -189,8 +190,8 @@ TEST (ParameterChanges, ReplaysSwitchAtOnceAndDoNotMarkThePresetModified)
     p->modifiedPending = false;
 
     p->prepareToPlay (44100.0, 512);
-    EXPECT_EQ (probe.tapeSwitch (0), 1);
-    EXPECT_EQ (probe.tapeSwitch (2), 1);
+    EXPECT_EQ (probe.tapeSwitch (TapeSwitch::tape), 1);
+    EXPECT_EQ (probe.tapeSwitch (TapeSwitch::speed), 1);
     EXPECT_EQ (p->getDimGain(), 1.0f);
     EXPECT_FALSE (p->modifiedPending.load());
     // Preparation leaves no glide behind: the trims start where they stay.
@@ -223,8 +224,8 @@ TEST (ParameterChanges, RestoreFollowedAtOnceByAudioUsesTheRestoredSwitches)
     p->setStateInformation (state.getData(), (int) state.getSize());
     oneBlock (*p);
 
-    EXPECT_EQ (probe.tapeSwitch (0), 1);
-    EXPECT_EQ (probe.tapeSwitch (1), 1);
+    EXPECT_EQ (probe.tapeSwitch (TapeSwitch::tape), 1);
+    EXPECT_EQ (probe.tapeSwitch (TapeSwitch::formula), 1);
     EXPECT_FALSE (probe.timerRunning (PluginProcessor::dimDownTimer));
 }
 

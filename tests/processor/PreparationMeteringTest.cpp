@@ -9,6 +9,7 @@ namespace
     using probe::prepared;
     using probe::run;
     using probe::setParameter;
+    using Stage = ProcessorProbe::Stage;
 
     juce::AudioBuffer<double> tone (double amplitude, int samples, int channels = 2)
     {
@@ -40,8 +41,8 @@ TEST (Preparation, AnEmptyLevelHistorySendsNothing)
     ProcessorProbe probe (*p);
     auto block = testsignals::noise (40000, 2, 0.5, 2);
     run (*p, block, 40000);
-    EXPECT_EQ (probe.internal (67), 0.0f);
-    EXPECT_EQ (probe.internal (74), 0.0f);
+    EXPECT_EQ (probe.internal (Stage::tapeEngineSwitch), 0.0f);
+    EXPECT_EQ (probe.internal (Stage::limiterSwitch), 0.0f);
     EXPECT_TRUE (testsignals::allFinite (block));
 }
 
@@ -125,7 +126,7 @@ TEST (Preparation, SideGainStartsAtItsOwnValueAfterPreparation)
     auto p = std::make_unique<PluginProcessor>();
     ProcessorProbe probe (*p);
     setParameter (*p, ids::output, 12.0f);
-    probe.setInternal (78, 2.24f);
+    probe.setInternal (Stage::sideGain, 2.24f);
     p->prepareToPlay (48000.0, 512);
     EXPECT_FLOAT_EQ (probe.sideGainStart(), std::pow (10.0f, 0.05f * 2.24f));
 }

@@ -12,9 +12,12 @@ class ProcessorProbe
 public:
     explicit ProcessorProbe (PluginProcessor& processor) : p (processor) {}
 
-    int tapeSwitch (int k) const { return p.tapeSwitchState[(size_t) k].load(); }
-    float internal (int index) const { return p.internalValue (index); }
-    void setInternal (int index, float value) { p.setInternalParameter (index, value); }
+    using TapeSwitch = PluginProcessor::TapeSwitch;
+    using Stage = InternalParameterMap::StageSetting;
+
+    int tapeSwitch (TapeSwitch which) const { return p.tapeSwitch (which); }
+    float internal (Stage setting) const { return p.stageValue (setting); }
+    void setInternal (Stage setting, float value) { p.setStageSetting (setting, value); }
     void applyPendingSettings() { p.applyPendingSettings(); }
 
     float bandSetting (int band, int index) const { return p.bands[(size_t) band].getParameter (index); }
