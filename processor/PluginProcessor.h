@@ -258,9 +258,15 @@ private:
     void beginBlock (int numSamples);
     void processInternal (juce::AudioBuffer<double>& buffer);
     void processChain (juce::AudioBuffer<double>& buffer);
-    void processTapeBlockFirstPart (juce::AudioBuffer<double>& work, const juce::AudioBuffer<double>& sidechain);
-    void processTapeBlockSecondPart (juce::AudioBuffer<double>& work);
-    void processTapeBlockThirdPart (juce::AudioBuffer<double>& work);
+    // The tape block's three stretches, in chain order.
+    /** Lo-fi equaliser, input trim, the five bands, the level morph, bias high shelves, tape
+        engine, wow and flutter, and the two tape echoes. */
+    void processBandsEngineAndEchoes (juce::AudioBuffer<double>& work, const juce::AudioBuffer<double>& sidechain);
+    /** Bias low shelves, the tape-bias stage, the two saturators, the post-drive peak, the side
+        gain's target and (in its early position) the stereo stage. */
+    void processBiasDriveAndSideGain (juce::AudioBuffer<double>& work);
+    /** Hiss, the formula trim after the tape block and the output trim. */
+    void processHissAndTrims (juce::AudioBuffer<double>& work);
     void processShelves (juce::AudioBuffer<double>& work);
     void processFilterStage (juce::AudioBuffer<double>& work);
     void processTapeBiasStage (juce::AudioBuffer<double>& work);

@@ -56,7 +56,7 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer)
     const auto& sidechain = sidechainScratch.copyOf (work);
 
     if (tapeBlock)
-        processTapeBlockFirstPart (work, sidechain);
+        processBandsEngineAndEchoes (work, sidechain);
 
     if (stageValue (StageSetting::filterStageMode) > 2.0f)
         processFilterStage (work);
@@ -65,7 +65,7 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer)
         processMidSideStage (work);
 
     if (tapeBlock)
-        processTapeBlockSecondPart (work);
+        processBiasDriveAndSideGain (work);
 
     // While the tape block is out, the limiter runs at 0 dB.
     if (tapeSwitch (TapeSwitch::tape) == 1 && stageValue (StageSetting::limiterThreshold) != 0.0f)
@@ -84,7 +84,7 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer)
         processStereoStage (work);
 
     if (tapeBlock)
-        processTapeBlockThirdPart (work);
+        processHissAndTrims (work);
 
     gainRamps[1]->process (work);
 
@@ -130,8 +130,8 @@ void PluginProcessor::processShelves (juce::AudioBuffer<double>& work)
         highShelfFilter.process (work);
 }
 
-void PluginProcessor::processTapeBlockFirstPart (juce::AudioBuffer<double>& work,
-                                                 const juce::AudioBuffer<double>& sidechain)
+void PluginProcessor::processBandsEngineAndEchoes (juce::AudioBuffer<double>& work,
+                                                   const juce::AudioBuffer<double>& sidechain)
 {
     const int formula = tapeSwitch (TapeSwitch::formula);
     const int speed = tapeSwitch (TapeSwitch::speed);
@@ -170,7 +170,7 @@ void PluginProcessor::processTapeBlockFirstPart (juce::AudioBuffer<double>& work
     tapeEchoes[1]->process (work);
 }
 
-void PluginProcessor::processTapeBlockSecondPart (juce::AudioBuffer<double>& work)
+void PluginProcessor::processBiasDriveAndSideGain (juce::AudioBuffer<double>& work)
 {
     if (lowBiasSwitchValue.load() != 0.0f)
         for (auto& shelf : biasLowShelves)
@@ -186,7 +186,7 @@ void PluginProcessor::processTapeBlockSecondPart (juce::AudioBuffer<double>& wor
         processStereoStage (work);
 }
 
-void PluginProcessor::processTapeBlockThirdPart (juce::AudioBuffer<double>& work)
+void PluginProcessor::processHissAndTrims (juce::AudioBuffer<double>& work)
 {
     if (effectiveHiss.load() > 0.0f)
         processHiss (work);
