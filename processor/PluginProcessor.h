@@ -23,6 +23,7 @@
 #include "PresetStore.h"
 #include "ScratchBuffer.h"
 #include "SubProcessor.h"
+#include "SwitchFade.h"
 #include "TapeBiasEQ.h"
 #include "TapeEngine.h"
 #include "VuMeterRamp.h"
@@ -268,6 +269,9 @@ private:
     /** Hiss, the formula trim after the tape block and the output trim. */
     void processHissAndTrims (juce::AudioBuffer<double>& work);
     void processShelves (juce::AudioBuffer<double>& work);
+    /** The echo under DLY SW: fades its send in and out, lets its tails ring out after DLY SW
+        goes off, and stops once they have died away. */
+    void processUserEcho (juce::AudioBuffer<double>& work);
     void processFilterStage (juce::AudioBuffer<double>& work);
     void processTapeBiasStage (juce::AudioBuffer<double>& work);
     void processStereoStage (juce::AudioBuffer<double>& work);
@@ -475,6 +479,10 @@ private:
     std::unique_ptr<LatencyBuffer> bypassDelay;
     StkContext dspContext;
     std::array<std::unique_ptr<K_614>, 2> tapeEchoes; // [0] under DLY SW, [1] always
+    SwitchFade echoSend;                 // what the echo under DLY SW hears (audio thread)
+    bool echoRunning = false;            // it runs while DLY SW is on or its tails ring
+    int echoQuietSamples = 0;            // how long its ringing tail has been below the floor
+    juce::AudioBuffer<double> echoSendBuffer;
     std::array<std::unique_ptr<GainRamp>, 3> gainRamps; // [0] Input, [1] Output, [2] side gain
     juce::AudioBuffer<double> stereoMidBuffer, stereoSideBuffer;
 

@@ -80,6 +80,13 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     // No block runs during preparation, so the replayed settings go to the objects here: the
     // first block already runs with them.
     applyPendingSettings();
+
+    // The echo under DLY SW starts as the switch stands.
+    const bool delayOn = delaySwitchValue.load() != 0.0f;
+    echoSend.prepare (sampleRate, samplesPerBlock);
+    echoSend.jumpTo (delayOn);
+    echoRunning = delayOn;
+    echoQuietSamples = 0;
     updateLatency();
 }
 
@@ -93,6 +100,7 @@ void PluginProcessor::prepareScratch (const juce::dsp::ProcessSpec& spec)
     floatPathBuffer.setSize (channels, samples, false, true, false);
     stereoMidBuffer.setSize (channels, samples, false, true, false);
     stereoSideBuffer.setSize (channels, samples, false, true, false);
+    echoSendBuffer.setSize (channels, samples, false, true, false);
     sidechainScratch.prepare (channels, samples);
     filterStageScratch.prepare (channels, samples);
 }
