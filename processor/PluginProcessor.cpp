@@ -10,7 +10,7 @@
 
 namespace
 {
-    // Often enough that a fade requested from the audio thread starts without an audible lag.
+    // Often enough that work requested from the audio thread is done without a noticeable lag.
     constexpr int requestTimerIntervalMs = 10;
 }
 
@@ -82,7 +82,7 @@ PluginProcessor::~PluginProcessor()
     // while the members below are destroyed.
     {
         const juce::MessageManagerLock lock;
-        for (int id : { (int) modifiedMarkerTimer, (int) requestTimer, (int) dimDownTimer, (int) dimUpTimer, (int) vuTimer })
+        for (int id : { (int) modifiedMarkerTimer, (int) requestTimer, (int) vuTimer })
             stopTimer (id);
     }
 
@@ -247,6 +247,11 @@ void PluginProcessor::beginBlock (int numSamples)
     // Settings changed since the last block reach the objects first, so a new echo blend starts
     // its glide with this block's advance.
     applyPendingSettings();
+
+    // The dimming transition moves with the audio: the switch falls due within this block.
+    if (dimming.beginBlock (numSamples))
+        applyTapeSwitchesNow();
+    dimGain.store (dimming.currentGain(), std::memory_order_relaxed);
 
     // The echoes read their blend once per block, at the end of the block they process.
     for (auto& echo : tapeEchoes)

@@ -10,6 +10,7 @@
 
 #include "API5500.h"
 #include "BWLimiter.h"
+#include "DimmingSequence.h"
 #include "DryWetStage.h"
 #include "DualDrive.h"
 #include "GainRamp.h"
@@ -204,7 +205,8 @@ public:
     float getVuLevel (int side, int channel);
     /** The bandwidth limiter's gain reduction in dB (jumps up, falls over 2 s of audio). */
     double getBWLimiterGainReduction() const noexcept { return bwLimiterGainReductionDb.load (std::memory_order_relaxed); }
-    /** The output gain of the audio dimming transition (1 when none runs). */
+    /** The output gain of the audio dimming transition at the end of the last block (1 when none
+        runs). */
     float getDimGain() const noexcept { return dimGain.load (std::memory_order_relaxed); }
 
     //==============================================================================
@@ -225,8 +227,6 @@ public:
     {
         modifiedMarkerTimer = 1,    ///< writes the modified marker (preset bar)
         requestTimer = 2,           ///< carries out work the audio thread asked for
-        dimDownTimer = 15,          ///< audio dimming: fade down, then switch
-        dimUpTimer = 16,            ///< audio dimming: fade up
         vuTimer = 17                ///< moves the VU meters
     };
 
@@ -341,7 +341,6 @@ private:
     /** Takes Tape SW, Formula SW and IPS SW over into tapeSwitchState, restarts the morph's
         history and sets the trims and the tape shelf. Audio thread (or preparation). */
     void applyTapeSwitchesNow();
-    void startDimTransition();
     void updateLatency();
     void updateTapeBiasEQs (float leftOffset, float rightOffset);
     static float echoSpeedToSeconds (int index) noexcept;
@@ -371,7 +370,8 @@ private:
         pendingTapeBias       = 1u << 11,
         pendingBiasLowShelves = 1u << 12,
         pendingBiasHighShelves = 1u << 13,
-        pendingTapeSwitches   = 1u << 14
+        pendingTapeSwitches   = 1u << 14,
+        pendingDimTransition  = 1u << 15
     };
     void requestSetting (std::uint32_t bits) noexcept;
     /** Applies every requested setting. Audio thread at block start, or preparation. */
@@ -387,7 +387,6 @@ private:
     void queueHissDimOptionWrite();
     enum MessageThreadWork : std::uint32_t
     {
-        workDimTransition = 1u << 0,
         workHissDimOption = 1u << 1,
         workLatency = 1u << 2
     };
@@ -521,7 +520,8 @@ private:
     std::atomic<float> fxDimEnabled { 1.0f };
     const int fxDimDefault = 1;
     const float dimTargetDb = -6.0f;
-    std::atomic<float> dimGain { 1.0f };
+    std::atomic<float> dimGain { 1.0f };      // the sequence's gain at the end of the last block, for readers
+    DimmingSequence dimming;                 // audio thread
     std::atomic<bool> hostIsPlaying { false };
     std::array<std::unique_ptr<GainRamp>, 2> formulaTrims; // around the tape block
 

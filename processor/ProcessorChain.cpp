@@ -102,8 +102,16 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer)
 
 void PluginProcessor::applyDimmingAndPolarity (juce::AudioBuffer<double>& buffer) noexcept
 {
-    if (tapeBlockRuns() && ! isNonRealtime())
-        buffer.applyGain ((double) dimGain.load (std::memory_order_relaxed));
+    if (tapeBlockRuns() && ! isNonRealtime() && dimming.dimsThisBlock())
+    {
+        const int n = buffer.getNumSamples();
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+        {
+            auto* x = buffer.getWritePointer (c);
+            for (int i = 0; i < n; ++i)
+                x[i] *= dimming.gain (i);
+        }
+    }
 
     if (polarityValue.load() != 0.0f)
         invertPolarity (buffer);

@@ -25,9 +25,7 @@ namespace
 
     float gainOfDb (float db) noexcept { return db <= -100.0f ? 0.0f : std::pow (10.0f, 0.05f * db); }
 
-    constexpr int dimTimerIntervalMs = 30;
     constexpr int modifiedMarkerIntervalMs = 1000;
-    constexpr float dimStep = 0.1f;
 
     // The switchable controls of the audition, in flag order.
     const juce::String* const switchableIds[] = {
@@ -94,11 +92,12 @@ void PluginProcessor::parameterChanged (const juce::String& id, float v)
     else if (id == ids::tapeSpeed || id == ids::tapeFormula || id == ids::tapeMode)
     {
         store();
-        // Replays switch at once; live changes fade around the switch when the option is on.
+        // Replays switch at once; live changes fade around the switch when the option is on. The
+        // fade is counted in processed audio, so a bounce switches where playback would.
         if (isReplaying() || fxDimEnabled.load() == 0.0f)
             applyTapeSwitches();
         else
-            requestMessageThreadWork (workDimTransition);
+            requestSetting (pendingDimTransition);
     }
     else if (id == ids::lofiSwitch)        { store(); resendMorphControl (Control::lofiSwitch); }
     else if (id == ids::lofiRange)         { store(); requestSetting (pendingLofi); }
@@ -188,6 +187,8 @@ void PluginProcessor::applyPendingSettings()
         updateTapeBiasEQs (0.0f, -1.0f);
     if ((bits & pendingTapeSwitches) != 0)
         applyTapeSwitchesNow();
+    if ((bits & pendingDimTransition) != 0)
+        dimming.start();
 }
 
 void PluginProcessor::applyEchoSettings (std::uint32_t bits)
@@ -314,12 +315,6 @@ void PluginProcessor::applyTapeSwitchesNow()
     tapeHighShelf.setGain (shelfGain, shelfGain);
 }
 
-void PluginProcessor::startDimTransition()
-{
-    stopTimer (dimUpTimer);
-    startTimer (dimDownTimer, dimTimerIntervalMs);
-}
-
 void PluginProcessor::updateLatency()
 {
     int samples = 0;
@@ -419,8 +414,6 @@ void PluginProcessor::runRequestedMessageThreadWork()
 {
     const auto work = pendingMessageThreadWork.exchange (0, std::memory_order_acq_rel);
 
-    if ((work & workDimTransition) != 0)
-        startDimTransition();
     if ((work & workHissDimOption) != 0)
         queueHissDimOptionWrite();
     if ((work & workLatency) != 0)
@@ -448,28 +441,6 @@ void PluginProcessor::timerCallback (int timerID)
         case requestTimer:
             runRequestedMessageThreadWork();
             break;
-
-        case dimDownTimer:
-        {
-            const float gain = juce::jlimit (0.0f, 1.0f, dimGain.load() - dimStep);
-            dimGain.store (gain);
-            if (gainOfDb (dimTargetDb) >= gain)
-            {
-                applyTapeSwitches();
-                stopTimer (dimDownTimer);
-                startTimer (dimUpTimer, dimTimerIntervalMs);
-            }
-            break;
-        }
-
-        case dimUpTimer:
-        {
-            const float gain = juce::jlimit (0.0f, 1.0f, dimGain.load() + dimStep);
-            dimGain.store (gain);
-            if (gain == 1.0f)
-                stopTimer (dimUpTimer);
-            break;
-        }
 
         case vuTimer:
             advanceVuMeters();

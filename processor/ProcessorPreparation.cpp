@@ -74,12 +74,16 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     readGlobalOptionsAtPreparation();
     prepareScratch (spec);
+    dimming.prepare (sampleRate, samplesPerBlock);
+    dimGain.store (1.0f);
 
     replayAllParameters();
 
     // No block runs during preparation, so the replayed settings go to the objects here: the
     // first block already runs with them.
     applyPendingSettings();
+    // The replay has switched the tape switches at once: a transition asked for before it is over.
+    dimming.stop();
 
     // The echo under DLY SW starts as the switch stands.
     const bool delayOn = delaySwitchValue.load() != 0.0f;

@@ -74,10 +74,8 @@ TEST (Chain, TapeSwitchedOnAfterTheTapeBlockRanSetsTheLimiterThresholdBackOnce)
 
     probe.setInternal (Stage::limiterThreshold, -4.0f);
     setParameter (*p, ids::tapeMode, 1.0f); // with the dimming option on, this fades first
-    for (int tick = 0; tick < 5; ++tick)
-        p->timerCallback (PluginProcessor::dimDownTimer);
-    auto block = testsignals::noise (512, 2, 0.5, 9);
-    run (*p, block, 512);
+    auto fade = testsignals::noise (512 * 16, 2, 0.5, 9); // 170 ms: past the bottom of the fade
+    run (*p, fade, 512);
 
     EXPECT_EQ (probe.tapeSwitch (TapeSwitch::tape), 1);
     EXPECT_EQ (probe.internal (Stage::limiterThreshold), 0.0f);
@@ -107,8 +105,8 @@ TEST (Chain, PolarityFlipIsExact)
 
 TEST (Chain, DimmingActsInRealTimeWithTheTapeBlockOnly)
 {
-    struct Case { bool offline; int tape; double expectedGain; };
-    const Case cases[] = { { false, 0, 0.7 }, { true, 0, 1.0 }, { false, 1, 1.0 } };
+    struct Case { bool offline; int tape; bool dimmed; };
+    const Case cases[] = { { false, 0, true }, { true, 0, false }, { false, 1, false } };
 
     for (const auto& c : cases)
     {
@@ -117,20 +115,21 @@ TEST (Chain, DimmingActsInRealTimeWithTheTapeBlockOnly)
         if (c.tape == 1)
         {
             setParameter (*p, ids::tapeMode, 1.0f);
-            for (int tick = 0; tick < 5; ++tick) // the fade of that switch, to its bottom
-                p->timerCallback (PluginProcessor::dimDownTimer);
-            auto block = testsignals::noise (64, 2, 0.1, 1);
-            run (*p, block, 64);
+            p->prepareToPlay (48000.0, 64); // at once
         }
         p->setNonRealtime (c.offline);
-        probe.setDimGain (0.7f);
 
         auto block = testsignals::noise (64, 2, 0.5, 2);
         const auto before = block;
+        probe.beginDimmedBlock (64, 40); // 40 blocks into a transition
         probe.dimmingAndPolarity (block);
         for (int i = 0; i < 64; ++i)
-            ASSERT_EQ (block.getSample (0, i), before.getSample (0, i) * (double) (float) c.expectedGain)
+        {
+            const double gain = c.dimmed ? probe.dimmingGain (i) : 1.0;
+            ASSERT_EQ (block.getSample (0, i), before.getSample (0, i) * gain)
                 << "offline " << c.offline << " tape " << c.tape;
+        }
+        EXPECT_LT (probe.dimmingGain (63), 0.9);
     }
 }
 

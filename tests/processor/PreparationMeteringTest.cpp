@@ -82,8 +82,7 @@ TEST (Metering, PeakHandshakeReturnsAPendingValueOnce)
 {
     auto p = prepared (48000.0, 512);
     setParameter (*p, ids::tapeMode, 1.0f); // bypass the tape block: output = input
-    for (int tick = 0; tick < 5; ++tick)
-        p->timerCallback (PluginProcessor::dimDownTimer);
+    p->prepareToPlay (48000.0, 512);        // at once, without the switch's transition
 
     const double amplitude = std::sqrt (2.0) * std::pow (10.0, -9.0 / 20.0); // RMS -9 dB
     auto loud = tone (amplitude, 512 * 4);

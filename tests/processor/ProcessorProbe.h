@@ -30,7 +30,15 @@ public:
     float morphAverage() const { return p.levelMorph.getLastAverage(); }
     float effectiveHiss() const { return p.effectiveHiss.load(); }
     float fxDim() const { return p.fxDimEnabled.load(); }
-    void setDimGain (float g) { p.dimGain.store (g); }
+    /** Starts a dimming transition and moves it `blocksIn` blocks of numSamples along, then begins
+        one more block of that length (whose gains dimmingGain reads). */
+    void beginDimmedBlock (int numSamples, int blocksIn)
+    {
+        p.dimming.start();
+        for (int k = 0; k <= blocksIn; ++k)
+            p.dimming.beginBlock (numSamples);
+    }
+    double dimmingGain (int i) const { return p.dimming.gain (i); }
     bool timerRunning (int id) const { return p.isTimerRunning (id); }
 
     double lowShelfGain() const { return p.lowShelfFilter.getGain (0); }
