@@ -10,6 +10,7 @@ namespace
 {
     constexpr float bypassDelaySeconds = 0.0011f;
     constexpr int vuTimerIntervalMs = 50;
+    constexpr double gainRampMinimumSeconds = 0.005;
 
     float gainOfDb (float db) noexcept { return db <= -100.0f ? 0.0f : std::pow (10.0f, 0.05f * db); }
 }
@@ -140,6 +141,11 @@ void PluginProcessor::prepareTapeEchoes (const juce::dsp::ProcessSpec& spec)
 
 void PluginProcessor::prepareGainRamps()
 {
+    // A gain change never moves faster than over 5 ms, however short the host's blocks.
+    const int minimumRamp = (int) std::ceil (gainRampMinimumSeconds * currentSampleRate.load());
+    for (auto* ramp : { gainRamps[0].get(), gainRamps[1].get(), formulaTrims[0].get(), formulaTrims[1].get() })
+        ramp->setMinimumRampSamples (minimumRamp);
+
     gainRamps[0]->setGain (gainOfDb (inputValue.load()));
     gainRamps[1]->setGain (gainOfDb (outputValue.load()));
     // The side gain starts where the stereo stage will hold it, so the first block after

@@ -459,3 +459,45 @@ TEST (Chain, EveryParameterActsOnTheSound)
     }
     hissDimEnabled.store (0.0f);
 }
+
+TEST (Chain, GainChangesSpreadOverAtLeastFiveMilliseconds)
+{
+    // With the tape block out and the shelves off the chain is the Input and Output gains alone,
+    // so the output of a constant input traces the gain. A full block at 44.1 kHz ramps across
+    // the block as before; shorter blocks spread the change over 5 ms.
+    struct Case { double rate; int block; int rampSamples; };
+    const Case cases[] = { { 44100.0, 512, 512 }, { 44100.0, 64, 221 }, { 48000.0, 32, 240 },
+                           { 96000.0, 128, 480 }, { 192000.0, 64, 960 }, { 48000.0, 512, 512 } };
+    for (const auto& c : cases)
+    {
+        auto p = std::make_unique<PluginProcessor>();
+        for (const auto* id : { &ids::lowShelfSwitch, &ids::highShelfSwitch })
+            setParameter (*p, *id, 0.0f);
+        setParameter (*p, ids::tapeMode, 1.0f);
+        p->setPlayConfigDetails (2, 2, c.rate, c.block);
+        p->prepareToPlay (c.rate, c.block);
+
+        const int total = 8 * 1024;
+        auto signal = testsignals::constant (total, 2, 0.5);
+        const int change = 4 * c.block;
+        juce::AudioBuffer<double> before (signal.getArrayOfWritePointers(), 2, 0, change);
+        run (*p, before, c.block);
+        for (const auto* id : { &ids::input, &ids::output })
+            setParameter (*p, *id, 9.0f);
+        juce::AudioBuffer<double> after (signal.getArrayOfWritePointers(), 2, change, total - change);
+        run (*p, after, c.block);
+
+        const double start = signal.getSample (0, change - 1);
+        const double end = signal.getSample (0, total - 1);
+        ASSERT_GT (end, 2.0 * start);
+        int moving = 0;
+        for (int i = change; i < total; ++i)
+            moving += std::abs (signal.getSample (0, i) - end) > 1.0e-9 * end ? 1 : 0;
+        EXPECT_NEAR (moving, c.rampSamples, 1) << c.rate << " / " << c.block;
+        // No jump anywhere along the way.
+        double largestStep = 0.0;
+        for (int i = change; i < total; ++i)
+            largestStep = juce::jmax (largestStep, std::abs (signal.getSample (0, i) - signal.getSample (0, i - 1)));
+        EXPECT_LT (largestStep, 3.0 * (end - start) / c.rampSamples) << c.rate << " / " << c.block;
+    }
+}
