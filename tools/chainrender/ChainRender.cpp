@@ -2,7 +2,8 @@
 // k507_chainrender compare A B    prints, per scene, the largest difference between A's and B's renders
 //
 // Every scene holds its switches still and freezes the random sources (drift clock, seeds), so two
-// builds with the same steady sound give the same renders. Compare a build against the build of
+// builds with the same steady sound give the same renders. Each render starts with half a second of
+// silence, so what a build does in its first blocks after preparation (start-up) does not count. Compare a build against the build of
 // another branch to see what a change does to the steady sound.
 #include <juce_events/juce_events.h>
 
@@ -36,22 +37,26 @@ namespace
 
     juce::AudioBuffer<double> input (double rate)
     {
-        // Three seconds: a 1 kHz tone at -12 dBFS, then noise with a level step, then a 90 Hz tone.
-        const int n = (int) (3.0 * rate);
+        // Half a second of silence, then for three seconds: a 1 kHz tone at -12 dBFS, noise with a
+        // level step, a 90 Hz tone.
+        const int silence = (int) (0.5 * rate);
+        const int n = silence + (int) (3.0 * rate);
         juce::AudioBuffer<double> b (2, n);
         juce::Random random (17);
         for (int i = 0; i < n; ++i)
         {
-            const double t = (double) i / rate;
+            const double t = (double) (i - silence) / rate;
             double x;
-            if (t < 1.0)
+            if (t < 0.0)
+                x = 0.0;
+            else if (t < 1.0)
                 x = 0.25 * std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * t);
             else if (t < 2.0)
                 x = (t < 1.5 ? 0.05 : 0.5) * (2.0 * random.nextDouble() - 1.0);
             else
                 x = 0.7 * std::sin (2.0 * juce::MathConstants<double>::pi * 90.0 * t);
             b.setSample (0, i, x);
-            b.setSample (1, i, 0.8 * x + 0.05 * (2.0 * random.nextDouble() - 1.0));
+            b.setSample (1, i, t < 0.0 ? 0.0 : 0.8 * x + 0.05 * (2.0 * random.nextDouble() - 1.0));
         }
         return b;
     }
