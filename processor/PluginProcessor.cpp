@@ -24,6 +24,7 @@ PluginProcessor::PluginProcessor()
       parameters (*this, nullptr, juce::Identifier (ids::productCode), createParameterLayout()),
       outputMix (std::make_unique<DryWetStage>()),
       bypassDelay (std::make_unique<LatencyBuffer>()),
+      tapeOutDelay (std::make_unique<LatencyBuffer>()),
       filterStageSvf (std::make_unique<juce::dsp::StateVariableTPTFilter<double>>()),
       filterStageHighPass (std::make_unique<ModBiquad> (ModBiquad::highPass)),
       filterStageShaper (std::make_unique<K_652> (dspContext)),

@@ -476,6 +476,11 @@ private:
     std::array<WowFlutterUnit, 2> wowFlutterUnits; // [0] Mod. Mode on ("Slow"), [1] off
     float modulationLatencyMs = 1.1f;
     std::unique_ptr<LatencyBuffer> bypassDelay;
+    // While the tape block is out, the signal takes the delay the tape block would have given it,
+    // so the reported latency holds in every switch state (fed every block, so it never replays
+    // stale audio when the tape block goes out).
+    std::unique_ptr<LatencyBuffer> tapeOutDelay;
+    juce::AudioBuffer<double> tapeOutScratch;
     StkContext dspContext;
     std::array<std::unique_ptr<K_614>, 2> tapeEchoes; // [0] under DLY SW, [1] always
     SwitchFade echoSend;                 // what the echo under DLY SW hears (audio thread)

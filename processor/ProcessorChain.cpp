@@ -61,7 +61,22 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer)
     const auto& sidechain = sidechainScratch.copyOf (work);
 
     if (tapeBlock)
+    {
+        tapeOutScratch.makeCopyOf (work, true);
+        tapeOutDelay->process (tapeOutScratch);
         processBandsEngineAndEchoes (work, sidechain);
+    }
+    else
+    {
+        // The tape block's delay (its wow and flutter), so the latency holds with it out.
+        if (reportsModulationLatency())
+            tapeOutDelay->process (work);
+        else
+        {
+            tapeOutScratch.makeCopyOf (work, true);
+            tapeOutDelay->process (tapeOutScratch);
+        }
+    }
 
     if (stageValue (StageSetting::filterStageMode) > 2.0f)
         processFilterStage (work);

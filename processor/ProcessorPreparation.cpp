@@ -50,6 +50,8 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     bypassDelay->prepare (spec);
     bypassDelay->setLatencySeconds (bypassDelaySeconds);
+    tapeOutDelay->prepare (spec);
+    tapeOutDelay->setLatencySeconds (bypassDelaySeconds);
 
     dspContext.setSampleRate (sampleRate);
 
@@ -106,6 +108,7 @@ void PluginProcessor::prepareScratch (const juce::dsp::ProcessSpec& spec)
     stereoMidBuffer.setSize (channels, samples, false, true, false);
     stereoSideBuffer.setSize (channels, samples, false, true, false);
     echoSendBuffer.setSize (channels, samples, false, true, false);
+    tapeOutScratch.setSize (channels, samples, false, true, false);
     sidechainScratch.prepare (channels, samples);
     filterStageScratch.prepare (channels, samples);
 }

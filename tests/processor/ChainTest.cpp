@@ -57,10 +57,13 @@ TEST (Chain, TapeSwitchOnFromTheStartLeavesOnlyGainsAndShelves)
                           Stage::limiterSwitch, Stage::limiterThreshold })
         EXPECT_EQ (probe.internal (setting), 0.0f) << "index " << InternalParameterMap::indexOf (setting);
 
+    // Delayed by the latency the processor reports, as the tape block would delay it.
+    const int latency = p->getLatencySamples();
+    ASSERT_EQ (latency, 52);
     const double gain = (double) (float) gainOfDb (6.0) * (double) (float) gainOfDb (-3.0);
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < output.getNumSamples(); ++i)
-            ASSERT_NEAR (output.getSample (c, i), input.getSample (c, i) * gain, 1.0e-6) << c << ", " << i;
+            ASSERT_NEAR (output.getSample (c, i), i < latency ? 0.0 : input.getSample (c, i - latency) * gain, 1.0e-6) << c << ", " << i;
 }
 
 TEST (Chain, TapeSwitchedOnAfterTheTapeBlockRanSetsTheLimiterThresholdBackOnce)
@@ -462,7 +465,7 @@ TEST (Chain, EveryParameterActsOnTheSound)
 
 TEST (Chain, GainChangesSpreadOverAtLeastFiveMilliseconds)
 {
-    // With the tape block out and the shelves off the chain is the Input and Output gains alone,
+    // With the tape block out, the shelves off and no latency the chain is the Input and Output gains alone,
     // so the output of a constant input traces the gain. A full block at 44.1 kHz ramps across
     // the block as before; shorter blocks spread the change over 5 ms.
     struct Case { double rate; int block; int rampSamples; };
@@ -471,8 +474,8 @@ TEST (Chain, GainChangesSpreadOverAtLeastFiveMilliseconds)
     for (const auto& c : cases)
     {
         auto p = std::make_unique<PluginProcessor>();
-        for (const auto* id : { &ids::lowShelfSwitch, &ids::highShelfSwitch })
-            setParameter (*p, *id, 0.0f);
+        for (const auto* id : { &ids::lowShelfSwitch, &ids::highShelfSwitch, &ids::modulationSwitch })
+            setParameter (*p, *id, 0.0f); // no shelves, no latency
         setParameter (*p, ids::tapeMode, 1.0f);
         p->setPlayConfigDetails (2, 2, c.rate, c.block);
         p->prepareToPlay (c.rate, c.block);
@@ -500,4 +503,40 @@ TEST (Chain, GainChangesSpreadOverAtLeastFiveMilliseconds)
             largestStep = juce::jmax (largestStep, std::abs (signal.getSample (0, i) - signal.getSample (0, i - 1)));
         EXPECT_LT (largestStep, 3.0 * (end - start) / c.rampSamples) << c.rate << " / " << c.block;
     }
+}
+
+TEST (Chain, ReportedLatencyIsTheDelayInEverySwitchState)
+{
+    struct Setting { const juce::String* id; float value; };
+    struct State { const char* name; std::vector<Setting> settings; };
+    const State states[] = {
+        { "defaults", {} },
+        { "Tape SW on", { { &ids::tapeMode, 1.0f } } },
+        { "Modulation SW off", { { &ids::modulationSwitch, 0.0f } } },
+        { "Tape SW on, Modulation SW off", { { &ids::tapeMode, 1.0f }, { &ids::modulationSwitch, 0.0f } } },
+        { "Flange SW on", { { &ids::flange, 1.0f } } },
+        { "Tape SW on, Flange SW on", { { &ids::tapeMode, 1.0f }, { &ids::flange, 1.0f } } },
+    };
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+        for (const auto& state : states)
+        {
+            auto p = std::make_unique<PluginProcessor>();
+            for (const auto& s : state.settings)
+                setParameter (*p, *s.id, s.value);
+            p->setPlayConfigDetails (2, 2, rate, 512);
+            p->prepareToPlay (rate, 512);
+            ProcessorProbe (*p).makeReproducible();
+
+            // Without the tape block's filters the delay is exactly the reported one. With them (the
+            // defaults) the equalisers' phase moves the correlation's peak a few samples early:
+            // within 5 % of it.
+            const int n = (int) (2.5 * rate);
+            const auto input = testsignals::pinkNoise (n, 2, 0.3, 61);
+            auto output = input;
+            run (*p, output, 512);
+            const double delay = testsignals::delayOf (input, output, n / 5, n * 3 / 5, 400);
+            const int reported = p->getLatencySamples();
+            const bool filtered = state.settings.empty();
+            EXPECT_NEAR (delay, reported, filtered ? 0.05 * reported : 0.5) << state.name << " at " << rate;
+        }
 }

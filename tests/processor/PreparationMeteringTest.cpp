@@ -81,7 +81,8 @@ TEST (Metering, VuJumpsToALouderBlockAndFallsInFiveTicks)
 TEST (Metering, PeakHandshakeReturnsAPendingValueOnce)
 {
     auto p = prepared (48000.0, 512);
-    setParameter (*p, ids::tapeMode, 1.0f); // bypass the tape block: output = input
+    setParameter (*p, ids::tapeMode, 1.0f); // bypass the tape block and its delay: output = input
+    setParameter (*p, ids::modulationSwitch, 0.0f);
     p->prepareToPlay (48000.0, 512);        // at once, without the switch's transition
 
     const double amplitude = std::sqrt (2.0) * std::pow (10.0, -9.0 / 20.0); // RMS -9 dB
