@@ -8,6 +8,7 @@ void SwitchFade::prepare (double sampleRate, int maximumBlockSize, double fadeSe
     length = juce::jmax (1, (int) std::lround (fadeSeconds * rate));
     gains.assign ((size_t) juce::jmax (1, maximumBlockSize), 0.0);
     position = heading ? length : 0;
+    hold = 0;
 }
 
 void SwitchFade::setTarget (bool on) noexcept
@@ -15,22 +16,22 @@ void SwitchFade::setTarget (bool on) noexcept
     if (on == heading)
         return;
     heading = on;
-    if (position < 0)
-        position = 0; // a hold that is called off simply ends
+    hold = 0;
 }
 
 void SwitchFade::setTargetAfterHold (bool on, double holdSeconds) noexcept
 {
-    const bool wasOff = isOff();
-    setTarget (on);
-    if (on && wasOff)
-        position = -(int) std::lround (juce::jmax (0.0, holdSeconds) * rate);
+    if (on == heading)
+        return;
+    heading = on;
+    hold = (int) std::lround (juce::jmax (0.0, holdSeconds) * rate);
 }
 
 void SwitchFade::jumpTo (bool on) noexcept
 {
     heading = on;
     position = on ? length : 0;
+    hold = 0;
 }
 
 double SwitchFade::gainAt (int p) const noexcept
@@ -49,16 +50,23 @@ void SwitchFade::beginBlock (int numSamples) noexcept
         gains.resize ((size_t) blockSamples); // a block longer than prepared: once, as a fallback
 
     int p = position;
+    int h = hold;
     for (int i = 0; i < blockSamples; ++i)
     {
-        p = heading ? juce::jmin (length, p + 1) : juce::jmax (0, p - 1);
+        if (h > 0)
+            --h;
+        else
+            p = heading ? juce::jmin (length, p + 1) : juce::jmax (0, p - 1);
         gains[(size_t) i] = gainAt (p);
     }
+    nextPosition = p;
+    nextHold = h;
 }
 
 void SwitchFade::endBlock() noexcept
 {
-    position = heading ? juce::jmin (length, position + blockSamples) : juce::jmax (0, position - blockSamples);
+    position = nextPosition;
+    hold = nextHold;
 }
 
 void SwitchFade::mix (juce::AudioBuffer<double>& offThenResult, const juce::AudioBuffer<double>& on) const noexcept

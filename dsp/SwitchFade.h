@@ -28,17 +28,18 @@ public:
 
     /** Where the switch is heading. A change while on its way turns the fade around. */
     void setTarget (bool on) noexcept;
-    /** As setTarget, but the way up starts only after holdSeconds with gain 0 (ignored when the
-        fade is already under way or on). */
+    /** As setTarget, but a change of target first holds the gain where it is for holdSeconds:
+        the path that comes in runs unheard meanwhile, so it has settled on the signal it now
+        gets before it is heard. */
     void setTargetAfterHold (bool on, double holdSeconds) noexcept;
     /** Jumps to the end position of a switch (no fade). */
     void jumpTo (bool on) noexcept;
 
     bool target() const noexcept { return heading; }
     /** True while the gain is 1 and stays there. */
-    bool isOn() const noexcept { return heading && position >= length; }
+    bool isOn() const noexcept { return heading && position >= length && hold == 0; }
     /** True while the gain is 0 and stays there. */
-    bool isOff() const noexcept { return ! heading && position <= 0; }
+    bool isOff() const noexcept { return ! heading && position <= 0 && hold == 0; }
     bool isSteady() const noexcept { return isOn() || isOff(); }
 
     void beginBlock (int numSamples) noexcept;
@@ -57,6 +58,8 @@ private:
     double rate = 44100.0;
     int blockSamples = 0;
     int length = 1;
-    int position = 0; // 0 ... length; negative while holding before a fade up
+    int position = 0; // 0 ... length
+    int hold = 0;     // samples the gain stays put before it moves
+    int nextPosition = 0, nextHold = 0;
     bool heading = false;
 };

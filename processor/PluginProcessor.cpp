@@ -290,10 +290,7 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 void PluginProcessor::processInternal (juce::AudioBuffer<double>& buffer)
 {
     dryBuffer.makeCopyOf (buffer, true);
-
-    const bool bypassed = bypassValue.load() != 0.0f;
-    if (bypassed)
-        buffer.clear();
+    beginSwitchFades (buffer.getNumSamples());
 
     if (ioRawInEnabled.load() == 0.0f)
     {
@@ -301,23 +298,32 @@ void PluginProcessor::processInternal (juce::AudioBuffer<double>& buffer)
         updatePeakLevel (buffer, 1, 1);
     }
 
+    // The chain keeps running on the input under Bypass, so switching Bypass off crosses back
+    // into a chain that is already on the signal.
     processChain (buffer);
-
-    updatePeakLevel (buffer, 0, 2);
-    updatePeakLevel (buffer, 1, 3);
-    updateVuLevel (buffer, 0, vuLevels[2]);
-    updateVuLevel (buffer, 1, vuLevels[3]);
 
     // The bypass delay hears every block, so switching Bypass on continues from the audio just
     // played instead of replaying whatever the delay held from the last bypassed stretch.
     if (reportsModulationLatency())
         bypassDelay->process (dryBuffer);
 
-    if (bypassed)
+    if (bypassFade.isOn())
     {
         for (int c = 0; c < buffer.getNumChannels(); ++c)
             buffer.copyFrom (c, 0, dryBuffer, c, 0, buffer.getNumSamples());
     }
+    else if (! bypassFade.isOff())
+    {
+        bypassFade.mix (buffer, dryBuffer);
+    }
+
+    // The output meters show what leaves the plug-in.
+    updatePeakLevel (buffer, 0, 2);
+    updatePeakLevel (buffer, 1, 3);
+    updateVuLevel (buffer, 0, vuLevels[2]);
+    updateVuLevel (buffer, 1, vuLevels[3]);
+
+    endSwitchFades();
 }
 
 void PluginProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)

@@ -268,7 +268,13 @@ private:
     void processBiasDriveAndSideGain (juce::AudioBuffer<double>& work);
     /** Hiss, the formula trim after the tape block and the output trim. */
     void processHissAndTrims (juce::AudioBuffer<double>& work);
-    void processShelves (juce::AudioBuffer<double>& work);
+    /** The shelves at one of their two places, faded in and out there by SHLF Pos SW. */
+    void processShelves (juce::AudioBuffer<double>& work, const SwitchFade& place, ModBiquad& low, ModBiquad& high);
+    void processWowAndFlutter (juce::AudioBuffer<double>& work);
+    /** The switches that reconfigure the chain: their targets, taken over at the start of a block
+        (at once on the first block after preparation), then the block's fade gains. */
+    void beginSwitchFades (int numSamples) noexcept;
+    void endSwitchFades() noexcept;
     /** The echo under DLY SW: fades its send in and out, lets its tails ring out after DLY SW
         goes off, and stops once they have died away. */
     void processUserEcho (juce::AudioBuffer<double>& work);
@@ -483,6 +489,11 @@ private:
     juce::AudioBuffer<double> tapeOutScratch;
     StkContext dspContext;
     std::array<std::unique_ptr<K_614>, 2> tapeEchoes; // [0] under DLY SW, [1] always
+    // Crossfades of the switches that reconfigure the chain (audio thread).
+    SwitchFade bypassFade, polarityFade, earlyShelfFade, lateShelfFade, lowShelfFade, highShelfFade,
+        lofiFade, biasHighFade, biasLowFade, fastWowFade;
+    bool switchFadesSettled = false;     // false until the first block after preparation
+    std::array<juce::AudioBuffer<double>, 3> switchScratch;
     SwitchFade echoSend;                 // what the echo under DLY SW hears (audio thread)
     bool echoRunning = false;            // it runs while DLY SW is on or its tails ring
     int echoQuietSamples = 0;            // how long its ringing tail has been below the floor
@@ -513,8 +524,10 @@ private:
     std::atomic<double> bwLimiterGainReductionDb { 0.0 };
 
     API5500<double> lofiBands[3] { API5500<double> ("lowShelf"), API5500<double> ("highShelf"), API5500<double> ("peak") };
-    ModBiquad lowShelfFilter { ModBiquad::lowShelf };
+    ModBiquad lowShelfFilter { ModBiquad::lowShelf };   // the shelves after the limiter (SHLF Pos SW off)
     ModBiquad highShelfFilter { ModBiquad::highShelf };
+    ModBiquad earlyLowShelf { ModBiquad::lowShelf };    // the same shelves before the tape block (on)
+    ModBiquad earlyHighShelf { ModBiquad::highShelf };
     ModBiquad tapeHighShelf { ModBiquad::highShelf };
     ModBiquad biasLowShelves[2] { ModBiquad (ModBiquad::lowShelf), ModBiquad (ModBiquad::lowShelf) };
     ModBiquad biasHighShelves[2] { ModBiquad (ModBiquad::highShelf), ModBiquad (ModBiquad::highShelf) };

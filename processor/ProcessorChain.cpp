@@ -25,6 +25,27 @@ namespace
     }
 
     constexpr float lofiMakeUpExponent = -0.15f;  // the lo-fi equaliser's level loss
+
+    // A wow-and-flutter unit that comes in runs unheard this long first, so its delay line holds
+    // the signal it now gets (its longest delay is a few ms).
+    constexpr double wowWarmUpSeconds = 0.01;
+
+    /** Runs a stage under a switch. On: in place, as it always runs. Off: on a copy whose result
+        is dropped, so the stage stays on the signal it would get and comes back from a state that
+        fits it. Fading: on the copy, crossfaded with the block. */
+    template <typename Stage>
+    void runSwitched (juce::AudioBuffer<double>& work, const SwitchFade& fade, juce::AudioBuffer<double>& scratch, Stage&& stage)
+    {
+        if (fade.isOn())
+        {
+            stage (work);
+            return;
+        }
+        scratch.makeCopyOf (work, true);
+        stage (scratch);
+        if (! fade.isOff())
+            fade.mix (work, scratch);
+    }
     constexpr float goldenRatio = 1.618f;          // scales the side gain's follow of the limiter
 
     // A ringing echo stops when its tail stays below -120 dBFS for a second (longer than the
@@ -45,8 +66,7 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer)
     updateVuLevel (work, 0, vuLevels[0]);
     updateVuLevel (work, 1, vuLevels[1]);
 
-    if (shelfPositionValue.load() == 1.0f)
-        processShelves (work);
+    processShelves (work, earlyShelfFade, earlyLowShelf, earlyHighShelf);
 
     if (ioRawInEnabled.load() != 0.0f)
     {
@@ -97,8 +117,7 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer)
     if (tapeBlock)
         tapeHighShelf.process (work);
 
-    if (shelfPositionValue.load() == 0.0f)
-        processShelves (work);
+    processShelves (work, lateShelfFade, lowShelfFilter, highShelfFilter);
 
     if (tapeBlock && stageValue (StageSetting::widthStagePosition) == 1.0f && mainBusIsStereo())
         processStereoStage (work);
@@ -128,8 +147,20 @@ void PluginProcessor::applyDimmingAndPolarity (juce::AudioBuffer<double>& buffer
         }
     }
 
-    if (polarityValue.load() != 0.0f)
+    if (polarityFade.isOn())
+    {
         invertPolarity (buffer);
+    }
+    else if (! polarityFade.isOff())
+    {
+        const int n = buffer.getNumSamples();
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+        {
+            auto* x = buffer.getWritePointer (c);
+            for (int i = 0; i < n; ++i)
+                x[i] *= 1.0 - 2.0 * polarityFade.gain (i);
+        }
+    }
 }
 
 float PluginProcessor::inputTrimGain (int formula, int speed) noexcept
@@ -150,12 +181,72 @@ float PluginProcessor::outputTrimGain (int formula, int speed) noexcept
     return 1.0f;
 }
 
-void PluginProcessor::processShelves (juce::AudioBuffer<double>& work)
+void PluginProcessor::processShelves (juce::AudioBuffer<double>& work, const SwitchFade& place,
+                                      ModBiquad& low, ModBiquad& high)
 {
-    if (lowShelfSwitchValue.load() != 0.0f)
-        lowShelfFilter.process (work);
-    if (highShelfSwitchValue.load() != 0.0f)
-        highShelfFilter.process (work);
+    runSwitched (work, place, switchScratch[0], [&] (juce::AudioBuffer<double>& b)
+    {
+        runSwitched (b, lowShelfFade, switchScratch[1], [&] (juce::AudioBuffer<double>& c) { low.process (c); });
+        runSwitched (b, highShelfFade, switchScratch[1], [&] (juce::AudioBuffer<double>& c) { high.process (c); });
+    });
+}
+
+void PluginProcessor::processWowAndFlutter (juce::AudioBuffer<double>& work)
+{
+    // Mod. Mode picks the slow unit (on) or the fast one (off); Modulation SW acts through the
+    // units' own bypass.
+    if (fastWowFade.isOff())
+    {
+        wowFlutterUnits[0].process (work);
+        return;
+    }
+    if (fastWowFade.isOn())
+    {
+        wowFlutterUnits[1].process (work);
+        return;
+    }
+    auto& fast = switchScratch[0];
+    fast.makeCopyOf (work, true);
+    wowFlutterUnits[1].process (fast);
+    wowFlutterUnits[0].process (work);
+    fastWowFade.mix (work, fast);
+}
+
+void PluginProcessor::beginSwitchFades (int numSamples) noexcept
+{
+    struct Target { SwitchFade& fade; bool on; };
+    const Target targets[] = {
+        { bypassFade, bypassValue.load() != 0.0f },
+        { polarityFade, polarityValue.load() != 0.0f },
+        { earlyShelfFade, shelfPositionValue.load() == 1.0f },
+        { lateShelfFade, shelfPositionValue.load() == 0.0f },
+        { lowShelfFade, lowShelfSwitchValue.load() != 0.0f },
+        { highShelfFade, highShelfSwitchValue.load() != 0.0f },
+        { lofiFade, lofiSwitchValue.load() != 0.0f },
+        { biasHighFade, highBiasSwitchValue.load() != 0.0f },
+        { biasLowFade, lowBiasSwitchValue.load() != 0.0f },
+        { fastWowFade, modulationModeValue.load() == 0.0f },
+    };
+
+    for (const auto& t : targets)
+    {
+        // Nothing was heard before the first block: it takes every switch as it stands.
+        if (! switchFadesSettled)
+            t.fade.jumpTo (t.on);
+        else if (&t.fade == &fastWowFade)
+            t.fade.setTargetAfterHold (t.on, wowWarmUpSeconds);
+        else
+            t.fade.setTarget (t.on);
+        t.fade.beginBlock (numSamples);
+    }
+    switchFadesSettled = true;
+}
+
+void PluginProcessor::endSwitchFades() noexcept
+{
+    for (auto* fade : { &bypassFade, &polarityFade, &earlyShelfFade, &lateShelfFade, &lowShelfFade, &highShelfFade,
+                        &lofiFade, &biasHighFade, &biasLowFade, &fastWowFade })
+        fade->endBlock();
 }
 
 void PluginProcessor::processBandsEngineAndEchoes (juce::AudioBuffer<double>& work,
@@ -164,12 +255,12 @@ void PluginProcessor::processBandsEngineAndEchoes (juce::AudioBuffer<double>& wo
     const int formula = tapeSwitch (TapeSwitch::formula);
     const int speed = tapeSwitch (TapeSwitch::speed);
 
-    if (lofiSwitchValue.load() != 0.0f)
+    runSwitched (work, lofiFade, switchScratch[0], [this] (juce::AudioBuffer<double>& b)
     {
         for (auto& band : lofiBands)
-            band.process (work);
-        work.applyGain ((double) powerOfTen (lofiMakeUpExponent));
-    }
+            band.process (b);
+        b.applyGain ((double) powerOfTen (lofiMakeUpExponent));
+    });
 
     applyTrim (work, inputTrimGain (formula, speed));
 
@@ -179,19 +270,16 @@ void PluginProcessor::processBandsEngineAndEchoes (juce::AudioBuffer<double>& wo
 
     levelMorph.applyLevelMorph (work, formula, speed);
 
-    if (highBiasSwitchValue.load() != 0.0f)
+    runSwitched (work, biasHighFade, switchScratch[0], [this] (juce::AudioBuffer<double>& b)
+    {
         for (auto& shelf : biasHighShelves)
-            shelf.process (work);
+            shelf.process (b);
+    });
 
     if (stageValue (StageSetting::tapeEngineSwitch) != 0.0f)
         tapeEngine.process (work);
 
-    // Modulation SW acts through the units' own bypass.
-    const float mode = modulationModeValue.load();
-    if (mode == 1.0f)
-        wowFlutterUnits[0].process (work);
-    else if (mode == 0.0f)
-        wowFlutterUnits[1].process (work);
+    processWowAndFlutter (work);
 
     processUserEcho (work);
     tapeEchoes[1]->process (work);
@@ -199,9 +287,11 @@ void PluginProcessor::processBandsEngineAndEchoes (juce::AudioBuffer<double>& wo
 
 void PluginProcessor::processBiasDriveAndSideGain (juce::AudioBuffer<double>& work)
 {
-    if (lowBiasSwitchValue.load() != 0.0f)
+    runSwitched (work, biasLowFade, switchScratch[0], [this] (juce::AudioBuffer<double>& b)
+    {
         for (auto& shelf : biasLowShelves)
-            shelf.process (work);
+            shelf.process (b);
+    });
 
     processTapeBiasStage (work);
     dualDrive.process (work);

@@ -249,12 +249,14 @@ void PluginProcessor::applyFilterSettings (std::uint32_t bits)
         const float v = lowShelfGainValue.load();
         const double g = enabled (enabledLowShelfGain) ? (double) gainOfDb ((v + 10.0f) * 12.0f / 20.0f - 6.0f) : 1.0;
         lowShelfFilter.setGain (g, g);
+        earlyLowShelf.setGain (g, g);
     }
     if ((bits & pendingHighShelf) != 0)
     {
         const float v = highShelfGainValue.load();
         const double g = enabled (enabledHighShelfGain) ? (double) gainOfDb ((v + 10.0f) * 13.8f / 20.0f - 6.9f) : 1.0;
         highShelfFilter.setGain (g, g);
+        earlyHighShelf.setGain (g, g);
     }
     if ((bits & pendingLofi) != 0)
     {

@@ -88,6 +88,11 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     // The replay has switched the tape switches at once: a transition asked for before it is over.
     dimming.stop();
 
+    for (auto* fade : { &bypassFade, &polarityFade, &earlyShelfFade, &lateShelfFade, &lowShelfFade, &highShelfFade,
+                        &lofiFade, &biasHighFade, &biasLowFade, &fastWowFade })
+        fade->prepare (sampleRate, samplesPerBlock);
+    switchFadesSettled = false;
+
     // The echo under DLY SW starts as the switch stands.
     const bool delayOn = delaySwitchValue.load() != 0.0f;
     echoSend.prepare (sampleRate, samplesPerBlock);
@@ -108,6 +113,8 @@ void PluginProcessor::prepareScratch (const juce::dsp::ProcessSpec& spec)
     stereoMidBuffer.setSize (channels, samples, false, true, false);
     stereoSideBuffer.setSize (channels, samples, false, true, false);
     echoSendBuffer.setSize (channels, samples, false, true, false);
+    for (auto& scratch : switchScratch)
+        scratch.setSize (channels, samples, false, true, false);
     tapeOutScratch.setSize (channels, samples, false, true, false);
     sidechainScratch.prepare (channels, samples);
     filterStageScratch.prepare (channels, samples);
@@ -217,6 +224,8 @@ void PluginProcessor::prepareEQs (const juce::dsp::ProcessSpec& spec)
     const Setting settings[] = {
         { lowShelfFilter, 0.15, 65.406f },
         { highShelfFilter, 0.6, 2637.02f },
+        { earlyLowShelf, 0.15, 65.406f },
+        { earlyHighShelf, 0.6, 2637.02f },
         { tapeHighShelf, 0.6, 2637.02f },
         { biasLowShelves[0], 0.5, 150.0f },
         { biasLowShelves[1], 0.4, 80.0f },

@@ -338,26 +338,42 @@ TEST (Chain, DefaultSettingsGiveFiniteAudibleOutputAtEveryBlockSize)
 
 TEST (Chain, SwitchingBypassOnContinuesFromTheAudioJustPlayed)
 {
-    // 48 kHz: the reported latency is 52 samples.
+    // 48 kHz: the reported latency is 52 samples. Bypass crosses over from the processed signal
+    // to the delayed input in 5 ms (240 samples) along a raised cosine; a second processor that
+    // stays unbypassed gives the processed side.
     auto p = prepared (48000.0, 256);
+    auto reference = prepared (48000.0, 256);
     ASSERT_EQ (p->getLatencySamples(), 52);
     auto played = testsignals::noise (256 * 8, 2, 0.5, 41);
     const auto input = played;
-    run (*p, played, 256);
-
-    setParameter (*p, ids::bypass, 1.0f);
-    auto next = testsignals::noise (256, 2, 0.5, 42);
+    auto playedToo = played;
+    auto next = testsignals::noise (512, 2, 0.5, 42);
     const auto nextInput = next;
-    run (*p, next, 256);
+    auto processed = next;
 
-    // The first 52 bypassed samples are the last 52 samples of what came in before.
-    for (int c = 0; c < 2; ++c)
+    // One after the other: the random sources are per thread.
+    ProcessorProbe (*p).makeReproducible();
+    run (*p, played, 256);
+    setParameter (*p, ids::bypass, 1.0f);
+    run (*p, next, 256);
+    ProcessorProbe (*reference).makeReproducible();
+    run (*reference, playedToo, 256);
+    run (*reference, processed, 256);
+
+    // The dry side's first 52 samples are the last 52 samples of what came in before.
+    auto dry = [&] (int c, int i)
     {
-        for (int i = 0; i < 52; ++i)
-            ASSERT_EQ (next.getSample (c, i), input.getSample (c, input.getNumSamples() - 52 + i)) << c << " " << i;
-        for (int i = 52; i < 256; ++i)
-            ASSERT_EQ (next.getSample (c, i), nextInput.getSample (c, i - 52)) << c << " " << i;
-    }
+        return i < 52 ? input.getSample (c, input.getNumSamples() - 52 + i) : nextInput.getSample (c, i - 52);
+    };
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 512; ++i)
+        {
+            const double g = i + 1 >= 240 ? 1.0 : 0.5 - 0.5 * std::cos (juce::MathConstants<double>::pi * (i + 1) / 240.0);
+            const double expected = processed.getSample (c, i) + g * (dry (c, i) - processed.getSample (c, i));
+            ASSERT_NEAR (next.getSample (c, i), expected, 1.0e-12) << c << " " << i;
+            if (i >= 240)
+                ASSERT_EQ (next.getSample (c, i), dry (c, i)) << c << " " << i;
+        }
 }
 
 TEST (Chain, AControlFoldedIntoTheMorphActsInsideAZone)

@@ -2,6 +2,8 @@
 // none may click, the echo's switch must not dip the dry signal, and the tails ring out.
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include "ClickMeasure.h"
 #include "ProcessorProbe.h"
 #include "TestFolders.h"
@@ -101,6 +103,7 @@ TEST (SwitchClicks, EchoSwitchDoesNotClick)
     for (const auto& flip : flips)
     {
         const auto [on, off] = clicksOf (flip, 0.24);
+        std::cout << "  " << describe (flip) << ": " << on << " dB on, " << off << " dB off\n";
         EXPECT_LE (on, clickmeasure::limitDb) << describe (flip) << " on";
         EXPECT_LE (off, clickmeasure::limitDb) << describe (flip) << " off";
     }
@@ -139,4 +142,29 @@ TEST (SwitchClicks, EchoTailsRingOutAfterTheSwitchGoesOff)
     EXPECT_GT (testsignals::toDb (first / toneAmplitude), -20.0);
     EXPECT_LT (later, first);
     EXPECT_GT (later, 0.0);
+}
+
+TEST (SwitchClicks, SwitchesThatReconfigureTheChainCrossFade)
+{
+    const Flip flips[] = {
+        { "Bypass", { &ids::bypass, 1.0f }, 0.0f, {} },
+        { "Polarity Flip", { &ids::polarity, 1.0f }, 0.0f, {} },
+        { "Mod. Mode", { &ids::modulationMode, 0.0f }, 1.0f, {} },
+        { "SHLF Pos SW (LS and HS Gain +10)", { &ids::shelfPosition, 1.0f }, 0.0f, { { &ids::lowShelfGain, 10.0f }, { &ids::highShelfGain, 10.0f } } },
+        { "HS SW (HS Gain +10)", { &ids::highShelfSwitch, 0.0f }, 1.0f, { { &ids::highShelfGain, 10.0f } } },
+        { "LS SW (LS Gain +10)", { &ids::lowShelfSwitch, 0.0f }, 1.0f, { { &ids::lowShelfGain, 10.0f } } },
+        { "Bias HI SW (Bias HI Range +10)", { &ids::highBiasSwitch, 0.0f }, 1.0f, { { &ids::highBias, 10.0f } } },
+        { "Bias LO SW (Bias LO Range +10)", { &ids::lowBiasSwitch, 0.0f }, 1.0f, { { &ids::lowBias, 10.0f } } },
+        { "Lo-fi SW", { &ids::lofiSwitch, 1.0f }, 0.0f, {} },
+        { "Center SW", { &ids::centerSwitch, 1.0f }, 0.0f, {} },
+        { "Modulation SW", { &ids::modulationSwitch, 0.0f }, 1.0f, {} },
+        { "Flange SW", { &ids::flange, 1.0f }, 0.0f, {} },
+    };
+    for (const auto& flip : flips)
+    {
+        const auto [on, off] = clicksOf (flip);
+        std::cout << "  " << describe (flip) << ": " << on << " dB on, " << off << " dB off\n";
+        EXPECT_LE (on, clickmeasure::limitDb) << describe (flip) << " on";
+        EXPECT_LE (off, clickmeasure::limitDb) << describe (flip) << " off";
+    }
 }
