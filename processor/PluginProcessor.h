@@ -271,6 +271,8 @@ private:
     /** The shelves at one of their two places, faded in and out there by SHLF Pos SW. */
     void processShelves (juce::AudioBuffer<double>& work, const SwitchFade& place, ModBiquad& low, ModBiquad& high);
     void processWowAndFlutter (juce::AudioBuffer<double>& work);
+    /** The lo-fi equaliser with its make-up gain; a new Lo-fi Range glides its cut-offs there. */
+    void processLofi (juce::AudioBuffer<double>& work);
     /** The switches that reconfigure the chain: their targets, taken over at the start of a block
         (at once on the first block after preparation), then the block's fade gains. */
     void beginSwitchFades (int numSamples) noexcept;
@@ -524,6 +526,7 @@ private:
     std::atomic<double> bwLimiterGainReductionDb { 0.0 };
 
     API5500<double> lofiBands[3] { API5500<double> ("lowShelf"), API5500<double> ("highShelf"), API5500<double> ("peak") };
+    std::array<double, 2> lofiCutoffTargets { 95.0, 5000.0 }; // of the two shelves (audio thread, preparation)
     ModBiquad lowShelfFilter { ModBiquad::lowShelf };   // the shelves after the limiter (SHLF Pos SW off)
     ModBiquad highShelfFilter { ModBiquad::highShelf };
     ModBiquad earlyLowShelf { ModBiquad::lowShelf };    // the same shelves before the tape block (on)

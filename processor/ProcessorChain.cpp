@@ -30,6 +30,10 @@ namespace
     // the signal it now gets (its longest delay is a few ms).
     constexpr double wowWarmUpSeconds = 0.01;
 
+    // A new Lo-fi Range: the shelves' cut-offs glide there with this time constant, in pieces.
+    constexpr double lofiGlideSeconds = 0.01;
+    constexpr int lofiGlidePieceSamples = 8;
+
     /** Runs a stage under a switch. On: in place, as it always runs. Off: on a copy whose result
         is dropped, so the stage stays on the signal it would get and comes back from a state that
         fits it. Fading: on the copy, crossfaded with the block. */
@@ -212,6 +216,38 @@ void PluginProcessor::processWowAndFlutter (juce::AudioBuffer<double>& work)
     fastWowFade.mix (work, fast);
 }
 
+void PluginProcessor::processLofi (juce::AudioBuffer<double>& work)
+{
+    const bool gliding = lofiBands[0].getCutoff() != lofiCutoffTargets[0] || lofiBands[1].getCutoff() != lofiCutoffTargets[1];
+    if (! gliding)
+    {
+        for (auto& band : lofiBands)
+            band.process (work);
+    }
+    else
+    {
+        // The shelves move towards their new cut-offs in small pieces, along the octaves.
+        const int n = work.getNumSamples();
+        const double rate = currentSampleRate.load();
+        for (int start = 0; start < n; start += lofiGlidePieceSamples)
+        {
+            const int length = juce::jmin (lofiGlidePieceSamples, n - start);
+            const double share = 1.0 - std::exp (-(double) length / (lofiGlideSeconds * rate));
+            for (size_t k = 0; k < lofiCutoffTargets.size(); ++k)
+            {
+                const double now = lofiBands[k].getCutoff();
+                const double target = lofiCutoffTargets[k];
+                const double octaves = std::log2 (target / now);
+                lofiBands[k].setCutoff (std::abs (octaves) < 1.0e-3 ? target : now * std::exp2 (share * octaves));
+            }
+            juce::AudioBuffer<double> piece (work.getArrayOfWritePointers(), work.getNumChannels(), start, length);
+            for (auto& band : lofiBands)
+                band.process (piece);
+        }
+    }
+    work.applyGain ((double) powerOfTen (lofiMakeUpExponent));
+}
+
 void PluginProcessor::beginSwitchFades (int numSamples) noexcept
 {
     struct Target { SwitchFade& fade; bool on; };
@@ -255,12 +291,7 @@ void PluginProcessor::processBandsEngineAndEchoes (juce::AudioBuffer<double>& wo
     const int formula = tapeSwitch (TapeSwitch::formula);
     const int speed = tapeSwitch (TapeSwitch::speed);
 
-    runSwitched (work, lofiFade, switchScratch[0], [this] (juce::AudioBuffer<double>& b)
-    {
-        for (auto& band : lofiBands)
-            band.process (b);
-        b.applyGain ((double) powerOfTen (lofiMakeUpExponent));
-    });
+    runSwitched (work, lofiFade, switchScratch[0], [this] (juce::AudioBuffer<double>& b) { processLofi (b); });
 
     applyTrim (work, inputTrimGain (formula, speed));
 

@@ -261,8 +261,9 @@ void PluginProcessor::applyFilterSettings (std::uint32_t bits)
     if ((bits & pendingLofi) != 0)
     {
         const float e = enabled (enabledLofiRange) ? lofiRangeValue.load() : 0.0f;
-        lofiBands[0].setCutoff ((double) (e >= 0.0f ? 96.0f + e * 904.0f / 10.0f : 95.0f));
-        lofiBands[1].setCutoff ((double) (e > 0.0f ? 5000.0f : 500.0f + (e + 10.0f) * 4500.0f / 10.0f));
+        // The chain glides the shelves there, so a jump of the range does not click.
+        lofiCutoffTargets[0] = (double) (e >= 0.0f ? 96.0f + e * 904.0f / 10.0f : 95.0f);
+        lofiCutoffTargets[1] = (double) (e > 0.0f ? 5000.0f : 500.0f + (e + 10.0f) * 4500.0f / 10.0f);
     }
     if ((bits & pendingBiasLowShelves) != 0)
     {

@@ -88,6 +88,10 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     // The replay has switched the tape switches at once: a transition asked for before it is over.
     dimming.stop();
 
+    // Nothing has played yet: the lo-fi shelves start at their cut-offs without a glide.
+    for (size_t k = 0; k < lofiCutoffTargets.size(); ++k)
+        lofiBands[k].setCutoff (lofiCutoffTargets[k]);
+
     for (auto* fade : { &bypassFade, &polarityFade, &earlyShelfFade, &lateShelfFade, &lowShelfFade, &highShelfFade,
                         &lofiFade, &biasHighFade, &biasLowFade, &fastWowFade })
         fade->prepare (sampleRate, samplesPerBlock);
@@ -258,6 +262,7 @@ void PluginProcessor::prepareLofiEQ (const juce::dsp::ProcessSpec& spec)
         lofiBands[k].setGain (settings[k].gain);
 
     lofiBands[2].setQ (0.5);
+    lofiCutoffTargets = { settings[0].cutoff, settings[1].cutoff };
 }
 
 void PluginProcessor::readGlobalOptionsAtPreparation()

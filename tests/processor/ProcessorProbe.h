@@ -46,7 +46,8 @@ public:
     double tapeShelfGain() const { return p.tapeHighShelf.getGain (0); }
     double biasLowShelfGain (int k) const { return p.biasLowShelves[k].getGain (0); }
     double biasHighShelfGain (int k) const { return p.biasHighShelves[k].getGain (0); }
-    double lofiCutoff (int k) const { return p.lofiBands[k].getCutoff(); }
+    /** The cut-off a lo-fi shelf glides to (the peak band's own). */
+    double lofiCutoff (int k) const { return k < 2 ? p.lofiCutoffTargets[(size_t) k] : p.lofiBands[k].getCutoff(); }
     float sideGainTarget() const { return p.gainRamps[2]->getTargetGain(); }
     float sideGainStart() const { return p.gainRamps[2]->getCurrentGain(); }
     float formulaTrimTarget (int k) const { return p.formulaTrims[(size_t) k]->getTargetGain(); }

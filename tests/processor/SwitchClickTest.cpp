@@ -168,3 +168,18 @@ TEST (SwitchClicks, SwitchesThatReconfigureTheChainCrossFade)
         EXPECT_LE (off, clickmeasure::limitDb) << describe (flip) << " off";
     }
 }
+
+TEST (SwitchClicks, LofiRangeJumpGlides)
+{
+    const Flip flips[] = {
+        { "Lo-fi Range -10 to 10", { &ids::lofiRange, 10.0f }, -10.0f, { { &ids::lofiSwitch, 1.0f }, { &ids::lofiRange, -10.0f } } },
+        { "Lo-fi Range 0 to -10", { &ids::lofiRange, -10.0f }, 0.0f, { { &ids::lofiSwitch, 1.0f } } },
+    };
+    for (const auto& flip : flips)
+    {
+        const auto [on, off] = clicksOf (flip);
+        std::cout << "  " << describe (flip) << ": " << on << " dB there, " << off << " dB back\n";
+        EXPECT_LE (on, clickmeasure::limitDb) << describe (flip) << " there";
+        EXPECT_LE (off, clickmeasure::limitDb) << describe (flip) << " back";
+    }
+}
