@@ -8,12 +8,6 @@ namespace
 {
     float powerOfTen (float exponent) noexcept { return std::pow (10.0f, exponent); }
 
-    void applyTrim (juce::AudioBuffer<double>& work, float gain) noexcept
-    {
-        if (gain != 1.0f)
-            work.applyGain ((double) gain);
-    }
-
     // Hiss colour by the Formula SW and IPS SW values: the power of ten of the noise gain.
     bool hissFormulaExponent (float formula, float speed, float& exponent) noexcept
     {
@@ -29,6 +23,10 @@ namespace
     // A wow-and-flutter unit that comes in runs unheard this long first, so its delay line holds
     // the signal it now gets (its longest delay is a few ms).
     constexpr double wowWarmUpSeconds = 0.01;
+
+    // The tape block coming back runs unheard this long first, so its delays, filters and
+    // detectors have settled on the signal it now gets.
+    constexpr double tapeWarmUpSeconds = 0.03;
 
     // A new Lo-fi Range: the shelves' cut-offs glide there with this time constant, in pieces.
     constexpr double lofiGlideSeconds = 0.01;
@@ -59,12 +57,25 @@ namespace
 }
 
 //==============================================================================
+template <typename Stretch>
+void PluginProcessor::runTapeStretch (juce::AudioBuffer<double>& work, Stretch&& stretch)
+{
+    if (tapeFade.isOn())
+    {
+        stretch (work);
+        return;
+    }
+    if (tapeFade.isOff())
+        return;
+    tapeScratch.makeCopyOf (work, true);
+    stretch (tapeScratch);
+    tapeFade.mix (work, tapeScratch);
+}
+
 void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer)
 {
     workBuffer.makeCopyOf (buffer, true);
     auto& work = workBuffer;
-
-    const bool tapeBlock = tapeBlockRuns();
 
     gainRamps[0]->process (work);
     updateVuLevel (work, 0, vuLevels[0]);
@@ -78,28 +89,35 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer)
         updatePeakLevel (work, 1, 1);
     }
 
-    if (tapeBlock && tapeFormulaValue.load() == 0.0f)
-        formulaTrims[0]->process (work);
+    runTapeStretch (work, [this] (juce::AudioBuffer<double>& b)
+    {
+        runSwitched (b, formulaTrimFade, switchScratch[0], [this] (juce::AudioBuffer<double>& c) { formulaTrims[0]->process (c); });
+    });
 
     // The bands are keyed by the block as it is before the lo-fi equaliser.
     const auto& sidechain = sidechainScratch.copyOf (work);
 
-    if (tapeBlock)
+    // With the tape block out, the signal takes the tape block's delay (its wow and flutter), so
+    // the latency holds; the delay hears every block, so it never replays stale audio.
+    tapeOutScratch.makeCopyOf (work, true);
+    tapeOutDelay->process (tapeOutScratch);
+    const bool delayed = reportsModulationLatency();
+    if (tapeFade.isOn())
     {
-        tapeOutScratch.makeCopyOf (work, true);
-        tapeOutDelay->process (tapeOutScratch);
         processBandsEngineAndEchoes (work, sidechain);
+    }
+    else if (tapeFade.isOff())
+    {
+        if (delayed)
+            work.makeCopyOf (tapeOutScratch, true);
     }
     else
     {
-        // The tape block's delay (its wow and flutter), so the latency holds with it out.
-        if (reportsModulationLatency())
-            tapeOutDelay->process (work);
-        else
-        {
+        if (! delayed)
             tapeOutScratch.makeCopyOf (work, true);
-            tapeOutDelay->process (tapeOutScratch);
-        }
+        processBandsEngineAndEchoes (work, sidechain);
+        tapeFade.mix (tapeOutScratch, work);
+        work.makeCopyOf (tapeOutScratch, true);
     }
 
     if (stageValue (StageSetting::filterStageMode) > 2.0f)
@@ -108,8 +126,7 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer)
     if (stageValue (StageSetting::midSideSwitch) != 0.0f)
         processMidSideStage (work);
 
-    if (tapeBlock)
-        processBiasDriveAndSideGain (work);
+    runTapeStretch (work, [this] (juce::AudioBuffer<double>& b) { processBiasDriveAndSideGain (b); });
 
     // While the tape block is out, the limiter runs at 0 dB.
     if (tapeSwitch (TapeSwitch::tape) == 1 && stageValue (StageSetting::limiterThreshold) != 0.0f)
@@ -118,16 +135,14 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer)
     if (stageValue (StageSetting::limiterSwitch) != 0.0f)
         processBWLimiter (work);
 
-    if (tapeBlock)
-        tapeHighShelf.process (work);
+    runTapeStretch (work, [this] (juce::AudioBuffer<double>& b) { tapeHighShelf.process (b); });
 
     processShelves (work, lateShelfFade, lowShelfFilter, highShelfFilter);
 
-    if (tapeBlock && stageValue (StageSetting::widthStagePosition) == 1.0f && mainBusIsStereo())
-        processStereoStage (work);
+    if (stageValue (StageSetting::widthStagePosition) == 1.0f && mainBusIsStereo())
+        runTapeStretch (work, [this] (juce::AudioBuffer<double>& b) { processStereoStage (b); });
 
-    if (tapeBlock)
-        processHissAndTrims (work);
+    runTapeStretch (work, [this] (juce::AudioBuffer<double>& b) { processHissAndTrims (b); });
 
     gainRamps[1]->process (work);
 
@@ -140,14 +155,16 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer)
 
 void PluginProcessor::applyDimmingAndPolarity (juce::AudioBuffer<double>& buffer) noexcept
 {
-    if (tapeBlockRuns() && ! isNonRealtime() && dimming.dimsThisBlock())
+    // The dimming acts on the tape block's share of the output.
+    if (! tapeFade.isOff() && ! isNonRealtime() && dimming.dimsThisBlock())
     {
         const int n = buffer.getNumSamples();
+        const bool whole = tapeFade.isOn();
         for (int c = 0; c < buffer.getNumChannels(); ++c)
         {
             auto* x = buffer.getWritePointer (c);
             for (int i = 0; i < n; ++i)
-                x[i] *= dimming.gain (i);
+                x[i] *= whole ? dimming.gain (i) : 1.0 + tapeFade.gain (i) * (dimming.gain (i) - 1.0);
         }
     }
 
@@ -262,6 +279,8 @@ void PluginProcessor::beginSwitchFades (int numSamples) noexcept
         { biasHighFade, highBiasSwitchValue.load() != 0.0f },
         { biasLowFade, lowBiasSwitchValue.load() != 0.0f },
         { fastWowFade, modulationModeValue.load() == 0.0f },
+        { formulaTrimFade, tapeFormulaValue.load() == 0.0f },
+        { tapeFade, tapeBlockRuns() },
     };
 
     for (const auto& t : targets)
@@ -271,6 +290,8 @@ void PluginProcessor::beginSwitchFades (int numSamples) noexcept
             t.fade.jumpTo (t.on);
         else if (&t.fade == &fastWowFade)
             t.fade.setTargetAfterHold (t.on, wowWarmUpSeconds);
+        else if (&t.fade == &tapeFade && t.on)
+            t.fade.setTargetAfterHold (t.on, tapeWarmUpSeconds);
         else
             t.fade.setTarget (t.on);
         t.fade.beginBlock (numSamples);
@@ -281,7 +302,7 @@ void PluginProcessor::beginSwitchFades (int numSamples) noexcept
 void PluginProcessor::endSwitchFades() noexcept
 {
     for (auto* fade : { &bypassFade, &polarityFade, &earlyShelfFade, &lateShelfFade, &lowShelfFade, &highShelfFade,
-                        &lofiFade, &biasHighFade, &biasLowFade, &fastWowFade })
+                        &lofiFade, &biasHighFade, &biasLowFade, &fastWowFade, &formulaTrimFade, &tapeFade })
         fade->endBlock();
 }
 
@@ -293,7 +314,8 @@ void PluginProcessor::processBandsEngineAndEchoes (juce::AudioBuffer<double>& wo
 
     runSwitched (work, lofiFade, switchScratch[0], [this] (juce::AudioBuffer<double>& b) { processLofi (b); });
 
-    applyTrim (work, inputTrimGain (formula, speed));
+    pairTrims[0].setTargetGain (inputTrimGain (formula, speed));
+    pairTrims[0].process (work);
 
     // In series on the block, all keyed by the same side chain.
     for (auto& band : bands)
@@ -339,10 +361,10 @@ void PluginProcessor::processHissAndTrims (juce::AudioBuffer<double>& work)
     if (effectiveHiss.load() > 0.0f)
         processHiss (work);
 
-    if (tapeFormulaValue.load() == 0.0f)
-        formulaTrims[1]->process (work);
+    runSwitched (work, formulaTrimFade, switchScratch[0], [this] (juce::AudioBuffer<double>& c) { formulaTrims[1]->process (c); });
 
-    applyTrim (work, outputTrimGain (tapeSwitch (TapeSwitch::formula), tapeSwitch (TapeSwitch::speed)));
+    pairTrims[1].setTargetGain (outputTrimGain (tapeSwitch (TapeSwitch::formula), tapeSwitch (TapeSwitch::speed)));
+    pairTrims[1].process (work);
 }
 
 void PluginProcessor::processUserEcho (juce::AudioBuffer<double>& work)

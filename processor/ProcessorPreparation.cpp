@@ -88,12 +88,16 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     // The replay has switched the tape switches at once: a transition asked for before it is over.
     dimming.stop();
 
+    // The trims by formula and speed start at their values.
+    pairTrims[0].setGain (inputTrimGain (tapeSwitch (TapeSwitch::formula), tapeSwitch (TapeSwitch::speed)));
+    pairTrims[1].setGain (outputTrimGain (tapeSwitch (TapeSwitch::formula), tapeSwitch (TapeSwitch::speed)));
+
     // Nothing has played yet: the lo-fi shelves start at their cut-offs without a glide.
     for (size_t k = 0; k < lofiCutoffTargets.size(); ++k)
         lofiBands[k].setCutoff (lofiCutoffTargets[k]);
 
     for (auto* fade : { &bypassFade, &polarityFade, &earlyShelfFade, &lateShelfFade, &lowShelfFade, &highShelfFade,
-                        &lofiFade, &biasHighFade, &biasLowFade, &fastWowFade })
+                        &lofiFade, &biasHighFade, &biasLowFade, &fastWowFade, &formulaTrimFade, &tapeFade })
         fade->prepare (sampleRate, samplesPerBlock);
     switchFadesSettled = false;
 
@@ -119,6 +123,7 @@ void PluginProcessor::prepareScratch (const juce::dsp::ProcessSpec& spec)
     echoSendBuffer.setSize (channels, samples, false, true, false);
     for (auto& scratch : switchScratch)
         scratch.setSize (channels, samples, false, true, false);
+    tapeScratch.setSize (channels, samples, false, true, false);
     tapeOutScratch.setSize (channels, samples, false, true, false);
     sidechainScratch.prepare (channels, samples);
     filterStageScratch.prepare (channels, samples);
@@ -157,7 +162,8 @@ void PluginProcessor::prepareGainRamps()
 {
     // A gain change never moves faster than over 5 ms, however short the host's blocks.
     const int minimumRamp = (int) std::ceil (gainRampMinimumSeconds * currentSampleRate.load());
-    for (auto* ramp : { gainRamps[0].get(), gainRamps[1].get(), formulaTrims[0].get(), formulaTrims[1].get() })
+    for (auto* ramp : { gainRamps[0].get(), gainRamps[1].get(), formulaTrims[0].get(), formulaTrims[1].get(),
+                        &pairTrims[0], &pairTrims[1] })
         ramp->setMinimumRampSamples (minimumRamp);
 
     gainRamps[0]->setGain (gainOfDb (inputValue.load()));

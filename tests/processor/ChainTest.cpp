@@ -121,6 +121,8 @@ TEST (Chain, DimmingActsInRealTimeWithTheTapeBlockOnly)
             p->prepareToPlay (48000.0, 64); // at once
         }
         p->setNonRealtime (c.offline);
+        auto first = testsignals::noise (64, 2, 0.5, 1);
+        run (*p, first, 64);
 
         auto block = testsignals::noise (64, 2, 0.5, 2);
         const auto before = block;
@@ -372,7 +374,9 @@ TEST (Chain, SwitchingBypassOnContinuesFromTheAudioJustPlayed)
             const double expected = processed.getSample (c, i) + g * (dry (c, i) - processed.getSample (c, i));
             ASSERT_NEAR (next.getSample (c, i), expected, 1.0e-12) << c << " " << i;
             if (i >= 240)
+            {
                 ASSERT_EQ (next.getSample (c, i), dry (c, i)) << c << " " << i;
+            }
         }
 }
 

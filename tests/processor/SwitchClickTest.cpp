@@ -183,3 +183,21 @@ TEST (SwitchClicks, LofiRangeJumpGlides)
         EXPECT_LE (off, clickmeasure::limitDb) << describe (flip) << " back";
     }
 }
+
+TEST (SwitchClicks, TapeSwitchesWithAndWithoutDimming)
+{
+    std::vector<Flip> flips;
+    for (bool dimming : { true, false })
+    {
+        flips.push_back ({ dimming ? "Tape SW, dimming on" : "Tape SW, dimming off", { &ids::tapeMode, 1.0f }, 0.0f, {}, dimming });
+        flips.push_back ({ dimming ? "Formula SW, dimming on" : "Formula SW, dimming off", { &ids::tapeFormula, 1.0f }, 0.0f, {}, dimming });
+        flips.push_back ({ dimming ? "IPS SW, dimming on" : "IPS SW, dimming off", { &ids::tapeSpeed, 1.0f }, 0.0f, {}, dimming });
+    }
+    for (const auto& flip : flips)
+    {
+        const auto [on, off] = clicksOf (flip);
+        std::cout << "  " << describe (flip) << ": " << on << " dB on, " << off << " dB off\n";
+        EXPECT_LE (on, clickmeasure::limitDb) << describe (flip) << " on";
+        EXPECT_LE (off, clickmeasure::limitDb) << describe (flip) << " off";
+    }
+}
