@@ -188,6 +188,10 @@ void K_614::advanceBlend (int numSamples) noexcept
         blend.setTargetValue ((double) blendTarget.load (std::memory_order_relaxed));
     }
 
+    // An echo that starts (again) mixes at its blend at once; process() settles its mixer.
+    if ((pending.load (std::memory_order_relaxed) & settleMixing) != 0)
+        blend.setCurrentAndTargetValue (blend.getTargetValue());
+
     if (numSamples > 0)
         blend.skip (numSamples);
 }

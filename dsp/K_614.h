@@ -90,8 +90,9 @@ public:
     void setSaturatorDrive (float drive) noexcept;
     /** Blends with the sin3dB rule instead of the linear one. */
     void useSin3dBMixing() noexcept;
-    /** The next process() mixes at the current blend and rule at once instead of gliding there
-        from where the dry/wet stage last ran: for an echo that starts again after it did not run. */
+    /** The next block mixes at the blend target and rule at once instead of gliding there (the
+        blend at the next advanceBlend(), the dry/wet stage at the next process()): for an echo
+        that starts, after preparation or after it did not run. */
     void settleMix() noexcept;
     /** Snap distance of the echo lines' setting glides (units of 1e-6). Preparation only. */
     void setSmootherSnapScale (double scale) noexcept;

@@ -88,7 +88,9 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     // The replay has switched the tape switches at once: a transition asked for before it is over.
     dimming.stop();
 
-    // The trims by formula and speed start at their values.
+    // The trims start at their values: the replay has set the formula trims' targets by speed.
+    for (auto& trim : formulaTrims)
+        trim->setGain (trim->getTargetGain());
     pairTrims[0].setGain (inputTrimGain (tapeSwitch (TapeSwitch::formula), tapeSwitch (TapeSwitch::speed)));
     pairTrims[1].setGain (outputTrimGain (tapeSwitch (TapeSwitch::formula), tapeSwitch (TapeSwitch::speed)));
 
@@ -100,6 +102,11 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
                         &lofiFade, &biasHighFade, &biasLowFade, &fastWowFade, &formulaTrimFade, &tapeFade })
         fade->prepare (sampleRate, samplesPerBlock);
     switchFadesSettled = false;
+
+    // The echoes mix at their blends from the first block: the fixed echo's wet path is silent,
+    // so a glide from the prepared fully-wet state would fade the whole output in.
+    for (auto& echo : tapeEchoes)
+        echo->settleMix();
 
     // The echo under DLY SW starts as the switch stands.
     const bool delayOn = delaySwitchValue.load() != 0.0f;
