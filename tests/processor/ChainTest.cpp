@@ -560,3 +560,66 @@ TEST (Chain, ReportedLatencyIsTheDelayInEverySwitchState)
             EXPECT_NEAR (delay, reported, filtered ? 0.05 * reported : 0.5) << state.name << " at " << rate;
         }
 }
+
+TEST (Chain, EveryContinuousControlActsAcrossItsRange)
+{
+    // A control that acts at its ends only, or is dead over a stretch, shows here: neighbouring
+    // points of each range must sound different.
+    testfolders::ScopedDocumentsFolder documents;
+    struct Setting { const juce::String* id; float value; };
+    struct Range { const juce::String* id; std::vector<float> points; std::vector<Setting> context; double threshold = 1.0e-4; };
+    const Setting delayOn { &ids::delaySwitch, 1.0f };
+    const std::vector<float> symmetric { -9.0f, -4.0f, 0.0f, 4.0f, 9.0f };
+    const std::vector<float> percent { 5.0f, 25.0f, 50.0f, 75.0f, 95.0f };
+    const Range ranges[] = {
+        { &ids::stageFocus, { 0.0f, 1.0f, 2.0f }, {} },
+        { &ids::delaySpeed, { 0.0f, 1.0f, 2.0f }, { delayOn } },
+        { &ids::delayFeedback, percent, { delayOn, { &ids::delaySpeed, 2.0f } } },
+        { &ids::delayOffset, { 0.5f, 2.5f, 5.0f, 7.5f, 9.5f }, { delayOn } },
+        { &ids::delayBlend, percent, { delayOn } },
+        { &ids::delayLowPass, { 600.0f, 2000.0f, 5000.0f, 10000.0f, 20000.0f }, { delayOn } },
+        { &ids::delayHighPass, { 2.0f, 50.0f, 300.0f, 1000.0f, 1900.0f }, { delayOn } },
+        { &ids::input, { -15.0f, -8.0f, 0.0f, 8.0f, 15.0f }, {} },
+        { &ids::output, { -15.0f, -8.0f, 0.0f, 8.0f, 15.0f }, {} },
+        { &ids::hiss, percent, {}, 1.0e-6 }, // quiet at the low end of its range (below -80 dBFS)
+        { &ids::lowShelfGain, symmetric, {} },
+        { &ids::highShelfGain, symmetric, {} },
+        { &ids::lofiRange, symmetric, { { &ids::lofiSwitch, 1.0f } } },
+        { &ids::lowBias, symmetric, {} },
+        { &ids::highBias, symmetric, {} },
+        { &ids::wow, percent, {} },
+        { &ids::flutter, percent, {} },
+    };
+
+    const auto input = testsignals::noise (24000, 2, 0.3, 53);
+    auto render = [&input] (const std::vector<Setting>& settings)
+    {
+        auto p = std::make_unique<PluginProcessor>();
+        for (const auto& s : settings)
+            setParameter (*p, *s.id, s.value);
+        p->setPlayConfigDetails (2, 2, 48000.0, 480);
+        p->prepareToPlay (48000.0, 480);
+        ProcessorProbe (*p).makeReproducible();
+        auto out = input;
+        run (*p, out, 480);
+        return out;
+    };
+
+    for (const auto& range : ranges)
+    {
+        juce::AudioBuffer<double> previous;
+        for (size_t k = 0; k < range.points.size(); ++k)
+        {
+            auto settings = range.context;
+            settings.push_back ({ range.id, range.points[k] });
+            auto out = render (settings);
+            if (k > 0)
+            {
+                EXPECT_GT (testsignals::maxDifference (out, previous), range.threshold)
+                    << *range.id << " between " << range.points[k - 1] << " and " << range.points[k];
+            }
+            previous = std::move (out);
+        }
+    }
+    hissDimEnabled.store (0.0f);
+}
