@@ -20,6 +20,23 @@ namespace
 
     using testsignals::bitEqual;
 
+    struct Setting { const juce::String* id; float value; };
+
+    /** The input through a new processor with these settings (48 kHz, blocks of 480), its random
+        sources fixed. */
+    juce::AudioBuffer<double> renderWith (const std::vector<Setting>& settings, const juce::AudioBuffer<double>& input)
+    {
+        auto p = std::make_unique<PluginProcessor>();
+        for (const auto& s : settings)
+            setParameter (*p, *s.id, s.value);
+        p->setPlayConfigDetails (2, 2, 48000.0, 480);
+        p->prepareToPlay (48000.0, 480);
+        ProcessorProbe (*p).makeReproducible();
+        auto out = input;
+        run (*p, out, 480);
+        return out;
+    }
+
     struct PlayHead : juce::AudioPlayHead
     {
         bool playing = false;
@@ -412,7 +429,6 @@ TEST (Chain, EveryParameterActsOnTheSound)
     testfolders::ScopedDocumentsFolder documents; // Hiss Dim writes its option into the presets
     // Each case: the settings that make the parameter audible, then the parameter's own change.
     // Both runs are reproducible, so any difference comes from the parameter.
-    struct Setting { const juce::String* id; float value; };
     struct Case { Setting change; std::vector<Setting> context; };
     const Setting delayOn { &ids::delaySwitch, 1.0f };
     const Case cases[] = {
@@ -453,18 +469,7 @@ TEST (Chain, EveryParameterActsOnTheSound)
     };
 
     const auto input = testsignals::noise (24000, 2, 0.3, 51);
-    auto render = [&input] (const std::vector<Setting>& settings)
-    {
-        auto p = std::make_unique<PluginProcessor>();
-        for (const auto& s : settings)
-            setParameter (*p, *s.id, s.value);
-        p->setPlayConfigDetails (2, 2, 48000.0, 480);
-        p->prepareToPlay (48000.0, 480);
-        ProcessorProbe (*p).makeReproducible();
-        auto out = input;
-        run (*p, out, 480);
-        return out;
-    };
+    auto render = [&input] (const std::vector<Setting>& settings) { return renderWith (settings, input); };
 
     for (const auto& c : cases)
     {
@@ -527,7 +532,6 @@ TEST (Chain, GainChangesSpreadOverAtLeastFiveMilliseconds)
 
 TEST (Chain, ReportedLatencyIsTheDelayInEverySwitchState)
 {
-    struct Setting { const juce::String* id; float value; };
     struct State { const char* name; std::vector<Setting> settings; };
     const State states[] = {
         { "defaults", {} },
@@ -566,7 +570,6 @@ TEST (Chain, EveryContinuousControlActsAcrossItsRange)
     // A control that acts at its ends only, or is dead over a stretch, shows here: neighbouring
     // points of each range must sound different.
     testfolders::ScopedDocumentsFolder documents;
-    struct Setting { const juce::String* id; float value; };
     struct Range { const juce::String* id; std::vector<float> points; std::vector<Setting> context; double threshold = 1.0e-4; };
     const Setting delayOn { &ids::delaySwitch, 1.0f };
     const std::vector<float> symmetric { -9.0f, -4.0f, 0.0f, 4.0f, 9.0f };
@@ -592,18 +595,7 @@ TEST (Chain, EveryContinuousControlActsAcrossItsRange)
     };
 
     const auto input = testsignals::noise (24000, 2, 0.3, 53);
-    auto render = [&input] (const std::vector<Setting>& settings)
-    {
-        auto p = std::make_unique<PluginProcessor>();
-        for (const auto& s : settings)
-            setParameter (*p, *s.id, s.value);
-        p->setPlayConfigDetails (2, 2, 48000.0, 480);
-        p->prepareToPlay (48000.0, 480);
-        ProcessorProbe (*p).makeReproducible();
-        auto out = input;
-        run (*p, out, 480);
-        return out;
-    };
+    auto render = [&input] (const std::vector<Setting>& settings) { return renderWith (settings, input); };
 
     for (const auto& range : ranges)
     {

@@ -76,6 +76,9 @@ namespace
 
     std::string describe (const Flip& f) { return f.name; }
 
+    /** Every flip, there and back, at or below the limit on the click measure. */
+    void expectNoClicks (const std::vector<Flip>& flips, double window = clickmeasure::windowSeconds);
+
     /** Clicks (dB on the measure) of switching to the changed value and back. */
     std::pair<double, double> clicksOf (const Flip& flip, double window = clickmeasure::windowSeconds)
     {
@@ -90,23 +93,31 @@ namespace
     }
 }
 
+namespace
+{
+    void expectNoClicks (const std::vector<Flip>& flips, double window)
+    {
+        for (const auto& flip : flips)
+        {
+            const auto [on, off] = clicksOf (flip, window);
+            std::cout << "  " << describe (flip) << ": " << on << " dB there, " << off << " dB back\n";
+            EXPECT_LE (on, clickmeasure::limitDb) << describe (flip) << " there";
+            EXPECT_LE (off, clickmeasure::limitDb) << describe (flip) << " back";
+        }
+    }
+}
+
 TEST (SwitchClicks, EchoSwitchDoesNotClick)
 {
     const Setting delayOn { &ids::delaySwitch, 1.0f };
-    const Flip flips[] = {
+    const std::vector<Flip> flips = {
         { "DLY SW", delayOn, 0.0f, {} },
         { "DLY SW at DLY Blend 0", delayOn, 0.0f, { { &ids::delayBlend, 0.0f } } },
         { "DLY SW at DLY Blend 100, feedback 60", delayOn, 0.0f, { { &ids::delayBlend, 100.0f }, { &ids::delayFeedback, 60.0f } } },
     };
     // The first repeat arrives 0.25 s after the switch, and an echo line turns any onset into a
     // burst of its own: the switch's click is what comes before that.
-    for (const auto& flip : flips)
-    {
-        const auto [on, off] = clicksOf (flip, 0.24);
-        std::cout << "  " << describe (flip) << ": " << on << " dB on, " << off << " dB off\n";
-        EXPECT_LE (on, clickmeasure::limitDb) << describe (flip) << " on";
-        EXPECT_LE (off, clickmeasure::limitDb) << describe (flip) << " off";
-    }
+    expectNoClicks (flips, 0.24);
 }
 
 TEST (SwitchClicks, EchoSwitchKeepsTheDrySignal)
@@ -146,7 +157,7 @@ TEST (SwitchClicks, EchoTailsRingOutAfterTheSwitchGoesOff)
 
 TEST (SwitchClicks, SwitchesThatReconfigureTheChainCrossFade)
 {
-    const Flip flips[] = {
+    const std::vector<Flip> flips = {
         { "Bypass", { &ids::bypass, 1.0f }, 0.0f, {} },
         { "Polarity Flip", { &ids::polarity, 1.0f }, 0.0f, {} },
         { "Mod. Mode", { &ids::modulationMode, 0.0f }, 1.0f, {} },
@@ -160,28 +171,16 @@ TEST (SwitchClicks, SwitchesThatReconfigureTheChainCrossFade)
         { "Modulation SW", { &ids::modulationSwitch, 0.0f }, 1.0f, {} },
         { "Flange SW", { &ids::flange, 1.0f }, 0.0f, {} },
     };
-    for (const auto& flip : flips)
-    {
-        const auto [on, off] = clicksOf (flip);
-        std::cout << "  " << describe (flip) << ": " << on << " dB on, " << off << " dB off\n";
-        EXPECT_LE (on, clickmeasure::limitDb) << describe (flip) << " on";
-        EXPECT_LE (off, clickmeasure::limitDb) << describe (flip) << " off";
-    }
+    expectNoClicks (flips);
 }
 
 TEST (SwitchClicks, LofiRangeJumpGlides)
 {
-    const Flip flips[] = {
+    const std::vector<Flip> flips = {
         { "Lo-fi Range -10 to 10", { &ids::lofiRange, 10.0f }, -10.0f, { { &ids::lofiSwitch, 1.0f }, { &ids::lofiRange, -10.0f } } },
         { "Lo-fi Range 0 to -10", { &ids::lofiRange, -10.0f }, 0.0f, { { &ids::lofiSwitch, 1.0f } } },
     };
-    for (const auto& flip : flips)
-    {
-        const auto [on, off] = clicksOf (flip);
-        std::cout << "  " << describe (flip) << ": " << on << " dB there, " << off << " dB back\n";
-        EXPECT_LE (on, clickmeasure::limitDb) << describe (flip) << " there";
-        EXPECT_LE (off, clickmeasure::limitDb) << describe (flip) << " back";
-    }
+    expectNoClicks (flips);
 }
 
 TEST (SwitchClicks, TapeSwitchesWithAndWithoutDimming)
@@ -193,11 +192,5 @@ TEST (SwitchClicks, TapeSwitchesWithAndWithoutDimming)
         flips.push_back ({ dimming ? "Formula SW, dimming on" : "Formula SW, dimming off", { &ids::tapeFormula, 1.0f }, 0.0f, {}, dimming });
         flips.push_back ({ dimming ? "IPS SW, dimming on" : "IPS SW, dimming off", { &ids::tapeSpeed, 1.0f }, 0.0f, {}, dimming });
     }
-    for (const auto& flip : flips)
-    {
-        const auto [on, off] = clicksOf (flip);
-        std::cout << "  " << describe (flip) << ": " << on << " dB on, " << off << " dB off\n";
-        EXPECT_LE (on, clickmeasure::limitDb) << describe (flip) << " on";
-        EXPECT_LE (off, clickmeasure::limitDb) << describe (flip) << " off";
-    }
+    expectNoClicks (flips);
 }
