@@ -1,5 +1,7 @@
 #include "BandDetector.h"
 
+#include "Decibels.h"
+
 #include <cmath>
 
 BandDetector::BandDetector() noexcept
@@ -65,7 +67,7 @@ double BandDetector::getGain (double detectorInput) noexcept
     const float g = curveDb (applied.mode, (float) envDb, applied.thresholdDb, applied.ratio, applied.kneeDb);
     lastGainDb.store (g, std::memory_order_relaxed);
 
-    const double factor = g <= (float) floorDb ? 0.0 : std::pow (10.0, (double) g / 20.0);
+    const double factor = decibels::gainOfDb ((double) g);
 
     if (applied.mode == compression)
         return factor;

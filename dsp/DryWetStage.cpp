@@ -1,5 +1,7 @@
 #include "DryWetStage.h"
 
+#include "SampleRate.h"
+
 namespace
 {
     // Size of the wet buffer before the first preparation.
@@ -17,7 +19,7 @@ DryWetStage::DryWetStage()
 
 void DryWetStage::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    const juce::dsp::ProcessSpec safeSpec { spec.sampleRate > 0.0 ? spec.sampleRate : 44100.0,
+    const juce::dsp::ProcessSpec safeSpec { samplerate::usable (spec.sampleRate),
                                             juce::jmax ((juce::uint32) 1, spec.maximumBlockSize),
                                             juce::jmax ((juce::uint32) 1, spec.numChannels) };
 
