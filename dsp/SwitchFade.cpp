@@ -78,6 +78,9 @@ void SwitchFade::mix (juce::AudioBuffer<double>& offThenResult, const juce::Audi
         auto* y = offThenResult.getWritePointer (c);
         const auto* x = on.getReadPointer (c);
         for (int i = 0; i < n; ++i)
-            y[i] += gains[(size_t) i] * (x[i] - y[i]);
+        {
+            const double g = gains[(size_t) i];
+            y[i] = g >= 1.0 ? x[i] : y[i] + g * (x[i] - y[i]); // the end of a fade is the "on" path exactly
+        }
     }
 }

@@ -16,6 +16,23 @@
 
 namespace
 {
+    void setParameter (PluginProcessor& p, const juce::String& id, float value)
+    {
+        auto* param = p.getParameterState().getParameter (id);
+        param->setValueNotifyingHost (param->convertTo0to1 (value));
+    }
+
+    void runInBlocks (PluginProcessor& p, juce::AudioBuffer<double>& buffer, int blockSize)
+    {
+        juce::MidiBuffer midi;
+        for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
+        {
+            const int n = juce::jmin (blockSize, buffer.getNumSamples() - start);
+            juce::AudioBuffer<double> view (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, n);
+            p.processBlock (view, midi);
+        }
+    }
+
     struct Setting { const juce::String* id; float value; };
     struct Scene { const char* name; double rate; int block; std::vector<Setting> settings; };
 
@@ -65,12 +82,12 @@ namespace
     {
         auto p = std::make_unique<PluginProcessor>();
         for (const auto& s : scene.settings)
-            probe::setParameter (*p, *s.id, s.value);
+            setParameter (*p, *s.id, s.value);
         p->setPlayConfigDetails (2, 2, scene.rate, scene.block);
         p->prepareToPlay (scene.rate, scene.block);
         ProcessorProbe (*p).makeReproducible();
         auto out = input (scene.rate);
-        probe::run (*p, out, scene.block);
+        runInBlocks (*p, out, scene.block);
         return out;
     }
 
