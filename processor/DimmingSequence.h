@@ -41,16 +41,18 @@ public:
     int getStepSamples() const noexcept { return stepSamples; }
 
 private:
-    enum class Phase { rest, down, up };
+    enum class Phase { rest,
+                       down,
+                       up };
 
     double gainNow() const noexcept;
     void nextStep() noexcept;
 
     std::vector<double> gains;
     int stepSamples = 1323;
-    int position = 0;      // samples into the current step
-    float from = 1.0f;     // the gain at the last step
-    float to = 1.0f;       // the gain at the next step
+    int position = 0;  // samples into the current step
+    float from = 1.0f; // the gain at the last step
+    float to = 1.0f;   // the gain at the next step
     Phase phase = Phase::rest;
     bool switchDue = false;
     bool dimmedBlock = false;

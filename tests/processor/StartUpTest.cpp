@@ -10,10 +10,19 @@
 TEST (StartUp, ASignalFromSampleZeroDoesNotFadeIn)
 {
     const double rate = 48000.0;
-    struct Setting { const juce::String* id; float value; };
+    struct Setting
+    {
+        const juce::String* id;
+        float value;
+    };
     // steady: where the steady level is measured (with the echo on, before its first repeat
     // joins the tone 250 ms in).
-    struct Case { const char* name; std::vector<Setting> settings; double steady; };
+    struct Case
+    {
+        const char* name;
+        std::vector<Setting> settings;
+        double steady;
+    };
     const Case cases[] = {
         { "defaults", {}, 1.0 },
         { "DLY SW on", { { &ids::delaySwitch, 1.0f } }, 0.14 },

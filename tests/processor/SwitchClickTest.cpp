@@ -13,7 +13,11 @@ namespace
 {
     using probe::setParameter;
 
-    struct Setting { const juce::String* id; float value; };
+    struct Setting
+    {
+        const juce::String* id;
+        float value;
+    };
 
     constexpr double rate = 48000.0;
     constexpr int blockSize = 512;
@@ -68,7 +72,7 @@ namespace
     struct Flip
     {
         const char* name;
-        Setting change;          // the value switched to; back again afterwards
+        Setting change; // the value switched to; back again afterwards
         float back;
         std::vector<Setting> context;
         bool dimming = true;

@@ -33,8 +33,18 @@ namespace
         }
     }
 
-    struct Setting { const juce::String* id; float value; };
-    struct Scene { const char* name; double rate; int block; std::vector<Setting> settings; };
+    struct Setting
+    {
+        const juce::String* id;
+        float value;
+    };
+    struct Scene
+    {
+        const char* name;
+        double rate;
+        int block;
+        std::vector<Setting> settings;
+    };
 
     std::vector<Scene> scenes()
     {
@@ -169,7 +179,9 @@ int main (int argc, char** argv)
             result = write (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2])) ? 0 : 1;
         else if (mode == "compare" && argc >= 4)
             result = compare (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]),
-                              juce::File::getCurrentWorkingDirectory().getChildFile (argv[3])) ? 0 : 1;
+                              juce::File::getCurrentWorkingDirectory().getChildFile (argv[3]))
+                ? 0
+                : 1;
         else
             result = 2;
 
