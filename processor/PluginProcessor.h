@@ -496,7 +496,8 @@ private:
     juce::AudioBuffer<double> tapeOutScratch;
     StkContext dspContext;
     std::array<std::unique_ptr<K_614>, 2> tapeEchoes; // [0] under DLY SW, [1] always
-    // Crossfades of the switches that reconfigure the chain (audio thread).
+    // Crossfades of the switches that reconfigure the chain (audio thread). A stage that comes back
+    // runs unheard for a short hold first, so it settles on the signal it now gets.
     SwitchFade bypassFade, polarityFade, earlyShelfFade, lateShelfFade, lowShelfFade, highShelfFade,
         lofiFade, biasHighFade, biasLowFade, fastWowFade, formulaTrimFade, tapeFade;
     juce::AudioBuffer<double> tapeScratch;

@@ -26,17 +26,18 @@ namespace
     // the signal it now gets (its longest delay is a few ms).
     constexpr double wowWarmUpSeconds = 0.01;
 
-    // The tape block coming back runs unheard this long first, so its delays, filters and
-    // detectors have settled on the signal it now gets.
+    // A stage coming back runs unheard this long first, so its filters (and the tape block's
+    // delays and detectors) have settled on the signal it now gets.
+    constexpr double stageWarmUpSeconds = 0.03;
     constexpr double tapeWarmUpSeconds = 0.03;
 
     // A new Lo-fi Range: the shelves' cut-offs glide there with this time constant, in pieces.
     constexpr double lofiGlideSeconds = 0.01;
     constexpr int lofiGlidePieceSamples = 8;
 
-    /** Runs a stage under a switch. On: in place, as it always runs. Off: on a copy whose result
-        is dropped, so the stage stays on the signal it would get and comes back from a state that
-        fits it. Fading: on the copy, crossfaded with the block. */
+    /** Runs a stage under a switch. On: in place, as it always runs. Off: not at all. Coming
+        back, the stage first runs unheard on a copy for the switch's hold (it settles on the signal
+        it now gets), then crosses over; going out, it crosses over on the copy. */
     template <typename Stage>
     void runSwitched (juce::AudioBuffer<double>& work, const SwitchFade& fade, juce::AudioBuffer<double>& scratch, Stage&& stage)
     {
@@ -45,6 +46,8 @@ namespace
             stage (work);
             return;
         }
+        if (fade.isOff())
+            return;
         scratch.makeCopyOf (work, true);
         stage (scratch);
         if (! fade.isOff())
@@ -292,10 +295,10 @@ void PluginProcessor::beginSwitchFades (int numSamples) noexcept
             t.fade.jumpTo (t.on);
         else if (&t.fade == &fastWowFade)
             t.fade.setTargetAfterHold (t.on, wowWarmUpSeconds);
-        else if (&t.fade == &tapeFade && t.on)
-            t.fade.setTargetAfterHold (t.on, tapeWarmUpSeconds);
-        else
+        else if (&t.fade == &bypassFade || &t.fade == &polarityFade || &t.fade == &formulaTrimFade || ! t.on)
             t.fade.setTarget (t.on);
+        else
+            t.fade.setTargetAfterHold (t.on, &t.fade == &tapeFade ? tapeWarmUpSeconds : stageWarmUpSeconds);
         t.fade.beginBlock (numSamples);
     }
     switchFadesSettled = true;
