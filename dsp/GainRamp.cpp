@@ -61,6 +61,10 @@ void GainRamp::process (juce::AudioBuffer<double>& buffer) noexcept
     const float start = (float) previous.load (std::memory_order_relaxed);
     const double step = (double) (end - start) / (double) (float) n;
 
+    // A gain that stays at 1 changes no sample.
+    if (start == 1.0f && end == 1.0f)
+        return;
+
     if (! buffer.hasBeenCleared())
     {
         for (int c = 0; c < buffer.getNumChannels(); ++c)

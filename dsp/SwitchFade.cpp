@@ -51,6 +51,12 @@ void SwitchFade::beginBlock (int numSamples) noexcept
 
     int p = position;
     int h = hold;
+    nextPosition = p;
+    nextHold = h;
+    steadyBlock = isSteady();
+    if (steadyBlock)
+        return; // every gain of the block is the same: gain() answers without the table
+
     for (int i = 0; i < blockSamples; ++i)
     {
         if (h > 0)
@@ -79,7 +85,7 @@ void SwitchFade::mix (juce::AudioBuffer<double>& offThenResult, const juce::Audi
         const auto* x = on.getReadPointer (c);
         for (int i = 0; i < n; ++i)
         {
-            const double g = gains[(size_t) i];
+            const double g = gain (i);
             y[i] = g >= 1.0 ? x[i] : y[i] + g * (x[i] - y[i]); // the end of a fade is the "on" path exactly
         }
     }

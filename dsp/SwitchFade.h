@@ -44,7 +44,7 @@ public:
 
     void beginBlock (int numSamples) noexcept;
     /** Gain of the "on" path at sample i of the block begun last. */
-    double gain (int i) const noexcept { return gains[(size_t) i]; }
+    double gain (int i) const noexcept { return steadyBlock ? (heading ? 1.0 : 0.0) : gains[(size_t) i]; }
     /** target := (1 - g) x off + g x on, sample by sample, over the channels both hold. */
     void mix (juce::AudioBuffer<double>& offThenResult, const juce::AudioBuffer<double>& on) const noexcept;
     void endBlock() noexcept;
@@ -61,5 +61,6 @@ private:
     int position = 0; // 0 ... length
     int hold = 0;     // samples the gain stays put before it moves
     int nextPosition = 0, nextHold = 0;
+    bool steadyBlock = true;
     bool heading = false;
 };

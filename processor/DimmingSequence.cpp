@@ -80,6 +80,9 @@ bool DimmingSequence::beginBlock (int numSamples) noexcept
 
     switchDue = false;
     dimmedBlock = phase != Phase::rest;
+    if (! dimmedBlock)
+        return false; // at rest every gain is 1, and nothing reads them
+
     for (int i = 0; i < n; ++i)
     {
         if (phase != Phase::rest && ++position >= stepSamples)

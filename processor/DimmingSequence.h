@@ -32,7 +32,8 @@ public:
 
     /** Computes the block's gains. Returns true when the switch falls due within the block. */
     bool beginBlock (int numSamples) noexcept;
-    double gain (int i) const noexcept { return gains[(size_t) i]; }
+    /** The gain at sample i of the block begun last. */
+    double gain (int i) const noexcept { return dimmedBlock ? gains[(size_t) i] : 1.0; }
     /** The gain at the end of the block begun last (1 at rest). */
     float currentGain() const noexcept { return (float) gainNow(); }
     bool isRunning() const noexcept { return phase != Phase::rest; }
