@@ -271,11 +271,6 @@ private:
     /** The shelves at one of their two places, faded in and out there by SHLF Pos SW. */
     void processShelves (juce::AudioBuffer<double>& work, const SwitchFade& place, ModBiquad& low, ModBiquad& high);
     void processWowAndFlutter (juce::AudioBuffer<double>& work);
-    /** Runs a stretch of the tape block under tapeFade: in place while the tape block runs,
-        crossfaded with the block (as it came) while it goes out or comes back, not at all while
-        it is out. */
-    template <typename Stretch>
-    void runTapeStretch (juce::AudioBuffer<double>& work, Stretch&& stretch);
     /** The lo-fi equaliser with its make-up gain; a new Lo-fi Range glides its cut-offs there. */
     void processLofi (juce::AudioBuffer<double>& work);
     /** The switches that reconfigure the chain: their targets, taken over at the start of a block
@@ -500,7 +495,7 @@ private:
     // runs unheard for a short hold first, so it settles on the signal it now gets.
     SwitchFade bypassFade, polarityFade, earlyShelfFade, lateShelfFade, lowShelfFade, highShelfFade,
         lofiFade, biasHighFade, biasLowFade, fastWowFade, formulaTrimFade, tapeFade;
-    juce::AudioBuffer<double> tapeScratch;
+    juce::AudioBuffer<double> tapeScratch; // the tape block's stretches while it crosses over
     // The level trims around the tape block by (F, I), ramped (audio thread).
     std::array<GainRamp, 2> pairTrims;
     bool switchFadesSettled = false;     // false until the first block after preparation

@@ -62,21 +62,6 @@ namespace
 }
 
 //==============================================================================
-template <typename Stretch>
-void PluginProcessor::runTapeStretch (juce::AudioBuffer<double>& work, Stretch&& stretch)
-{
-    if (tapeFade.isOn())
-    {
-        stretch (work);
-        return;
-    }
-    if (tapeFade.isOff())
-        return;
-    tapeScratch.makeCopyOf (work, true);
-    stretch (tapeScratch);
-    tapeFade.mix (work, tapeScratch);
-}
-
 void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer)
 {
     workBuffer.makeCopyOf (buffer, true);
@@ -94,7 +79,7 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer)
         updatePeakLevel (work, 1, 1);
     }
 
-    runTapeStretch (work, [this] (juce::AudioBuffer<double>& b)
+    runSwitched (work, tapeFade, tapeScratch, [this] (juce::AudioBuffer<double>& b)
     {
         runSwitched (b, formulaTrimFade, switchScratch[0], [this] (juce::AudioBuffer<double>& c) { formulaTrims[0]->process (c); });
     });
@@ -131,7 +116,7 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer)
     if (stageValue (StageSetting::midSideSwitch) != 0.0f)
         processMidSideStage (work);
 
-    runTapeStretch (work, [this] (juce::AudioBuffer<double>& b) { processBiasDriveAndSideGain (b); });
+    runSwitched (work, tapeFade, tapeScratch, [this] (juce::AudioBuffer<double>& b) { processBiasDriveAndSideGain (b); });
 
     // While the tape block is out, the limiter runs at 0 dB.
     if (tapeSwitch (TapeSwitch::tape) == 1 && stageValue (StageSetting::limiterThreshold) != 0.0f)
@@ -140,14 +125,14 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer)
     if (stageValue (StageSetting::limiterSwitch) != 0.0f)
         processBWLimiter (work);
 
-    runTapeStretch (work, [this] (juce::AudioBuffer<double>& b) { tapeHighShelf.process (b); });
+    runSwitched (work, tapeFade, tapeScratch, [this] (juce::AudioBuffer<double>& b) { tapeHighShelf.process (b); });
 
     processShelves (work, lateShelfFade, lowShelfFilter, highShelfFilter);
 
     if (stageValue (StageSetting::widthStagePosition) == 1.0f && mainBusIsStereo())
-        runTapeStretch (work, [this] (juce::AudioBuffer<double>& b) { processStereoStage (b); });
+        runSwitched (work, tapeFade, tapeScratch, [this] (juce::AudioBuffer<double>& b) { processStereoStage (b); });
 
-    runTapeStretch (work, [this] (juce::AudioBuffer<double>& b) { processHissAndTrims (b); });
+    runSwitched (work, tapeFade, tapeScratch, [this] (juce::AudioBuffer<double>& b) { processHissAndTrims (b); });
 
     gainRamps[1]->process (work);
 
