@@ -25,8 +25,9 @@ namespace
         setValue (p, ids::delayFeedback, 40.0f);
         if (setting == delayOn)
             return;
-        // Every stage that can be switched in, working on the signal.
-        for (const auto* id : { &ids::tapeMode, &ids::lofiSwitch, &ids::centerSwitch, &ids::shelfPosition })
+        // Every stage that can be switched in, working on the signal. Tape SW stays off ("THRU"):
+        // that is the state in which the tape block runs.
+        for (const auto* id : { &ids::lofiSwitch, &ids::centerSwitch, &ids::shelfPosition })
             setValue (p, *id, 1.0f);
         setValue (p, ids::tapeFormula, 1.0f);
         setValue (p, ids::tapeSpeed, 1.0f);

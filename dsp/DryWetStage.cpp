@@ -77,3 +77,9 @@ void DryWetStage::setWetMixProportion (double proportion) noexcept
     wetProportion = juce::jlimit (0.0, 1.0, proportion);
     mixer.setWetMixProportion (wetProportion);
 }
+
+void DryWetStage::settle() noexcept
+{
+    // The mixer's reset jumps both gains to their targets; its dry delay holds nothing (no latency).
+    mixer.reset();
+}
