@@ -23,6 +23,9 @@ namespace
         return (int) juce::jlimit ((double) std::numeric_limits<int>::min(), (double) std::numeric_limits<int>::max(), d);
     }
 
+    /** The colour-blind option as the looks hold it (0 or 1). */
+    int colourBlindFlag() noexcept { return colourBlindEnabled.load() >= 1.0f ? 1 : 0; }
+
     /** The base height of a panel layout: 787 with both panels open; closing the tape FX panel
         takes 330; closing the lower bar takes 177 and leaves a 20-unit strip. */
     float baseHeightFor (bool fxOpen, bool lowBarOpen) noexcept
@@ -70,6 +73,10 @@ PluginEditor::PluginEditor (PluginProcessor& p)
 
     startTimer (aboutTimer, 100);
     startTimer (refreshTimer, 50);
+
+    // Opened in colour-blind mode, the window shows that art from its first frame on.
+    if (pluginGUI.mainPanel.lowShelfLook.colourBlind != colourBlindFlag())
+        reloadColourBlindArt();
 
     pluginGUI.fxPanel.bypassButton = &bypassButton;
 
@@ -425,7 +432,7 @@ void PluginEditor::applyAboutState()
 
 void PluginEditor::reloadColourBlindArt()
 {
-    const int flag = colourBlindEnabled.load() >= 1.0f ? 1 : 0;
+    const int flag = colourBlindFlag();
     auto& main = pluginGUI.mainPanel;
     for (auto* look : { &main.lowShelfLook, &main.highShelfLook, &main.lowBiasLook, &main.highBiasLook })
     {
@@ -458,8 +465,7 @@ void PluginEditor::timerCallback (int timerID)
             repaint();
         }
 
-        const int flag = colourBlindEnabled.load() >= 1.0f ? 1 : 0;
-        if (pluginGUI.mainPanel.lowShelfLook.colourBlind != flag)
+        if (pluginGUI.mainPanel.lowShelfLook.colourBlind != colourBlindFlag())
         {
             reloadColourBlindArt();
             repaint();
@@ -477,7 +483,11 @@ void PluginEditor::timerCallback (int timerID)
 
 void PluginEditor::refreshFromState()
 {
+    // The window keeps its size and layout through a load: the state says what it shows, so a
+    // session saved now opens as it looks (an A/B snapshot holds the layout it was taken with).
     processor.setStateValue (getWidth(), ids::windowWidth, ids::extraSection);
+    processor.setStateValue (pluginGUI.fxExpandToggle.getToggleState() ? 2 : 1, ids::expandFx, ids::extraSection);
+    processor.setStateValue (pluginGUI.lowBarExpandToggle.getToggleState() ? 2 : 1, ids::expandLowerBar, ids::extraSection);
     processor.resetBandLevels();
 
     auto& main = pluginGUI.mainPanel;
