@@ -483,14 +483,15 @@ void PluginEditor::timerCallback (int timerID)
 
 void PluginEditor::refreshFromState()
 {
-    // The window keeps its size and layout through a load: the state says what it shows, so a
-    // session saved now opens as it looks (an A/B snapshot holds the layout it was taken with).
+    // The window keeps its size, layout and screw through a load: the state says what it shows,
+    // so a session saved now opens as it looks (an A/B snapshot holds the values it was taken with).
     processor.setStateValue (getWidth(), ids::windowWidth, ids::extraSection);
     processor.setStateValue (pluginGUI.fxExpandToggle.getToggleState() ? 2 : 1, ids::expandFx, ids::extraSection);
     processor.setStateValue (pluginGUI.lowBarExpandToggle.getToggleState() ? 2 : 1, ids::expandLowerBar, ids::extraSection);
+    auto& main = pluginGUI.mainPanel;
+    processor.setStateValue (main.vuScrewSlider.getValue(), ids::vuScrew, ids::extraSection);
     processor.resetBandLevels();
 
-    auto& main = pluginGUI.mainPanel;
     int link = storedInt (processor.getStateValue (ids::link, ids::extraSection)) - 1;
     if (link == -1)
         link = 1;
@@ -499,7 +500,8 @@ void PluginEditor::refreshFromState()
 
     const int theme = juce::jmax (0, storedInt (processor.getStateValue (ids::meterTheme, ids::extraSection)) - 1);
     main.meterThemeButton.setToggleState (theme != 0, juce::sendNotification);
-    if (theme == 1)
+    // The faces follow the toggle, as the meters do, whatever number a file stored.
+    if (main.meterThemeButton.getToggleState())
     {
         main.vuOffImage = K507_IMAGE (K507_X_overlay_VU_pwr_OFF_classic_png);
         main.vuClassicImage = K507_IMAGE (K507_X_overlay_VU_classic_png);

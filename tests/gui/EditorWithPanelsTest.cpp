@@ -82,6 +82,8 @@ TEST_F (EditorWithPanels, ABSwitchKeepsTheWindowsLayoutAndBringsTheMainPanelsTog
     ed.handleMenuResult (optionsmenu::classicTheme);
     toggleAndSettle (gui.fxExpandToggle);
     ASSERT_EQ (processor().editorHeight, 300.0f);
+    main.vuScrewSlider.setValue (2.0, juce::sendNotificationSync);
+    main.sliderDragEnded (&main.vuScrewSlider); // a typed value is stored at once
     const auto windowSize = ed.getBounds();
 
     struct Side
@@ -109,6 +111,7 @@ TEST_F (EditorWithPanels, ABSwitchKeepsTheWindowsLayoutAndBringsTheMainPanelsTog
         EXPECT_EQ (stored (ids::expandFx), 1);
         EXPECT_EQ (stored (ids::expandLowerBar), 1);
         EXPECT_EQ (stored (ids::windowWidth), ed.getWidth());
+        EXPECT_DOUBLE_EQ ((double) processor().getStateValue (ids::vuScrew, ids::extraSection), 2.0);
     }
 
     // A session saved now reopens as the user last saw it.
@@ -116,6 +119,23 @@ TEST_F (EditorWithPanels, ABSwitchKeepsTheWindowsLayoutAndBringsTheMainPanelsTog
     editor = std::make_unique<PluginEditor> (processor());
     EXPECT_EQ (editor->getBounds().getHeight(), windowSize.getHeight());
     EXPECT_FALSE (editor->pluginGUI.fxPanel.isVisible());
+    EXPECT_DOUBLE_EQ (editor->pluginGUI.mainPanel.vuScrewSlider.getValue(), 2.0);
+}
+
+TEST_F (EditorWithPanels, ARefreshShowsOneThemeOnTheToggleTheFacesAndTheMetersForAnyStoredNumber)
+{
+    auto& ed = open();
+    auto& main = ed.pluginGUI.mainPanel;
+    for (const int value : { 3, 2, 0, 1, 7 })
+    {
+        SCOPED_TRACE (value);
+        store (ids::meterTheme, value);
+        ed.refreshFromState();
+        const bool classic = value > 1;
+        EXPECT_EQ (main.meterThemeButton.getToggleState(), classic);
+        EXPECT_EQ (main.vuClassicImage.isValid(), classic);
+        EXPECT_EQ (main.leftMeter.vuTheme, classic ? 1 : 0);
+    }
 }
 
 //==============================================================================
