@@ -139,6 +139,56 @@ TEST_F (EditorWithPanels, ARefreshShowsOneThemeOnTheToggleTheFacesAndTheMetersFo
 }
 
 //==============================================================================
+TEST_F (EditorWithPanels, ExpandTabsGiveEachLayoutItsPanelsAndOnlyTheShownPanelsRunTimers)
+{
+    auto& ed = open (true, true);
+    auto& gui = ed.pluginGUI;
+    putOnScreen();
+
+    struct Step
+    {
+        juce::ToggleButton* tab;
+        bool fxOpen, lowOpen;
+        float height;
+    };
+    const Step steps[] = { { &gui.lowBarExpandToggle, true, false, 630.0f },
+                           { &gui.fxExpandToggle, false, false, 300.0f },
+                           { &gui.lowBarExpandToggle, false, true, 457.0f },
+                           { &gui.fxExpandToggle, true, true, 787.0f } };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.height);
+        toggleAndSettle (*step.tab);
+        ASSERT_EQ (processor().editorHeight, step.height);
+        ASSERT_EQ (ed.getWidth(), 784);
+        EXPECT_EQ (ed.getHeight(), (int) step.height);
+
+        // Each panel at its own base height, the main panel right under the tape FX panel.
+        EXPECT_EQ (gui.fxPanel.isShowing(), step.fxOpen);
+        EXPECT_EQ (gui.lowerBar.isShowing(), step.lowOpen);
+        EXPECT_EQ (gui.mainPanel.getY(), step.fxOpen ? 356 : 26);
+        EXPECT_EQ (gui.mainPanel.getHeight(), 255);
+        if (step.fxOpen)
+        {
+            EXPECT_EQ (gui.fxPanel.getHeight(), 330);
+        }
+        if (step.lowOpen)
+        {
+            EXPECT_EQ (gui.lowerBar.getBounds(), juce::Rectangle<int> (0, gui.mainPanel.getBottom() - 1, 784, 177));
+        }
+        EXPECT_TRUE (gui.lowBarExpandToggle.isShowing());
+        EXPECT_LE (gui.lowBarExpandToggle.getBottom(), ed.getHeight());
+
+        EXPECT_EQ (gui.fxPanel.isTimerRunning (0), step.fxOpen);
+        EXPECT_EQ (gui.fxPanel.getAnimation().isTimerRunning (TapeFXAnimation::transportTimer), step.fxOpen);
+        EXPECT_EQ (gui.lowerBar.isTimerRunning (BarGUI::lampTimer), step.lowOpen);
+        EXPECT_EQ (gui.lowerBar.isTimerRunning (BarGUI::dimTimer), step.lowOpen);
+        EXPECT_TRUE (gui.mainPanel.isTimerRunning (MainGUI::heartbeatTimer));
+        EXPECT_TRUE (gui.isTimerRunning (PluginGUI::auditionTimer));
+    }
+}
+
+//==============================================================================
 TEST_F (EditorWithPanels, ColourBlindReloadKeepsTheLampsThePanelsSwitchedOff)
 {
     auto& ed = open (true, true);
