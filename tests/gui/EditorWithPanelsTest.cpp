@@ -280,6 +280,22 @@ TEST_F (EditorWithPanels, VuThemeItemsAndAClickOnAMeterAgreeWithEachOther)
     expectTheme (false);
 }
 
+TEST_F (EditorWithPanels, SetDefaultSizeOpensTheNextInstanceAtThatWidthWithTheLastChosenLayout)
+{
+    auto& ed = open (true, false);
+    toggleAndSettle (ed.pluginGUI.lowBarExpandToggle); // the layout goes into the Default preset
+    ed.setSize (900, (int) (900 / 784.0f * processor().editorHeight));
+    ed.handleMenuResult (optionsmenu::setDefaultSize);
+    ASSERT_TRUE (guitest::pumpUntil ([this] { return processor().getThreadPool().getNumJobs() == 0; }, 60000));
+
+    PluginProcessor next;
+    PluginEditor nextEditor (next);
+    EXPECT_EQ (nextEditor.getWidth(), 900);
+    EXPECT_EQ (nextEditor.getHeight(), (int) (900 / 784.0f * 787.0f));
+    EXPECT_TRUE (nextEditor.pluginGUI.lowerBar.isVisible());
+    EXPECT_TRUE (nextEditor.pluginGUI.fxPanel.isVisible());
+}
+
 //==============================================================================
 namespace
 {
