@@ -353,6 +353,8 @@ void PluginEditor::switchAB (bool toB)
 
     abCopyButton.repaint();
     refreshFromState();
+    // The bar names the side now heard, so its save and arrows start from that side's preset.
+    presetBar.showStoredPreset();
 }
 
 void PluginEditor::buttonClicked (juce::Button* button)

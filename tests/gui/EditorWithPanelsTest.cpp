@@ -122,6 +122,34 @@ TEST_F (EditorWithPanels, ABSwitchKeepsTheWindowsLayoutAndBringsTheMainPanelsTog
     EXPECT_DOUBLE_EQ (editor->pluginGUI.mainPanel.vuScrewSlider.getValue(), 2.0);
 }
 
+TEST_F (EditorWithPanels, ABSwitchShowsThePresetOfTheSideNowHeardAndLoadsNoFile)
+{
+    auto& ed = open();
+    auto& bar = ed.presetBar;
+    const auto folder = processor().presetFolder;
+    ASSERT_TRUE (folder.getChildFile ("Default" + ids::presetExtension).copyFileTo (folder.getChildFile ("Warm" + ids::presetExtension)));
+    bar.refreshPresetList();
+    guitest::pump();
+
+    // A: "Warm" loaded with the arrow (the list is now armed), then Input moved.
+    bar.buttonClicked (&bar.nextButton);
+    guitest::pump();
+    guitest::tick (ed, PluginEditor::refreshTimer);
+    ASSERT_EQ (bar.presetCombo.getText(), "Warm");
+    setParameter (ids::input, 3.0f);
+
+    ed.abSwitch.setToggleState (true, juce::sendNotification);
+    guitest::pump();
+    EXPECT_EQ (bar.presetCombo.getText(), "Default");
+    EXPECT_EQ (bar.presetLoaded, 0) << "nothing loaded from a file";
+
+    ed.abSwitch.setToggleState (false, juce::sendNotification);
+    guitest::pump();
+    EXPECT_EQ (bar.presetCombo.getText(), "Warm");
+    EXPECT_EQ (bar.presetLoaded, 0);
+    EXPECT_FLOAT_EQ (processor().getParameterState().getRawParameterValue (ids::input)->load(), 3.0f) << "A as it was left";
+}
+
 TEST_F (EditorWithPanels, ARefreshShowsOneThemeOnTheToggleTheFacesAndTheMetersForAnyStoredNumber)
 {
     auto& ed = open();
