@@ -438,7 +438,8 @@ TEST_F (EditorWithPanels, ClosingTheWindowWithEverythingBusyLeavesNothingBehind)
         ed.pluginGUI.modifierSource = [] { return juce::ModifierKeys (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier); };
 
         // An audition held, a panel mid-fade, the settle timer running, a momentary button about
-        // to fall back, a colour-blind reload and a preset refresh pending, the menu open.
+        // to fall back, a colour-blind reload and a preset refresh pending, a menu open (the
+        // options menu, or the preset list).
         auto& hiss = ed.pluginGUI.hissSlider;
         window->mouseMove (hiss, hiss.getLocalBounds().getCentre().toFloat());
         guitest::tick (ed.pluginGUI, PluginGUI::auditionTimer);
@@ -453,7 +454,10 @@ TEST_F (EditorWithPanels, ClosingTheWindowWithEverythingBusyLeavesNothingBehind)
         colourBlindEnabled.store (1.0f);
         ed.presetBar.presetLoaded = 1;
         ed.showAboutOverlay();
-        ed.showOptionsMenu();
+        if (lowBarOpen)
+            ed.showOptionsMenu();
+        else
+            ed.presetBar.presetCombo.showPopup();
         guitest::pump();
 
         window.reset();
