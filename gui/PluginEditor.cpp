@@ -23,6 +23,9 @@ namespace
         return (int) juce::jlimit ((double) std::numeric_limits<int>::min(), (double) std::numeric_limits<int>::max(), d);
     }
 
+    /** The colour-blind option as the looks hold it (0 or 1). */
+    int colourBlindFlag() noexcept { return colourBlindEnabled.load() >= 1.0f ? 1 : 0; }
+
     /** The base height of a panel layout: 787 with both panels open; closing the tape FX panel
         takes 330; closing the lower bar takes 177 and leaves a 20-unit strip. */
     float baseHeightFor (bool fxOpen, bool lowBarOpen) noexcept
@@ -70,6 +73,10 @@ PluginEditor::PluginEditor (PluginProcessor& p)
 
     startTimer (aboutTimer, 100);
     startTimer (refreshTimer, 50);
+
+    // Opened in colour-blind mode, the window shows that art from its first frame on.
+    if (pluginGUI.mainPanel.lowShelfLook.colourBlind != colourBlindFlag())
+        reloadColourBlindArt();
 
     pluginGUI.fxPanel.bypassButton = &bypassButton;
 
@@ -346,6 +353,8 @@ void PluginEditor::switchAB (bool toB)
 
     abCopyButton.repaint();
     refreshFromState();
+    // The bar names the side now heard, so its save and arrows start from that side's preset.
+    presetBar.showStoredPreset();
 }
 
 void PluginEditor::buttonClicked (juce::Button* button)
@@ -425,7 +434,7 @@ void PluginEditor::applyAboutState()
 
 void PluginEditor::reloadColourBlindArt()
 {
-    const int flag = colourBlindEnabled.load() >= 1.0f ? 1 : 0;
+    const int flag = colourBlindFlag();
     auto& main = pluginGUI.mainPanel;
     for (auto* look : { &main.lowShelfLook, &main.highShelfLook, &main.lowBiasLook, &main.highBiasLook })
     {
@@ -458,8 +467,7 @@ void PluginEditor::timerCallback (int timerID)
             repaint();
         }
 
-        const int flag = colourBlindEnabled.load() >= 1.0f ? 1 : 0;
-        if (pluginGUI.mainPanel.lowShelfLook.colourBlind != flag)
+        if (pluginGUI.mainPanel.lowShelfLook.colourBlind != colourBlindFlag())
         {
             reloadColourBlindArt();
             repaint();
@@ -477,10 +485,15 @@ void PluginEditor::timerCallback (int timerID)
 
 void PluginEditor::refreshFromState()
 {
+    // The window keeps its size, layout and screw through a load: the state says what it shows,
+    // so a session saved now opens as it looks (an A/B snapshot holds the values it was taken with).
     processor.setStateValue (getWidth(), ids::windowWidth, ids::extraSection);
+    processor.setStateValue (pluginGUI.fxExpandToggle.getToggleState() ? 2 : 1, ids::expandFx, ids::extraSection);
+    processor.setStateValue (pluginGUI.lowBarExpandToggle.getToggleState() ? 2 : 1, ids::expandLowerBar, ids::extraSection);
+    auto& main = pluginGUI.mainPanel;
+    processor.setStateValue (main.vuScrewSlider.getValue(), ids::vuScrew, ids::extraSection);
     processor.resetBandLevels();
 
-    auto& main = pluginGUI.mainPanel;
     int link = storedInt (processor.getStateValue (ids::link, ids::extraSection)) - 1;
     if (link == -1)
         link = 1;
@@ -489,7 +502,8 @@ void PluginEditor::refreshFromState()
 
     const int theme = juce::jmax (0, storedInt (processor.getStateValue (ids::meterTheme, ids::extraSection)) - 1);
     main.meterThemeButton.setToggleState (theme != 0, juce::sendNotification);
-    if (theme == 1)
+    // The faces follow the toggle, as the meters do, whatever number a file stored.
+    if (main.meterThemeButton.getToggleState())
     {
         main.vuOffImage = K507_IMAGE (K507_X_overlay_VU_pwr_OFF_classic_png);
         main.vuClassicImage = K507_IMAGE (K507_X_overlay_VU_classic_png);

@@ -71,7 +71,12 @@ void PluginGUI::releaseAllAuditions()
 void PluginGUI::visibilityChanged()
 {
     // Hidden (the About card), nothing can be auditioned and no key release would be seen.
-    if (isVisible())
+    setKeyCheckRunning (isVisible());
+}
+
+void PluginGUI::setKeyCheckRunning (bool shouldRun)
+{
+    if (shouldRun)
     {
         if (! isTimerRunning (auditionTimer))
             startTimer (auditionTimer, 20);

@@ -12,6 +12,7 @@
 #include "MSlider.h"
 #include "MainGUI.h"
 #include "PluginProcessor.h"
+#include "ShowingWatcher.h"
 #include "SliderLAF.h"
 #include "TransitionComponent.h"
 
@@ -108,8 +109,15 @@ private:
     void releaseAllAuditions();
     void releaseAudition (juce::Component& control, juce::ModifierKeys mods);
 
+    /** Starts the key check when the container can be seen; stops it and switches every
+        auditioned control on again when it cannot (no key release would be seen meanwhile). */
+    void setKeyCheckRunning (bool shouldRun);
+
     // Controls this container switched off, so teardown can switch them on again.
     juce::StringArray auditionedIds;
+
+    // A hidden or minimised window (the editor or any parent hidden) stops the key check too.
+    ShowingWatcher showingWatcher { *this, [this] (bool showing) { setKeyCheckRunning (showing); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginGUI)
 };

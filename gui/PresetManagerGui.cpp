@@ -236,6 +236,16 @@ void PresetManagerGui::refreshPresetList()
     presetCombo.setSelectedId (presetCombo.getItemId (index), juce::sendNotificationAsync);
 }
 
+void PresetManagerGui::showStoredPreset()
+{
+    // No notification: once the list has been used, a selection change would load the file.
+    const int index = (int) processor->getStateValue (ids::presetIndex, ids::extraSection);
+    const bool listed = juce::isPositiveAndBelow (index, presetList.size());
+    presetCombo.setSelectedId (listed ? presetCombo.getItemId (index) : 0, juce::dontSendNotification);
+    updateItemActions();
+    repaint();
+}
+
 void PresetManagerGui::updateItemActions()
 {
     const int selected = presetCombo.getSelectedId();

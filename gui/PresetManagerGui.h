@@ -62,6 +62,9 @@ public:
     /** Lists, orders and stamps the preset folder, rebuilds the items and selects the state's
         preset. */
     void refreshPresetList();
+    /** Shows the state's preset as selected, loading nothing (the state was replaced from
+        elsewhere: the A/B switch). */
+    void showStoredPreset();
     /** The state's preset name; "Empty" when the state has no "EXTRA" entry at all, "false"
         when it has no name entry. */
     juce::String getCurrentPresetName();

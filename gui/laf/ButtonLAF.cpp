@@ -75,8 +75,9 @@ void ButtonLAF::loadImageSet (int index)
         stateImages.set (i, slice);
     }
 
+    // A lamp its panel shows unlit stays unlit in the new art (the colour-blind reload).
     offImage = stateImages[0];
-    onImage = stateCount > 1 ? stateImages[1] : juce::Image();
+    onImage = shownUnlit ? stateImages[0] : (stateCount > 1 ? stateImages[1] : juce::Image());
 
     if (imageIndex != 0)
         repaintAttached();
@@ -86,11 +87,13 @@ void ButtonLAF::setImageState (int state)
 {
     if (state == 0)
     {
+        shownUnlit = false;
         offImage = stateImages[0];
         onImage = stateImages[1];
     }
     else if (state != -1)
     {
+        shownUnlit = true;
         offImage = stateImages[0];
         onImage = stateImages[0];
     }

@@ -50,7 +50,8 @@ public:
     ~ButtonLAF() override;
 
     /** Loads and cuts the image set of index (colour-blind variant of 2 and 3 when colourBlind is
-        set), then repaints the button. Called again after colourBlind changes. */
+        set), then repaints the button. Called again after colourBlind changes; a lamp shown
+        unlit by setImageState stays unlit. */
     void loadImageSet (int index);
 
     /** -1 only repaints; 0 shows the set normally; any other value shows the off slice for both
@@ -117,6 +118,7 @@ private:
     juce::Image sourceImage;
     juce::Image onImage;
     juce::Image offImage;
+    bool shownUnlit = false; // setImageState asked for the off slice in both toggle states
     juce::Rectangle<float> drawnRectangle;
     float width = 90.0f, height = 90.0f;
     float drawWidth = 0.0f, drawHeight = 0.0f;
