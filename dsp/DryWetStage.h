@@ -42,6 +42,10 @@ public:
     void setWetMixProportion (double proportion) noexcept;
     double getWetMixProportion() const noexcept { return wetProportion; }
 
+    /** True when the wet proportion is 0 and the mixer's gains have finished gliding there: the
+        blend then hands back the dry block alone, whatever the wet buffer holds. */
+    bool isSettledDry() const noexcept { return wetProportion == 0.0 && glideSamplesLeft == 0; }
+
     /** The wet signal of the next process(). Starts as 2 channels x 4096 samples. Filling it
         with more samples or channels than prepared may allocate (a fallback for oversized
         blocks). */
@@ -53,6 +57,10 @@ private:
     double wetProportion = 1.0;
     int preparedChannels = 0;
     int chunkSize = 0;
+    // The mixer's gain glide: its length in samples, and how much of it the samples mixed since
+    // the last change of rule or proportion have not yet covered.
+    int glideSamples = 0;
+    int glideSamplesLeft = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DryWetStage)
 };

@@ -129,7 +129,7 @@ void K_614::process (juce::AudioBuffer<double>& buffer) noexcept
     juce::ScopedNoDenormals noDenormals;
     const int channels = juce::jmin (buffer.getNumChannels(), activeChannels);
     const int n = buffer.getNumSamples();
-    if (channels <= 0 || n <= 0)
+    if (channels <= 0 || n <= 0 || isResting())
         return;
 
     if (pending.load (std::memory_order_relaxed) != 0)
@@ -174,6 +174,12 @@ void K_614::process (juce::AudioBuffer<double>& buffer) noexcept
     const auto dryShare = (float) (1.0 - blend.getCurrentValue());
     dryWet->setWetMixProportion ((double) juce::jlimit (0.0f, 1.0f, 1.0f - dryShare));
     dryWet->process (buffer);
+}
+
+bool K_614::isResting() const noexcept
+{
+    return restsWhenDry && blend.getCurrentValue() == 0.0 && ! blend.isSmoothing() && dryWet->isSettledDry()
+           && pending.load (std::memory_order_relaxed) == 0;
 }
 
 void K_614::advanceBlend (int numSamples) noexcept

@@ -93,6 +93,15 @@ public:
     /** Snap distance of the echo lines' setting glides (units of 1e-6). Preparation only. */
     void setSmootherSnapScale (double scale) noexcept;
 
+    /** Lets process() leave blocks as they are while the echo rests (see isResting()): a dry
+        echo's output is its input, so its work changes nothing. The echo path stands still
+        meanwhile and a later blend above 0 resumes it from there, so only an owner whose blend
+        stays at 0 after its first glide (the processor's fixed echo) allows it. */
+    void setRestsWhenDry (bool shouldRest) noexcept { restsWhenDry = shouldRest; }
+    /** True when resting is allowed, the blend is 0 with no glide left, the dry/wet stage's gains
+        have settled on the dry block and no setting waits: process() then returns at once. */
+    bool isResting() const noexcept;
+
     /** Inspection, for the audio thread and tests. */
     double getBlend() const noexcept { return blend.getCurrentValue(); }
     double getBlendTarget() const noexcept { return blend.getTargetValue(); }
@@ -158,6 +167,7 @@ private:
 
     int activeChannels = 0;
     int blendRampLength = 0;
+    bool restsWhenDry = false;
     std::atomic<float> offsetSeconds[2] { { 0.0f }, { 0.0f } };
     std::atomic<float> blendTarget { 1.0f };
     std::atomic<bool> offsetsGiven { false };

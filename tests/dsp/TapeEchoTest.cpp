@@ -319,6 +319,56 @@ TEST (K_614, StaysFiniteAtEveryRateAndBlockSize)
         }
 }
 
+TEST (K_614, ARestingDryEchoGivesTheSamplesItsWorkWould)
+{
+    // Set up as the processor's fixed echo: blend 0 after preparation, nothing moves it later.
+    const auto makeFixed = [] (StkContext& context, double rate, int blockSize, bool rests)
+    {
+        auto echo = makeEcho (context, rate, blockSize);
+        echo->setDelayTimes (0.0f, 0.0f);
+        echo->setFeedback (0.0f);
+        echo->setInputGain (std::pow (10.0f, 0.15f));
+        echo->setOutputGain (1.0f);
+        echo->setBlend (0.0f);
+        echo->setRestsWhenDry (rests);
+        return echo;
+    };
+
+    struct Case
+    {
+        double rate;
+        int blockSize;
+    };
+    for (const auto& tc : { Case { 44100.0, 1 }, Case { 48000.0, 512 }, Case { 96000.0, 700 }, Case { 22050.0, 8192 } })
+    {
+        StkContext restingContext, workingContext;
+        auto resting = makeFixed (restingContext, tc.rate, tc.blockSize, true);
+        auto working = makeFixed (workingContext, tc.rate, tc.blockSize, false);
+
+        // Twice, with a preparation between: what the rest leaves behind must not reach the
+        // next preparation's output either.
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            if (pass == 1)
+                for (auto* echo : { resting.get(), working.get() })
+                {
+                    echo->prepare (specAt (tc.rate, tc.blockSize));
+                    echo->setBlend (0.0f);
+                }
+
+            EXPECT_FALSE (resting->isResting()) << tc.rate << " " << tc.blockSize;
+            auto a = noise ((int) (0.4 * tc.rate), 2, 0.5, 40 + pass);
+            auto b = a;
+            runBlocks (*resting, a, tc.blockSize);
+            runBlocks (*working, b, tc.blockSize);
+
+            EXPECT_TRUE (bitEqual (a, b)) << tc.rate << " " << tc.blockSize << " pass " << pass;
+            EXPECT_TRUE (resting->isResting()) << tc.rate << " " << tc.blockSize;
+            EXPECT_FALSE (working->isResting());
+        }
+    }
+}
+
 TEST (DryWetStage, MixesTheWetBufferIntoTheDryBlock)
 {
     constexpr double rate = 48000.0;
