@@ -35,8 +35,8 @@
     settings (see stk::BBDelay).
 
     Memory: each echo line holds maximumEchoSeconds of doubles at the prepared rate and each
-    offset delay one second; with the default 18 s an instance holds about 13.4 MB at 44.1 kHz
-    and 58.4 MB at 192 kHz.
+    offset delay maximumOffsetSeconds; with the defaults (18 s, 1 s) an instance holds about
+    13.4 MB at 44.1 kHz and 58.4 MB at 192 kHz, so owners size both for what their settings reach.
 
     Threads: every setter may be called from any thread while the audio thread processes; the
     values are atomics that the audio thread takes at its next block (or sample, inside the echo
@@ -47,8 +47,9 @@ class K_614
 {
 public:
     /** Builds every part with the owner's context. maximumEchoSeconds bounds the echo lines'
-        delay time (and their memory). */
-    explicit K_614 (StkContext& context, float maximumEchoSeconds = stk::BBDelay::defaultMaximumTime);
+        delay time and maximumOffsetSeconds the offset delays' (and so their memory). */
+    explicit K_614 (StkContext& context, float maximumEchoSeconds = stk::BBDelay::defaultMaximumTime,
+                    double maximumOffsetSeconds = defaultMaxOffsetSeconds);
 
     /** Prepares the echo lines, filters, dry/wet stage, offset delays and clipper: the blend is
         1 (fully wet) without a ramp, both cut-off glides restart at 100 Hz, stored audio is
@@ -67,7 +68,7 @@ public:
         steps (440 at 44.1 kHz). */
     void setBlend (float target) noexcept;
 
-    /** Offset delays in seconds, limited to 1 sample ... 1 s. */
+    /** Offset delays in seconds, limited to 1 sample ... the maximum offset time. */
     void setDelayTimes (float leftSeconds, float rightSeconds) noexcept;
     /** Echo delay times in seconds (see stk::BBDelay::setDelayTime). */
     void setEchoDelayTimes (float leftSeconds, float rightSeconds) noexcept;
@@ -126,8 +127,9 @@ public:
     static constexpr double cutoffGlideSpeed = 0.1;
     /** Length of the blend ramp (0.01 s, as stored in single precision). */
     static constexpr double blendRampSeconds = (double) 0.01f;
-    /** The offset delays reach at most this many seconds. */
-    static constexpr double maxOffsetSeconds = 1.0;
+    /** The offset delays reach at most this many seconds unless the owner gives a limit. */
+    static constexpr double defaultMaxOffsetSeconds = 1.0;
+    double getMaximumOffsetSeconds() const noexcept { return maxOffsetSeconds; }
     /** Clipper settings of the echo path. */
     static constexpr double clipCeilingDb = -3.0;
     static constexpr double clipKneeDb = 3.0;
@@ -165,6 +167,7 @@ private:
     std::unique_ptr<DryWetStage> dryWet;
     std::unique_ptr<MClipper> clipper;
 
+    double maxOffsetSeconds = defaultMaxOffsetSeconds;
     int activeChannels = 0;
     int blendRampLength = 0;
     bool restsWhenDry = false;

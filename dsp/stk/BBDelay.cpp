@@ -20,8 +20,6 @@ namespace
     // loud loop can grow without end. The loop never carries more than this (about 230 times the
     // level of a full-scale echo), so such a runaway stays finite.
     constexpr double feedbackSignalLimit = 100.0;
-    // Full modulation depth swings the delay by this fraction of itself.
-    constexpr double modulationSwing = 0.7;
     // The saturation curve S (G) = G - k1 G^2 - k2 G^3 + k1 for the fixed curve amount 1.
     constexpr float saturationK1 = 0.125f;
     constexpr float saturationK2 = (float) (1.0 / 18.0);

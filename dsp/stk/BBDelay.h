@@ -92,6 +92,8 @@ public:
     /** The delay in samples the last tick used. */
     double getCurrentDelaySamples() const noexcept { return delayLine.getDelay(); }
 
+    /** Full modulation depth swings the delay by this fraction of itself. */
+    static constexpr double modulationSwing = 0.7;
     /** The compander's fixed envelope time constant in seconds. */
     static constexpr double envelopeTimeConstant = 0.0082;
     /** Glide speed of the settings (about 0.23 s at any rate). */

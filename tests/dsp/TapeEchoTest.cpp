@@ -18,10 +18,12 @@ namespace
     }
 
     /** An echo set up as the processor sets up its user echo, with a short echo time. */
-    std::unique_ptr<K_614> makeEcho (StkContext& context, double rate, int blockSize, int channels = 2)
+    std::unique_ptr<K_614> makeEcho (StkContext& context, double rate, int blockSize, int channels = 2,
+                                     float echoSeconds = stk::BBDelay::defaultMaximumTime,
+                                     double offsetSeconds = K_614::defaultMaxOffsetSeconds)
     {
         context.setSampleRate (rate);
-        auto echo = std::make_unique<K_614> (context);
+        auto echo = std::make_unique<K_614> (context, echoSeconds, offsetSeconds);
         echo->prepare (specAt (rate, blockSize, channels));
         echo->setModulationRate (0.0f);
         echo->setModulationDepth (0.0f);
@@ -322,9 +324,11 @@ TEST (K_614, StaysFiniteAtEveryRateAndBlockSize)
 TEST (K_614, ARestingDryEchoGivesTheSamplesItsWorkWould)
 {
     // Set up as the processor's fixed echo: blend 0 after preparation, nothing moves it later.
+    // The resting one also has the processor's short lines (0.1 s, offsets of 1 ms), the working
+    // one the full-length defaults: the short lines must stay silent while the blend is above 0.
     const auto makeFixed = [] (StkContext& context, double rate, int blockSize, bool rests)
     {
-        auto echo = makeEcho (context, rate, blockSize);
+        auto echo = rests ? makeEcho (context, rate, blockSize, 2, 0.1f, 0.001) : makeEcho (context, rate, blockSize);
         echo->setDelayTimes (0.0f, 0.0f);
         echo->setFeedback (0.0f);
         echo->setInputGain (std::pow (10.0f, 0.15f));
