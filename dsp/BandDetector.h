@@ -33,6 +33,15 @@ public:
     */
     double getGain (double detectorInput) noexcept;
 
+    /**
+        A block of the gain computer, summed in dB: the sum over the block of
+        20 log10 (getGain (x)) floored at floorDb, each term added in order, but computed in dB
+        directly (g itself in mode 0, where it is exact instead of through a power and a
+        logarithm) and with no logarithm at all while the envelope lies below the knee, where g is
+        exactly 0. lastGainDb holds g of the block's last sample afterwards.
+    */
+    double sumGainDb (const double* detectorInput, int numSamples) noexcept;
+
     /** Settings (dB, ratio, ms). Write them, then call update(). */
     std::atomic<double> thresholdDb { 0.0 };
     std::atomic<double> ratio { 1.0 };
@@ -60,7 +69,12 @@ private:
     {
         float thresholdDb = 0.0f, ratio = 1.0f, kneeDb = 0.0f;
         int mode = compression;
+        // Envelopes below this give g = 0 whatever the rounding (0: no such shortcut).
+        double silentBelow = 0.0;
     };
+
+    /** g in dB of one envelope value, its logarithm taken here. */
+    float curveOfEnvelope (double env) const noexcept;
 
     void applySettings() noexcept;
 
