@@ -52,6 +52,12 @@ void ModBiquad::process (juce::AudioBuffer<double>& buffer) noexcept
     const int n = buffer.getNumSamples();
     const int channels = juce::jmin (2, buffer.getNumChannels());
 
+    if (channels == 2)
+    {
+        SmoothedBiquad::processPair (filters[0], buffer.getWritePointer (0), filters[1], buffer.getWritePointer (1), n);
+        return;
+    }
+
     for (int c = 0; c < channels; ++c)
     {
         auto* data = buffer.getWritePointer (c);
