@@ -37,12 +37,39 @@ void K_652::prepare (const juce::dsp::ProcessSpec& spec)
     }
 }
 
+namespace
+{
+    float clampedDrive (float x) noexcept { return x > K_652::minDrive ? juce::jmin (1.0f, x) : 0.0f; }
+}
+
 void K_652::setDrive (float x) noexcept
 {
-    const float a = x > minDrive ? juce::jmin (1.0f, x) : 0.0f;
-    drive.store (a, std::memory_order_relaxed);
+    drive.store (clampedDrive (x), std::memory_order_relaxed);
     sampleRoutine.store (&K_652::driven, std::memory_order_relaxed);
     driveSerial.fetch_add (1, std::memory_order_release);
+}
+
+void K_652::tickAtDrive (double* sample, int channel, float x) noexcept
+{
+    // The owner is the only writer while it drives the saturator this way, so the serial can be
+    // stepped without a locked add; the other channel still takes the new drive at its next sample.
+    const float a = clampedDrive (x);
+    drive.store (a, std::memory_order_relaxed);
+    if (sampleRoutine.load (std::memory_order_relaxed) != &K_652::driven)
+        sampleRoutine.store (&K_652::driven, std::memory_order_relaxed);
+    const auto serial = driveSerial.load (std::memory_order_relaxed) + 1;
+    driveSerial.store (serial, std::memory_order_release);
+
+    if (channel != 0 && channel != 1)
+        return;
+
+    appliedDriveSerial[channel] = serial;
+    driveRamp[channel].setTargetValue (a);
+    const float f = (float) driveRamp[channel].getNextValue();
+    const double v = *sample;
+    const auto u = (double) (float) ((double) f * v);
+    const double y = shaper.load (std::memory_order_relaxed) == &K_652::fold ? shapeFold (u, channel) : shapeCubic (u, channel);
+    *sample = (1.0 - (double) f) * v + y;
 }
 
 void K_652::setMode (int m) noexcept
@@ -102,9 +129,10 @@ void K_652::processSample (double* sample, int channel) noexcept
 template <bool Fold>
 void K_652::processChannel (double* data, int numSamples, int channel) noexcept
 {
+    // Nothing on this thread sets the drive within the block: one look at the setting will do.
+    pickUpDrive (channel);
     for (int i = 0; i < numSamples; ++i)
     {
-        pickUpDrive (channel);
         const float f = (float) driveRamp[channel].getNextValue();
         const double x = data[i];
         const auto u = (double) (float) ((double) f * x);
