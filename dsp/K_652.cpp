@@ -1,5 +1,9 @@
 #include "K_652.h"
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace
 {
     // The fold subtracts this at every stage so that silence does not sit on the sine's zero.
@@ -131,6 +135,46 @@ void K_652::processChannel (double* data, int numSamples, int channel) noexcept
 {
     // Nothing on this thread sets the drive within the block: one look at the setting will do.
     pickUpDrive (channel);
+
+    if (! Fold && ! driveRamp[channel].isSmoothing())
+    {
+        // A steady drive and a shaper without state: every sample on its own, in a loop the
+        // compiler can run on vectors (the same operations in the same order, lane by lane).
+        const auto f = (float) driveRamp[channel].getTargetValue();
+        const double dry = 1.0 - (double) f;
+        int i = 0;
+#if defined(__SSE2__)
+        // Four samples at a time: the drive's product in double, the shaper in single precision.
+        const __m128d fd = _mm_set1_pd ((double) f), dryd = _mm_set1_pd (dry);
+        const __m128 lo = _mm_set1_ps (-1.0f), hi = _mm_set1_ps (1.0f), three = _mm_set1_ps (3.0f),
+                     half3 = _mm_set1_ps (1.5f), gain = _mm_set1_ps (cubicOutputGain);
+        for (; i + 4 <= numSamples; i += 4)
+        {
+            const __m128d x01 = _mm_loadu_pd (data + i), x23 = _mm_loadu_pd (data + i + 2);
+            __m128 b = _mm_movelh_ps (_mm_cvtpd_ps (_mm_mul_pd (fd, x01)), _mm_cvtpd_ps (_mm_mul_pd (fd, x23)));
+            // jlimit (-1, 1, b): below -1 gives -1, else above 1 gives 1, else b (NaN stays).
+            const __m128 below = _mm_cmplt_ps (b, lo), above = _mm_cmplt_ps (hi, b);
+            b = _mm_or_ps (_mm_and_ps (below, lo),
+                           _mm_andnot_ps (below, _mm_or_ps (_mm_and_ps (above, hi), _mm_andnot_ps (above, b))));
+            for (int stage = 0; stage < 3; ++stage)
+                b = _mm_mul_ps (_mm_sub_ps (hi, _mm_div_ps (_mm_mul_ps (b, b), three)), _mm_mul_ps (half3, b));
+            b = _mm_mul_ps (b, gain);
+            const __m128d y01 = _mm_cvtps_pd (b), y23 = _mm_cvtps_pd (_mm_movehl_ps (b, b));
+            _mm_storeu_pd (data + i, _mm_add_pd (_mm_mul_pd (dryd, x01), y01));
+            _mm_storeu_pd (data + i + 2, _mm_add_pd (_mm_mul_pd (dryd, x23), y23));
+        }
+#endif
+        for (; i < numSamples; ++i)
+        {
+            const double x = data[i];
+            float b = juce::jlimit (-1.0f, 1.0f, (float) (double) (float) ((double) f * x));
+            for (int stage = 0; stage < 3; ++stage)
+                b = (1.0f - b * b / 3.0f) * (1.5f * b);
+            data[i] = dry * x + (double) (b * cubicOutputGain);
+        }
+        return;
+    }
+
     for (int i = 0; i < numSamples; ++i)
     {
         const float f = (float) driveRamp[channel].getNextValue();

@@ -192,6 +192,36 @@ TEST (K_652, TickAtDriveMatchesSetDriveThenTick)
         }
 }
 
+TEST (K_652, BlocksGiveTheSamplesOfTickingOneByOne)
+{
+    // process() takes a steady drive's shortcut (four samples at a time); sample by sample tick()
+    // must give the same bits: both modes, steady and ramping drives, inputs far beyond the
+    // clamps, block lengths that are no multiple of four.
+    StkContext context;
+    for (int mode : { 0, 1 })
+        for (float drive : { 0.3f, 1.0f })
+        {
+            K_652 block (context), single (context);
+            for (auto* k : { &block, &single })
+            {
+                k->setMode (mode);
+                k->prepare ({ 44100.0, 512, 2 });
+                k->setDrive (drive);
+            }
+
+            for (int length : { 4000, 3, 517, 2205 }) // the first one ramps, then steady
+            {
+                auto buffer = testsignals::noise (length, 2, 3.0, length);
+                auto expected = buffer;
+                block.process (buffer);
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < length; ++i)
+                        single.tick (expected.getWritePointer (c) + i, c);
+                ASSERT_TRUE (testsignals::bitEqual (buffer, expected)) << mode << " " << drive << " " << length;
+            }
+        }
+}
+
 TEST (DualDrive, SplitsOneDriveOverTwoStages)
 {
     StkContext context;
