@@ -8,6 +8,8 @@ void FractionalDelay::prepare (const juce::dsp::ProcessSpec& newSpec, double max
     spec = newSpec;
     const double seconds = std::isfinite (maxSeconds) ? juce::jmax (0.0, maxSeconds) : 0.0;
     buffer.resize ((size_t) (sampleRate * seconds) + 1);
+    const int size = (int) buffer.size();
+    maxDelayMs = size > 0 ? (float) ((size - 1) * 1000.0f / (float) sampleRate) : 0.0f;
     clear();
     // A delay asked for before preparation (or at another rate) is re-read for this ring.
     setDelayMs (getDelayMs());
@@ -20,11 +22,3 @@ void FractionalDelay::clear() noexcept
     writePosition = readPosition = 0;
 }
 
-void FractionalDelay::setDelayMs (float ms) noexcept
-{
-    const int size = (int) buffer.size();
-    const float maxMs = size > 0 ? (float) ((size - 1) * 1000.0f / (float) sampleRate) : 0.0f;
-    const float clamped = std::isfinite (ms) ? juce::jlimit (0.0f, maxMs, ms) : 0.0f;
-    delayMs.store (clamped, std::memory_order_relaxed);
-    targetDelay.store ((float) (clamped * sampleRate / 1000.0), std::memory_order_relaxed);
-}
