@@ -203,9 +203,9 @@ double BBDelay::tick (double x) noexcept
     const double t = limitedTime (delayGlide.process (delayTime.load (std::memory_order_relaxed)));
     const double xs = ioScale * x;
 
-    const double env = envelopeIn.tick (std::abs (compressed));
+    const double env = envelopeIn.tickOfSize<2, 2> (std::abs (compressed));
     compressed = (0.5 * xs + feedbackSignal) / (juce::jmax (envelopeFloor, env) + envelopeOffset);
-    const double pre = antiAlias.tick (compressed);
+    const double pre = antiAlias.tickOfSize<countOf (antiAliasB), countOf (antiAliasA)> (compressed);
 
     const double lfoOut = lfo.tick();
     const double s = delayLowPass.process (t);
@@ -220,9 +220,9 @@ double BBDelay::tick (double x) noexcept
     delayLine.setDelayTarget (juce::jlimit (1.0, juce::jmax (1.0, maxDelaySamples), (double) d));
 
     double o = delayLine.tick ((double) y);
-    o = reconstruction1.tick (o);
-    o = reconstruction2.tick (o);
-    o = o * envelopeOut.tick (std::abs (o));
+    o = reconstruction1.tickOfSize<countOf (reconstruction1B), countOf (reconstruction1A)> (o);
+    o = reconstruction2.tickOfSize<countOf (reconstruction2B), countOf (reconstruction2A)> (o);
+    o = o * envelopeOut.tickOfSize<2, 2> (std::abs (o));
 
     const double hp = (double) highPass.process (o);
     feedbackSignal = juce::jlimit (-feedbackSignalLimit, feedbackSignalLimit,
