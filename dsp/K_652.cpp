@@ -141,6 +141,11 @@ void K_652::processChannel (double* data, int numSamples, int channel) noexcept
         // A steady drive and a shaper without state: every sample on its own, in a loop the
         // compiler can run on vectors (the same operations in the same order, lane by lane).
         const auto f = (float) driveRamp[channel].getTargetValue();
+        // At drive 0 every finite sample comes back as it was, bit for bit (x + the shaper's
+        // signed zero of 0 x x).
+        if (f == 0.0f)
+            return;
+
         const double dry = 1.0 - (double) f;
         int i = 0;
 #if defined(__SSE2__)

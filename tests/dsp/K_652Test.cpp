@@ -194,12 +194,12 @@ TEST (K_652, TickAtDriveMatchesSetDriveThenTick)
 
 TEST (K_652, BlocksGiveTheSamplesOfTickingOneByOne)
 {
-    // process() takes a steady drive's shortcut (four samples at a time); sample by sample tick()
-    // must give the same bits: both modes, steady and ramping drives, inputs far beyond the
-    // clamps, block lengths that are no multiple of four.
+    // process() takes a steady drive's shortcuts (four samples at a time, nothing at all at
+    // drive 0); sample by sample tick() must give the same bits: both modes, steady and ramping
+    // drives, inputs far beyond the clamps, signed zeros, block lengths no multiple of four.
     StkContext context;
     for (int mode : { 0, 1 })
-        for (float drive : { 0.3f, 1.0f })
+        for (float drive : { 0.0f, 0.3f, 1.0f })
         {
             K_652 block (context), single (context);
             for (auto* k : { &block, &single })
@@ -212,6 +212,8 @@ TEST (K_652, BlocksGiveTheSamplesOfTickingOneByOne)
             for (int length : { 4000, 3, 517, 2205 }) // the first one ramps, then steady
             {
                 auto buffer = testsignals::noise (length, 2, 3.0, length);
+                buffer.setSample (0, 0, -0.0); // signed zeros come back with their signs
+                buffer.setSample (1, length - 1, 0.0);
                 auto expected = buffer;
                 block.process (buffer);
                 for (int c = 0; c < 2; ++c)
