@@ -6,10 +6,11 @@
 //   k507_nullrender render OUT.raw           renders every section into OUT.raw
 //   k507_nullrender compare A.raw B.raw      prints each section's peak difference; exit code 1
 //                                            when one is at -120 dB or above
-//   k507_nullrender run SETTING SECONDS      plays SECONDS of the programme at 48 kHz in float
-//                                            blocks of 512, as a host does (0 defaults, 1 DLY SW
-//                                            on, 2 every stage on): run it under callgrind for
-//                                            two lengths, and the difference is the chain's cost
+//   k507_nullrender run SETTING SECONDS [BLOCK]
+//                                            plays SECONDS of the programme at 48 kHz in float
+//                                            blocks (512 unless given), as a host does (0 defaults,
+//                                            1 DLY SW on, 2 every stage on): run it under callgrind
+//                                            for two lengths, and the difference is the chain's cost
 //
 // Sections: 44.1, 96 and 192 kHz, each at the defaults, with DLY SW on and with every stage on;
 // three seconds of stereo in blocks of 512.
@@ -52,10 +53,10 @@ namespace
         return buffer;
     }
 
-    void prepareReproducible (PluginProcessor& p, double rate, chainsettings::Setting setting)
+    void prepareReproducible (PluginProcessor& p, double rate, chainsettings::Setting setting, int block = blockSize)
     {
-        p.setPlayConfigDetails (2, 2, rate, blockSize);
-        p.prepareToPlay (rate, blockSize);
+        p.setPlayConfigDetails (2, 2, rate, block);
+        p.prepareToPlay (rate, block);
         chainsettings::apply (p, setting);
         ProcessorProbe (p).makeReproducible();
         Rand15::seed (12345);
@@ -95,22 +96,22 @@ namespace
         return stream.getStatus().wasOk() ? 0 : 2;
     }
 
-    int play (chainsettings::Setting setting, double lengthSeconds)
+    int play (chainsettings::Setting setting, double lengthSeconds, int block)
     {
         constexpr double rate = 48000.0;
         auto p = std::make_unique<PluginProcessor>();
-        prepareReproducible (*p, rate, setting);
+        prepareReproducible (*p, rate, setting, block);
 
         const auto source = programme (rate);
-        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::AudioBuffer<float> buffer (2, block);
         juce::MidiBuffer midi;
-        const int blocks = (int) (lengthSeconds * rate) / blockSize;
-        const int sourceBlocks = source.getNumSamples() / blockSize;
+        const int blocks = (int) (lengthSeconds * rate) / block;
+        const int sourceBlocks = source.getNumSamples() / block;
         for (int b = 0; b < blocks; ++b)
         {
             for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < blockSize; ++i)
-                    buffer.setSample (c, i, (float) source.getSample (c, (b % sourceBlocks) * blockSize + i));
+                for (int i = 0; i < block; ++i)
+                    buffer.setSample (c, i, (float) source.getSample (c, (b % sourceBlocks) * block + i));
             p->processBlock (buffer, midi);
         }
         return 0;
@@ -174,7 +175,7 @@ int main (int argc, char* argv[])
     juce::ScopedJuceInitialiser_GUI juce;
     const juce::String command = argc > 1 ? argv[1] : "";
 
-    if ((command == "render" && argc == 3) || (command == "run" && argc == 4))
+    if ((command == "render" && argc == 3) || (command == "run" && (argc == 4 || argc == 5)))
     {
         // The processor writes its Default preset into the documents folder: keep that out of
         // the user's own.
@@ -183,7 +184,8 @@ int main (int argc, char* argv[])
         setSharedDocumentsFolderOverride (folder);
         const int result = command == "run"
                                ? play ((chainsettings::Setting) juce::jlimit (0, 2, juce::String (argv[2]).getIntValue()),
-                                       juce::String (argv[3]).getDoubleValue())
+                                       juce::String (argv[3]).getDoubleValue(),
+                                       argc == 5 ? juce::jlimit (1, 8192, juce::String (argv[4]).getIntValue()) : blockSize)
                                : render (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]));
         folder.deleteRecursively();
         return result;
@@ -193,6 +195,6 @@ int main (int argc, char* argv[])
         return compare (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]),
                         juce::File::getCurrentWorkingDirectory().getChildFile (argv[3]));
 
-    std::fprintf (stderr, "usage: k507_nullrender render OUT.raw | compare A.raw B.raw | run SETTING SECONDS\n");
+    std::fprintf (stderr, "usage: k507_nullrender render OUT.raw | compare A.raw B.raw | run SETTING SECONDS [BLOCK]\n");
     return 2;
 }
