@@ -1,6 +1,7 @@
 #include "ModBiquad.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -35,6 +36,7 @@ void ModBiquad::prepare (const juce::dsp::ProcessSpec& newSpec) noexcept
         f.prepare (spec);
 
     settingsChanged.store (false, std::memory_order_relaxed);
+    designComputed[0] = designComputed[1] = false;
     computeTargets();
 
     for (auto& f : filters)
@@ -148,6 +150,11 @@ void ModBiquad::computeTargets() noexcept
     for (int c = 0; c < 2; ++c)
     {
         const auto d = getDesign (c);
+        if (designComputed[c] && std::memcmp (&d, &computedDesign[c], sizeof (Design)) == 0)
+            continue;
+        computedDesign[c] = d;
+        designComputed[c] = true;
+
         Coefficients k;
 
         switch (type)

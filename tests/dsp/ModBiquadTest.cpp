@@ -531,3 +531,44 @@ TEST (SmoothedBiquad, PairsGiveEachChannelTheSamplesItsOwnRunGives)
         }
     }
 }
+
+TEST (ModBiquad, RepeatedSettingsAndNewRatesGiveTheTargetsOfAFreshFilter)
+{
+    // Targets are kept while the design stays the same; a new rate or a changed setting must still
+    // give exactly what a freshly prepared filter computes.
+    const auto targetsOf = [] (const ModBiquad& f, int channel)
+    {
+        const double* t = f.getFilter (channel).getTargets();
+        return std::vector<double> (t, t + f.getFilter (channel).getNumTargets());
+    };
+    const auto fresh = [] (double rate, float hz, double gain)
+    {
+        auto f = std::make_unique<ModBiquad> (ModBiquad::peak);
+        f->prepare ({ rate, 64, 2 });
+        f->setFrequency (hz, hz * 2.0f);
+        f->setQ (0.8, 0.8);
+        f->setGain (gain, gain);
+        juce::AudioBuffer<double> b (2, 64);
+        b.clear();
+        f->process (b);
+        return f;
+    };
+
+    ModBiquad kept (ModBiquad::peak);
+    juce::AudioBuffer<double> block (2, 64);
+    for (double rate : { 44100.0, 96000.0, 44100.0 })
+    {
+        kept.prepare ({ rate, 64, 2 });
+        for (double gain : { 0.5, 0.5, 2.0, 0.5 }) // each rate starts where the last one ended
+        {
+            kept.setFrequency (1000.0f, 2000.0f);
+            kept.setQ (0.8, 0.8);
+            kept.setGain (gain, gain);
+            block.clear();
+            kept.process (block);
+            const auto reference = fresh (rate, 1000.0f, gain);
+            for (int c : { 0, 1 })
+                ASSERT_EQ (targetsOf (kept, c), targetsOf (*reference, c)) << rate << " " << gain << " " << c;
+        }
+    }
+}
