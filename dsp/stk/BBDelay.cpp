@@ -3,6 +3,7 @@
 #include "StkContext.h"
 
 #include <cmath>
+#include <limits>
 
 namespace stk
 {
@@ -81,6 +82,7 @@ void BBDelay::reset()
     maxDelaySamples = std::floor ((double) maxTime * sampleRate);
     delayLine.setMaximumDelay ((unsigned long) maxDelaySamples + 1);
     delayLine.setDelayTarget (maxDelaySamples);
+    delayInUse = std::numeric_limits<double>::quiet_NaN();
     setFixedCoefficients();
     clearAudio();
 
@@ -118,6 +120,7 @@ void BBDelay::prepare (const juce::dsp::ProcessSpec& spec)
     // The 2 Hz smoother starts at the delay in use, so the first echo does not sweep in from 0.
     delayLowPass.y = limitedTime (time);
     delayLine.setDelayTarget (juce::jlimit (1.0, juce::jmax (1.0, maxDelaySamples), delayLowPass.y * sampleRate));
+    delayInUse = std::numeric_limits<double>::quiet_NaN();
 }
 
 void BBDelay::noteFirstValue (std::uint32_t bit) noexcept
@@ -217,7 +220,14 @@ double BBDelay::tick (double x) noexcept
     const auto delaySamples = (float) (limitedTime (s) * sampleRate);
     const double m = depthGlide.process (modDepth.load (std::memory_order_relaxed));
     const auto d = (float) (m * (double) delaySamples * lfoOut * modulationSwing + (double) delaySamples);
-    delayLine.setDelayTarget (juce::jlimit (1.0, juce::jmax (1.0, maxDelaySamples), (double) d));
+    const double target = juce::jlimit (1.0, juce::jmax (1.0, maxDelaySamples), (double) d);
+    // The line's read position moves on with every sample by itself; placing it again for the same
+    // delay would land exactly there (a delay from a single-precision value subtracts exactly).
+    if (! (target == delayInUse))
+    {
+        delayLine.setDelayTarget (target);
+        delayInUse = target;
+    }
 
     double o = delayLine.tick ((double) y);
     o = reconstruction1.tickOfSize<countOf (reconstruction1B), countOf (reconstruction1A)> (o);
@@ -250,6 +260,7 @@ void BBDelay::setFixedCoefficients()
 void BBDelay::clearAudio() noexcept
 {
     delayLine.clear();
+    delayInUse = std::numeric_limits<double>::quiet_NaN();
     for (auto* filter : { &antiAlias, &reconstruction1, &reconstruction2, &envelopeIn, &envelopeOut })
         filter->clear();
 

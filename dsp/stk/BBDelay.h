@@ -140,6 +140,8 @@ private:
 
     double compressed = 0.0;
     double feedbackSignal = 0.0;
+    // The delay last placed on the line (NaN: place the next one whatever it is).
+    double delayInUse = 0.0;
 
     // Settings that have been given a value since the last reset, and work for the audio thread.
     std::atomic<std::uint32_t> settingsGiven { 0 };
