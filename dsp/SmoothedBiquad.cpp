@@ -247,6 +247,41 @@ void SmoothedBiquad::processPair (SmoothedBiquad& left, double* leftSamples, Smo
     right.process (rightSamples, numSamples);
 }
 
+void SmoothedBiquad::processSettledPair (SmoothedBiquad& left, double* x0, SmoothedBiquad& right, double* x1,
+                                         int numSamples) noexcept
+{
+#if defined(__SSE2__)
+    const double* tl = left.targets.data();
+    const double* tr = right.targets.data();
+    const __m128d b0 = _mm_set_pd (tr[0], tl[0]), b1 = _mm_set_pd (tr[1], tl[1]), b2 = _mm_set_pd (tr[2], tl[2]);
+    const __m128d a1 = _mm_set_pd (tr[3], tl[3]), a2 = _mm_set_pd (tr[4], tl[4]);
+    __m128d s0 = _mm_set_pd (right.state[0], left.state[0]);
+    __m128d s1 = _mm_set_pd (right.state[1], left.state[1]);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        // y = b0 x + s0; s0 = b1 x - a1 y + s1; s1 = b2 x - a2 y, in the scalar order.
+        const __m128d x = _mm_set_pd (x1[i], x0[i]);
+        const __m128d y = _mm_add_pd (_mm_mul_pd (b0, x), s0);
+        s0 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (b1, x), _mm_mul_pd (a1, y)), s1);
+        s1 = _mm_sub_pd (_mm_mul_pd (b2, x), _mm_mul_pd (a2, y));
+        _mm_storel_pd (x0 + i, y);
+        _mm_storeh_pd (x1 + i, y);
+    }
+
+    const double s0l = _mm_cvtsd_f64 (s0), s0r = _mm_cvtsd_f64 (_mm_unpackhi_pd (s0, s0));
+    const double s1l = _mm_cvtsd_f64 (s1), s1r = _mm_cvtsd_f64 (_mm_unpackhi_pd (s1, s1));
+    for (auto* filter : { &left, &right })
+        for (int k = 0; k < numInUseFor<2>; ++k)
+            filter->smoothers[(size_t) rolesInUse<2>[k]].process (filter->targets[(size_t) k]); // records the target
+    left.finishBlock (numInUseFor<2>, s0l, s1l, left.state[2]);
+    right.finishBlock (numInUseFor<2>, s0r, s1r, right.state[2]);
+#else
+    left.process (x0, numSamples);
+    right.process (x1, numSamples);
+#endif
+}
+
 void SmoothedBiquad::processPairOfSecondOrder (SmoothedBiquad& left, double* x0, SmoothedBiquad& right, double* x1,
                                                int numSamples) noexcept
 {
@@ -254,6 +289,12 @@ void SmoothedBiquad::processPairOfSecondOrder (SmoothedBiquad& left, double* x0,
     constexpr int numInUse = numInUseFor<2>;
     SmoothedBiquad* const lanes[2] { &left, &right };
     const bool settled[2] { left.isSettledOn<2> (left.targets.data()), right.isSettledOn<2> (right.targets.data()) };
+
+    if (settled[0] && settled[1])
+    {
+        processSettledPair (left, x0, right, x1, numSamples);
+        return;
+    }
 
     // A settled lane steps with a factor of 0, which keeps each coefficient on its target as the
     // constant-coefficient path does, except a target of -0, which the step would turn into +0.
@@ -292,20 +333,12 @@ void SmoothedBiquad::processPairOfSecondOrder (SmoothedBiquad& left, double* x0,
         _mm_storeh_pd (x1 + i, y);
     };
 
-    if (settled[0] && settled[1])
+    for (int i = 0; i < numSamples; ++i)
     {
-        for (int i = 0; i < numSamples; ++i)
-            tick (t, i);
-    }
-    else
-    {
-        for (int i = 0; i < numSamples; ++i)
-        {
-            // current + (t - current) x factor, as MSmoother::process steps it.
-            for (int k = 0; k < numInUse; ++k)
-                c[k] = _mm_add_pd (c[k], _mm_mul_pd (_mm_sub_pd (t[k], c[k]), f[k]));
-            tick (c, i);
-        }
+        // current + (t - current) x factor, as MSmoother::process steps it.
+        for (int k = 0; k < numInUse; ++k)
+            c[k] = _mm_add_pd (c[k], _mm_mul_pd (_mm_sub_pd (t[k], c[k]), f[k]));
+        tick (c, i);
     }
 
     const auto lane = [] (__m128d v, int index) { return index == 0 ? _mm_cvtsd_f64 (v) : _mm_cvtsd_f64 (_mm_unpackhi_pd (v, v)); };

@@ -71,6 +71,9 @@ private:
     /** Whether the coefficients in use sit exactly on the targets (the constant-coefficient path). */
     template <int Order>
     bool isSettledOn (const double* targets) const noexcept;
+    /** processPair for two second-order filters both settled on their targets. */
+    static void processSettledPair (SmoothedBiquad& left, double* leftSamples, SmoothedBiquad& right,
+                                    double* rightSamples, int numSamples) noexcept;
     /** processPair for two second-order filters, as vector lanes. */
     static void processPairOfSecondOrder (SmoothedBiquad& left, double* leftSamples, SmoothedBiquad& right,
                                           double* rightSamples, int numSamples) noexcept;
