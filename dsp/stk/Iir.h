@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include "Filter.h"
 
 namespace stk
@@ -55,7 +57,7 @@ public:
 private:
     /** One step with nb numerator and na denominator coefficients; inlined, so sizes known to
         the caller unroll the loops. */
-    [[gnu::always_inline]] inline double step (double input, std::size_t nb, std::size_t na) noexcept
+    forcedinline double step (double input, std::size_t nb, std::size_t na) noexcept
     {
         const double* bb = b.data();
         const double* aa = a.data();
