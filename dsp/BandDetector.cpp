@@ -27,6 +27,8 @@ void BandDetector::applySettings() noexcept
     applied.ratio = r > 0.0 ? (float) r : 1.0f;
     applied.kneeDb = (float) kneeDb.load (std::memory_order_relaxed);
     applied.mode = mode.load (std::memory_order_relaxed);
+    applied.slope = 1.0f / applied.ratio - 1.0f;
+    applied.halfKnee = applied.kneeDb * 0.5f;
 
     // The compressor's curve is 0 up to the knee's lower edge. Where the dB floor could lift a
     // quiet envelope into the knee, no shortcut is taken.
@@ -36,41 +38,10 @@ void BandDetector::applySettings() noexcept
     follower.setReleaseTime (releaseMs.load (std::memory_order_relaxed));
 }
 
-float BandDetector::curveDb (int curveMode, float envDb, float threshold, float curveRatio, float knee) noexcept
-{
-    const float diff = envDb - threshold;
-    const float slope = 1.0f / curveRatio - 1.0f;
-    const float h = knee * 0.5f;
-
-    if (curveMode == compression)
-    {
-        if (diff > -h && diff <= h)
-            return (diff + h) * (diff + h) * (slope * 0.5f) / knee;
-
-        return diff > -h ? slope * diff : 0.0f;
-    }
-
-    if (curveMode == expansion)
-    {
-        if (diff >= -h && diff < h)
-            return (diff - h) * (diff - h) * (slope * -0.5f) / knee;
-
-        return diff < h ? slope * diff : 0.0f;
-    }
-
-    if (diff >= h)
-        return 0.0f;
-
-    if (diff >= -h)
-        return (diff - h) * (diff - h) * (slope * -0.5f * steepFactor) / knee;
-
-    return slope * steepFactor * diff;
-}
-
 float BandDetector::curveOfEnvelope (double env) const noexcept
 {
     const double envDb = env > 0.0 ? juce::jmax (20.0 * std::log10 (env), floorDb) : floorDb;
-    return curveDb (applied.mode, (float) envDb, applied.thresholdDb, applied.ratio, applied.kneeDb);
+    return curveOfDifference (applied.mode, (float) envDb - applied.thresholdDb, applied.slope, applied.halfKnee, applied.kneeDb);
 }
 
 double BandDetector::sumGainDb (const double* detectorInput, int numSamples) noexcept
