@@ -70,6 +70,11 @@ function(k507_add_layer name folder)
     add_library(${name} OBJECT ${_sources})
     target_include_directories(${name} PUBLIC "${folder}")
     target_link_libraries(${name} PUBLIC k507_juce_headers PRIVATE k507_warnings)
+    # Our few thread_local values (the per-thread random generator, the replay depth) live in
+    # static TLS: in a plug-in the host dlopens, dynamic TLS is allocated on a thread's first
+    # access, which would be a heap allocation in the first block of every new audio thread.
+    # (32 bytes for the whole module, well within what the loader keeps for dlopened modules.)
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU,Clang>:-ftls-model=initial-exec>)
     set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
     set_property(GLOBAL APPEND PROPERTY K507_LAYERS ${name})
 endfunction()

@@ -1,5 +1,7 @@
 #include "API5500.h"
 
+#include "SampleRate.h"
+
 namespace
 {
     // Q of the very first coefficient computation; every later one uses the band's Q of 0.5.
@@ -23,8 +25,7 @@ API5500<SampleType>::API5500 (const juce::String& bandName)
 template <typename SampleType>
 void API5500<SampleType>::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    if (spec.sampleRate > 0.0)
-        sampleRate = spec.sampleRate;
+    sampleRate = samplerate::usable (spec.sampleRate);
     s1.assign (spec.numChannels, 0.0);
     s2.assign (spec.numChannels, 0.0);
     // One glide step per frame below 200 kHz, two at 200 kHz and above.

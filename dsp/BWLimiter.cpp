@@ -1,11 +1,12 @@
 #include "BWLimiter.h"
 
+#include "SampleRate.h"
+
 BWLimiter::BWLimiter() = default;
 
 void BWLimiter::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    if (spec.sampleRate > 0.0)
-        sampleRate = spec.sampleRate;
+    sampleRate = samplerate::usable (spec.sampleRate);
 
     compressor.prepare (spec);
     limiter.prepare (spec);

@@ -1,5 +1,7 @@
 #include "BandDetector.h"
 
+#include "Decibels.h"
+
 #include <cmath>
 
 namespace
@@ -86,7 +88,7 @@ double BandDetector::getGain (double detectorInput) noexcept
     const float g = curveOfEnvelope (follower.processSample (detectorInput));
     lastGainDb.store (g, std::memory_order_relaxed);
 
-    const double factor = g <= (float) floorDb ? 0.0 : std::pow (10.0, (double) g / 20.0);
+    const double factor = decibels::gainOfDb ((double) g);
 
     if (applied.mode == compression)
         return factor;

@@ -1,5 +1,7 @@
 #include "DryWetStage.h"
 
+#include "SampleRate.h"
+
 #include <cmath>
 
 namespace
@@ -21,7 +23,7 @@ DryWetStage::DryWetStage()
 
 void DryWetStage::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    const juce::dsp::ProcessSpec safeSpec { spec.sampleRate > 0.0 ? spec.sampleRate : 44100.0,
+    const juce::dsp::ProcessSpec safeSpec { samplerate::usable (spec.sampleRate),
                                             juce::jmax ((juce::uint32) 1, spec.maximumBlockSize),
                                             juce::jmax ((juce::uint32) 1, spec.numChannels) };
 

@@ -1,5 +1,9 @@
 #include "DynamicsDetector.h"
 
+#include "Decibels.h"
+
+#include "SampleRate.h"
+
 #include "RandomPercentage.h"
 
 #include <cmath>
@@ -13,7 +17,7 @@ namespace
 
     double fromDb (double db) noexcept
     {
-        return db <= DynamicsDetector::floorDb ? 0.0 : std::pow (10.0, db / 20.0);
+        return decibels::gainOfDb (db);
     }
 
     // Re-timing shortens a release by up to 10 % and an attack by up to 1 %, scaled by k (1 with
@@ -31,8 +35,7 @@ DynamicsDetector::DynamicsDetector()
 
 void DynamicsDetector::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    if (spec.sampleRate > 0.0)
-        sampleRate = spec.sampleRate;
+    sampleRate = samplerate::usable (spec.sampleRate);
 
     envelope.prepare (spec);
     settingsChanged.store (false, std::memory_order_relaxed);

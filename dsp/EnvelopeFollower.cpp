@@ -1,39 +1,38 @@
 #include "EnvelopeFollower.h"
 
-EnvelopeFollower::EnvelopeFollower() noexcept
-    : attackCoefficient (std::exp (-0.142)), releaseCoefficient (std::exp (-0.00142))
+#include "SampleRate.h"
+
+EnvelopeTimes::EnvelopeTimes (float initialTimeBase) noexcept
+    : timeBase (initialTimeBase), attackCoefficient (std::exp (-0.142)), releaseCoefficient (std::exp (-0.00142))
 {
 }
 
-void EnvelopeFollower::prepare (const juce::dsp::ProcessSpec& spec) noexcept
+void EnvelopeTimes::setSampleRate (double rate) noexcept
 {
-    if (spec.sampleRate > 0.0)
-        sampleRate = spec.sampleRate;
-
+    sampleRate = samplerate::usable (rate);
     updateTimeConstants();
-    state = 0.0f;
 }
 
-void EnvelopeFollower::updateTimeConstants() noexcept
+void EnvelopeTimes::updateTimeConstants() noexcept
 {
     expFactor = (double) timeBase * -juce::MathConstants<double>::twoPi / sampleRate;
     attackCoefficient = coefficientFor (expFactor, attackTime);
     releaseCoefficient = coefficientFor (expFactor, releaseTime);
 }
 
-void EnvelopeFollower::setAttackTime (double ms) noexcept
+void EnvelopeTimes::setAttackTime (double ms) noexcept
 {
     attackTime = ms;
     attackCoefficient = coefficientFor (expFactor, ms);
 }
 
-void EnvelopeFollower::setReleaseTime (double ms) noexcept
+void EnvelopeTimes::setReleaseTime (double ms) noexcept
 {
     releaseTime = ms;
     releaseCoefficient = coefficientFor (expFactor, ms);
 }
 
-void EnvelopeFollower::setTimeBase (float newTimeBase) noexcept
+void EnvelopeTimes::setTimeBase (float newTimeBase) noexcept
 {
     timeBase = newTimeBase;
     updateTimeConstants();

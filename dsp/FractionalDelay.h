@@ -11,8 +11,13 @@
     the delay asked for: each sample the delay in use covers glideFactor of the remaining distance
     (not scaled by the sample rate) and lands on the target within 1e-5 samples.
 
-    Reads interpolate linearly: a delay of 0 returns the input itself, 2.5 the average of the
-    samples 2 and 3 behind it.
+    Reads interpolate band-limited: a 16-point Kaiser-windowed sinc (beta 4) whose response is flat
+    within 0.1 dB up to 0.41 x rate at every fraction, so a delay that sweeps (wow and flutter)
+    does not modulate the level of the highs as linear interpolation did (8 dB at 18 kHz, 48 kHz).
+    Whole delays read the stored sample exactly (a delay of 0 returns the input itself); the
+    kernel is centred on the read point, so it adds no delay of its own. Within 7 samples of the
+    write (and of the ring's far end) the taps that would fall outside the stored samples read the
+    nearest stored one.
 
     Thread rules: prepare() allocates (preparation only); setDelayMs() may be called from any
     thread (the target is a relaxed atomic, picked up at the next sample); process() runs on the
@@ -50,11 +55,14 @@ public:
     /** Writes the sample and replaces it by the delayed output. */
     void process (double& sample) noexcept
     {
-        const int size = (int) buffer.size();
+        const int size = ringSize;
         if (size == 0)
             return;
 
-        buffer[(size_t) writePosition] = (float) sample;
+        const auto input = (float) sample;
+        buffer[(size_t) writePosition] = input;
+        if (writePosition < kernelTaps)
+            buffer[(size_t) (writePosition + size)] = input; // the mirror the kernel reads across the wrap
         if (++writePosition >= size)
             writePosition = 0;
 
@@ -64,17 +72,7 @@ public:
             currentDelay = target;
 
         const int whole = (int) currentDelay;
-        const float fraction = currentDelay - (float) whole;
-
-        int i = readPosition - whole;
-        if (i < 0)
-            i += size;
-        int j = i - 1;
-        if (j < 0)
-            j += size;
-
-        const float a = buffer[(size_t) i], b = buffer[(size_t) j];
-        sample = (double) (a + (b - a) * fraction);
+        sample = (double) read (whole, currentDelay - (float) whole);
 
         if (++readPosition >= size)
             readPosition = 0;
@@ -84,11 +82,58 @@ public:
         wow and flutter unit uses 0.0008317). */
     float glideFactor = 0.001f;
 
+    /** Points of the read kernel; it reaches kernelTaps / 2 - 1 samples toward the write and
+        kernelTaps / 2 away from it. */
+    static constexpr int kernelTaps = 16;
+    /** Fractions tabulated between two samples; the kernel is interpolated between them. */
+    static constexpr int kernelPhases = 256;
+
 private:
+    /** The sample `whole` + `fraction` samples behind the latest write. */
+    float read (int whole, float fraction) const noexcept
+    {
+        const float position = fraction * (float) kernelPhases;
+        const int phase = juce::jlimit (0, kernelPhases - 1, (int) position);
+        const float t = position - (float) phase;
+        const float* k0 = kernel + phase * kernelTaps;
+        const float* k1 = k0 + kernelTaps;
+
+        constexpr int half = kernelTaps / 2;
+        float sum = 0.0f;
+        if (whole >= half - 1 && whole + half < ringSize)
+        {
+            // Tap m reads the sample whole + half - m behind the write: oldest first, contiguous
+            // in the mirrored ring.
+            int oldest = readPosition - whole - half;
+            if (oldest < 0)
+                oldest += ringSize;
+            const float* x = buffer.data() + oldest;
+            for (int m = 0; m < kernelTaps; ++m)
+                sum += x[m] * (k0[m] + (k1[m] - k0[m]) * t);
+        }
+        else
+        {
+            for (int m = 0; m < kernelTaps; ++m)
+            {
+                const int behind = juce::jlimit (0, ringSize - 1, whole + half - m);
+                int i = readPosition - behind;
+                if (i < 0)
+                    i += ringSize;
+                sum += buffer[(size_t) i] * (k0[m] + (k1[m] - k0[m]) * t);
+            }
+        }
+        return sum;
+    }
+
+    /** (kernelPhases + 1) rows of kernelTaps weights, oldest tap first; row p is the fraction
+        p / kernelPhases. Filled once at start-up. */
+    static const float* const kernel;
+
     /** The glide lands on its target within this many samples. */
     static constexpr float snapDistance = 1.0e-5f;
 
-    std::vector<float> buffer;
+    std::vector<float> buffer; // ringSize samples and a mirror of the first kernelTaps
+    int ringSize = 0;
     int writePosition = 0;
     int readPosition = 0;
     double sampleRate = 44100.0;

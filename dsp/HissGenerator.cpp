@@ -1,5 +1,8 @@
 #include "HissGenerator.h"
 
+#include "Decibels.h"
+#include "SampleRate.h"
+
 #include "Rand15.h"
 
 namespace
@@ -28,6 +31,9 @@ namespace
 
     // Frequencies at or above this fraction of the rate are made there, as in ModBiquad.
     constexpr double maxFrequencyRatio = 0.476;
+
+    // Corner of the DC blocker after the shaping: low enough to leave the shaped lows alone.
+    constexpr double dcBlockerHz = 3.0;
 }
 
 HissGenerator::HissGenerator (StkContext& context)
@@ -42,13 +48,12 @@ HissGenerator::~HissGenerator() = default;
 
 double HissGenerator::levelGain (double hissLevel) noexcept
 {
-    const double db = hissLevel * 65.0 / 100.0 - 50.0;
-    return db > -100.0 ? std::pow (10.0, db / 20.0) : 0.0;
+    return decibels::gainOfDb (hissLevel * 65.0 / 100.0 - 50.0);
 }
 
 void HissGenerator::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    const double rate = spec.sampleRate;
+    const double rate = samplerate::usable (spec.sampleRate);
     const double cap = (double) (float) (maxFrequencyRatio * rate);
 
     for (int c = 0; c < 2; ++c)
@@ -68,6 +73,9 @@ void HissGenerator::prepare (const juce::dsp::ProcessSpec& spec)
             filter.reset();
         }
     }
+
+    dcBlockerPole = std::exp (-2.0 * juce::MathConstants<double>::pi * dcBlockerHz / rate);
+    dcBlockers = {};
 }
 
 void HissGenerator::process (juce::AudioBuffer<double>& buffer) noexcept
@@ -99,7 +107,7 @@ void HissGenerator::process (juce::AudioBuffer<double>& buffer) noexcept
             double x = juce::jlimit (0.0, sourceCeiling, r * sourceScale);
             for (int k = 0; k < numFilters; ++k)
                 x = chains[c][k]->processSample (x);
-            x *= shapedGain;
+            x = dcBlockers[(size_t) c].process (x * shapedGain, dcBlockerPole);
             data[c][i] += gain * x;
         }
     }

@@ -19,6 +19,10 @@
     +3.39 dB) and, while the extra shelf is on, high shelf 2 kHz (Q 0.707, +3 dB). Frequencies at or
     above 0.476 x the sample rate are made there, so the chain stays stable at every rate.
 
+    The positive half of the noise has a mean (about -53 dBFS at Hiss 100 %, as loud as the hiss
+    itself); a first-order high-pass at 3 Hz after the shaping takes that DC out, so the hiss
+    never shifts the signal's offset (0.1 dB off at 20 Hz).
+
     The noise comes from the process-wide 15-bit generator: building the generator builds its two
     noise sources, each of which reseeds it from the clock. Channel 0 and channel 1 take alternate
     draws, sample by sample; process() claims a block's draws in one step.
@@ -36,7 +40,8 @@ public:
     explicit HissGenerator (StkContext& context);
     ~HissGenerator();
 
-    /** Resets every shaping filter and makes its coefficients for the given sample rate. */
+    /** Resets every shaping filter and the DC blockers and makes their coefficients for the given
+        sample rate. */
     void prepare (const juce::dsp::ProcessSpec& spec);
 
     /** Adds hiss to channels 0 and 1 (a mono buffer gets channel 0's hiss). Only in mode 0; in any
@@ -68,6 +73,22 @@ private:
 
     std::array<std::unique_ptr<stk::Noise>, 2> noise;
     std::array<std::unique_ptr<Filter>, 2 * filtersPerChannel> shapingFilters;
+
+    /** The DC blocker of one channel: y = x - x1 + pole x y1. */
+    struct DcBlocker
+    {
+        double previousInput = 0.0, previousOutput = 0.0;
+
+        double process (double x, double pole) noexcept
+        {
+            const double y = x - previousInput + pole * previousOutput;
+            previousInput = x;
+            previousOutput = y;
+            return y;
+        }
+    };
+    std::array<DcBlocker, 2> dcBlockers;
+    double dcBlockerPole = 0.0;
     std::atomic<double> level { 0.0 };
     std::atomic<int> mode { 1 };
     std::atomic<double> formulaGain { 0.0 };

@@ -1,5 +1,7 @@
 #include "K_614.h"
 
+#include "SampleRate.h"
+
 #include <cmath>
 
 namespace
@@ -43,13 +45,13 @@ K_614::K_614 (StkContext& context, float maximumEchoSeconds, double maximumOffse
 {
     // Second-order sections from the start, so that later coefficient swaps keep the order and
     // reuse the coefficient storage.
-    *lowPass.state = lowPassCoefficients (lowPassCutoff.load(), spec.sampleRate);
-    *highPass.state = highPassCoefficients (highPassCutoff.load(), spec.sampleRate);
+    lowPass.coefficients = lowPassCoefficients (lowPassCutoff.load(), spec.sampleRate);
+    highPass.coefficients = highPassCoefficients (highPassCutoff.load(), spec.sampleRate);
 }
 
 void K_614::prepare (const juce::dsp::ProcessSpec& newSpec)
 {
-    spec = { newSpec.sampleRate > 0.0 ? newSpec.sampleRate : 44100.0,
+    spec = { samplerate::usable (newSpec.sampleRate),
              juce::jmax ((juce::uint32) 1, newSpec.maximumBlockSize),
              juce::jmax ((juce::uint32) 1, newSpec.numChannels) };
     activeChannels = juce::jmin ((int) spec.numChannels, maxChannels);
@@ -61,8 +63,6 @@ void K_614::prepare (const juce::dsp::ProcessSpec& newSpec)
 
     lowPass.reset();
     highPass.reset();
-    lowPass.prepare (processed);
-    highPass.prepare (processed);
 
     // The echo lines carry only the echo; the blend is made by the dry/wet stage.
     leftEchoLine.setMix (1.0);
@@ -120,10 +120,10 @@ void K_614::updateFilters() noexcept
     const double highest = maxCutoffFraction * fs;
 
     const double lp = lowPassGlide.process (lowPassCutoff.load (std::memory_order_relaxed));
-    *lowPass.state = lowPassCoefficients (lp < minCutoffHz ? minCutoffHz : juce::jmin (lp, highest), fs);
+    lowPass.coefficients = lowPassCoefficients (lp < minCutoffHz ? minCutoffHz : juce::jmin (lp, highest), fs);
 
     const double hp = highPassGlide.process (highPassCutoff.load (std::memory_order_relaxed));
-    *highPass.state = highPassCoefficients (hp < minCutoffHz ? minCutoffHz : juce::jmin (hp, highest), fs);
+    highPass.coefficients = highPassCoefficients (hp < minCutoffHz ? minCutoffHz : juce::jmin (hp, highest), fs);
 }
 
 void K_614::process (juce::AudioBuffer<double>& buffer) noexcept
@@ -165,9 +165,8 @@ void K_614::process (juce::AudioBuffer<double>& buffer) noexcept
             x[i] = echo.tick (offset.tick (x[i]));
     }
 
-    juce::dsp::AudioBlock<double> block (work);
-    lowPass.process (juce::dsp::ProcessContextReplacing<double> (block));
-    highPass.process (juce::dsp::ProcessContextReplacing<double> (block));
+    lowPass.process (work, channels, n);
+    highPass.process (work, channels, n);
 
     saturator->process (work);
     outputGain->process (work);
@@ -182,6 +181,68 @@ bool K_614::isResting() const noexcept
 {
     return restsWhenDry && blend.getCurrentValue() == 0.0 && ! blend.isSmoothing() && dryWet->isSettledDry()
            && pending.load (std::memory_order_relaxed) == 0;
+}
+
+void K_614::RampedBiquad::reset() noexcept
+{
+    fresh = true;
+    for (auto& channel : state)
+        channel[0] = channel[1] = 0.0;
+}
+
+void K_614::RampedBiquad::process (juce::AudioBuffer<double>& buffer, int numChannels, int numSamples) noexcept
+{
+    const double* raw = coefficients.getRawCoefficients();
+    const std::array<double, 5> next { raw[0], raw[1], raw[2], raw[3], raw[4] };
+    if (fresh)
+        previous = next;
+    fresh = false;
+
+    const bool still = previous == next;
+    std::array<double, 5> step {};
+    for (size_t k = 0; k < step.size(); ++k)
+        step[k] = (next[k] - previous[k]) / numSamples;
+
+    for (int c = 0; c < juce::jmin (numChannels, 2); ++c)
+    {
+        double* x = buffer.getWritePointer (c);
+        double lv1 = state[c][0], lv2 = state[c][1];
+
+        if (still)
+        {
+            const auto [b0, b1, b2, a1, a2] = next;
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const double input = x[i];
+                const double output = (input * b0) + lv1;
+                x[i] = output;
+                lv1 = (input * b1) - (output * a1) + lv2;
+                lv2 = (input * b2) - (output * a2);
+            }
+        }
+        else
+        {
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const double t = (double) (i + 1);
+                const double b0 = previous[0] + step[0] * t, b1 = previous[1] + step[1] * t,
+                             b2 = previous[2] + step[2] * t, a1 = previous[3] + step[3] * t,
+                             a2 = previous[4] + step[4] * t;
+                const double input = x[i];
+                const double output = (input * b0) + lv1;
+                x[i] = output;
+                lv1 = (input * b1) - (output * a1) + lv2;
+                lv2 = (input * b2) - (output * a2);
+            }
+        }
+
+        juce::dsp::util::snapToZero (lv1);
+        juce::dsp::util::snapToZero (lv2);
+        state[c][0] = lv1;
+        state[c][1] = lv2;
+    }
+
+    previous = next;
 }
 
 void K_614::advanceBlend (int numSamples) noexcept

@@ -23,7 +23,9 @@
     The echo path of each channel: input gain, a short glided offset delay (1 sample ... 1 s),
     a bucket-brigade echo line (stk::BBDelay), a second-order Butterworth low-pass and high-pass
     whose cut-offs glide (10 % of the remaining distance per block at 44.1 kHz, starting from
-    100 Hz after every preparation; below 1 Hz acts as 1 Hz, above 0.45 x rate as 0.45 x rate),
+    100 Hz after every preparation; below 1 Hz acts as 1 Hz, above 0.45 x rate as 0.45 x rate;
+    within each block the coefficients move sample by sample from the last block's set to this
+    block's, so a moving cut-off does not step at block boundaries),
     the cubic saturator, output gain and a clipper at -3 dB with a 3 dB soft knee. A dry/wet stage
     then blends the echo path with the input by the wet blend, which glides linearly over 10 ms.
 
@@ -110,8 +112,9 @@ public:
     /** The glided cut-offs before the 1 Hz ... 0.45 x rate limits. */
     double getLowPassCutoffInUse() const noexcept { return lowPassGlide.getCurrentValue(); }
     double getHighPassCutoffInUse() const noexcept { return highPassGlide.getCurrentValue(); }
-    const juce::dsp::IIR::Coefficients<double>& getLowPassCoefficients() const noexcept { return *lowPass.state; }
-    const juce::dsp::IIR::Coefficients<double>& getHighPassCoefficients() const noexcept { return *highPass.state; }
+    /** The coefficients the filters reach at the end of the current block. */
+    const juce::dsp::IIR::Coefficients<double>& getLowPassCoefficients() const noexcept { return lowPass.coefficients; }
+    const juce::dsp::IIR::Coefficients<double>& getHighPassCoefficients() const noexcept { return highPass.coefficients; }
     /** Offset delay of channel 0 or 1 in samples, as in use and as targeted. */
     double getOffsetDelay (int channel) const noexcept { return offsetDelay (channel).getDelay(); }
     double getOffsetDelayTarget (int channel) const noexcept { return offsetDelay (channel).getDelayTarget(); }
@@ -135,7 +138,22 @@ public:
     static constexpr double clipKneeDb = 3.0;
 
 private:
-    using Biquad = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<double>, juce::dsp::IIR::Coefficients<double>>;
+    /** A second-order section per channel (transposed direct form II, as juce::dsp::IIR::Filter)
+        whose coefficients ramp linearly across each block from the previous block's set to the
+        current one. With equal sets it computes exactly what juce::dsp::IIR::Filter does. */
+    struct RampedBiquad
+    {
+        juce::dsp::IIR::Coefficients<double> coefficients { 1.0, 0.0, 0.0, 1.0, 0.0, 0.0 };
+
+        /** Clears the state; the next block starts at its own coefficients, without a ramp. */
+        void reset() noexcept;
+        void process (juce::AudioBuffer<double>& buffer, int numChannels, int numSamples) noexcept;
+
+    private:
+        std::array<double, 5> previous {}; // b0 b1 b2 a1 a2 of the last block
+        bool fresh = true;
+        double state[2][2] {};
+    };
 
     enum PendingBits : std::uint32_t
     {
@@ -158,8 +176,8 @@ private:
     std::atomic<double> highPassCutoff { 10.0 };
     MSmoother lowPassGlide;
     MSmoother highPassGlide;
-    Biquad lowPass;
-    Biquad highPass;
+    RampedBiquad lowPass;
+    RampedBiquad highPass;
     juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear> blend;
     std::unique_ptr<GainRamp> inputGain;
     std::unique_ptr<GainRamp> outputGain;

@@ -1,11 +1,13 @@
 #include "LatencyBuffer.h"
 
+#include "SampleRate.h"
+
 #include <cmath>
 
 void LatencyBuffer::prepare (const juce::dsp::ProcessSpec& newSpec)
 {
     spec = newSpec;
-    latency = spec.sampleRate > 0.0 ? (int) (latencySeconds * spec.sampleRate) : 0;
+    latency = (int) (latencySeconds * samplerate::usable (spec.sampleRate));
     ringLength = latency + (int) spec.maximumBlockSize;
     ring.setSize ((int) spec.numChannels, juce::jmax (0, ringLength), false, true, false);
     ring.clear();

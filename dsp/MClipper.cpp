@@ -1,17 +1,16 @@
 #include "MClipper.h"
 
+#include "Decibels.h"
+
 namespace
 {
-    // Levels at or below this are silence: the knee's upper edge is then 0.
-    constexpr double silenceDb = -100.0;
-
     double gainOf (double db) noexcept { return std::pow (10.0, db / 20.0); }
 }
 
 MClipper::Curve MClipper::makeCurve() const noexcept
 {
     const double top = ceilingDb + kneeDb / 2.0;
-    return { gainOf (ceilingDb), gainOf (ceilingDb - kneeDb / 2.0), top <= silenceDb ? 0.0 : gainOf (top) };
+    return { gainOf (ceilingDb), gainOf (ceilingDb - kneeDb / 2.0), decibels::gainOfDb (top) };
 }
 
 double MClipper::clip (double e, const Curve& curve, bool knee) noexcept

@@ -1,5 +1,7 @@
 #include "MSmoother.h"
 
+#include "SampleRate.h"
+
 namespace
 {
     // Speeds describe the glide at this rate.
@@ -23,6 +25,6 @@ void MSmoother::setSpeed (double newSpeed) noexcept
 void MSmoother::updateFactor() noexcept
 {
     const double s = juce::jlimit (minSpeed, maxSpeed, speed);
-    const double rate = spec.sampleRate > 0.0 ? spec.sampleRate : (double) referenceRate;
+    const double rate = samplerate::usable (spec.sampleRate);
     factor = (double) ((float) s * referenceRate) / rate;
 }

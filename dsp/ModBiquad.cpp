@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstring>
 
+// Peak and shelves: the Audio EQ Cookbook's forms (A = sqrt (gain)); low-, high- and band-pass: the
+// bilinear transform of the analogue second-order sections, as juce::dsp::IIR::Coefficients makes them.
+
 namespace
 {
     constexpr double pi = juce::MathConstants<double>::pi;

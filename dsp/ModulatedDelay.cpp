@@ -1,5 +1,7 @@
 #include "ModulatedDelay.h"
 
+#include "SampleRate.h"
+
 #include <cmath>
 
 namespace
@@ -23,12 +25,12 @@ ModulatedDelay::ModulatedDelay()
 
 void ModulatedDelay::prepare (const juce::dsp::ProcessSpec& newSpec)
 {
-    prepareWith (newSpec, newSpec.sampleRate > 0.0 ? (int) newSpec.sampleRate : 44100);
+    prepareWith (newSpec, (int) samplerate::usable (newSpec.sampleRate));
 }
 
 void ModulatedDelay::prepareWith (const juce::dsp::ProcessSpec& newSpec, int combBufferLength)
 {
-    spec = { newSpec.sampleRate > 0.0 ? newSpec.sampleRate : 44100.0,
+    spec = { samplerate::usable (newSpec.sampleRate),
              juce::jmax ((juce::uint32) 1, newSpec.maximumBlockSize),
              juce::jmax ((juce::uint32) 1, newSpec.numChannels) };
     activeChannels = juce::jmin ((int) spec.numChannels, maxChannels);

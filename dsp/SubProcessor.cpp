@@ -1,5 +1,7 @@
 #include "SubProcessor.h"
 
+#include "Decibels.h"
+
 namespace
 {
     // Initial settings by index: band on, 20 Hz, Q 1, 0 dB static gain, ..., side chain 20 kHz low-pass.
@@ -21,7 +23,7 @@ SubProcessor::SubProcessor()
 
 double SubProcessor::dbToGain (double db) noexcept
 {
-    return db > floorDb ? std::pow (10.0, db / 20.0) : 0.0;
+    return decibels::gainOfDb (db);
 }
 
 void SubProcessor::prepare (const juce::dsp::ProcessSpec& newSpec)

@@ -1,5 +1,7 @@
 #include "TapeBiasEQ.h"
 
+#include "Decibels.h"
+
 namespace
 {
     // The fixed lift at the bottom of the band: 11.2 Hz, Q 0.51, +0.07 dB.
@@ -58,7 +60,7 @@ void TapeBiasEQ::update (float offsetLeft, float offsetRight) noexcept
     const float m = std::pow (t, qCurveExponent);
 
     const float gDb = cutGainDb[(int) k] + gainOffsetDb.load (std::memory_order_relaxed);
-    const float g = gDb > -100.0f ? std::pow (10.0f, gDb * 0.05f) : 0.0f;
+    const float g = decibels::gainOfDb (gDb);
     mainPeak.setGain (g * L, g * R);
 
     const float s = 1.0f + (gDb - cutGainDb[0]) * companionLift / (cutGainDb[lastCurveIndex] - cutGainDb[0]);

@@ -1,5 +1,8 @@
 #include "TapeEngine.h"
 
+#include "Decibels.h"
+#include "SampleRate.h"
+
 #include "RandomPercentage.h"
 #include "TapeEngineDefaults.h"
 
@@ -64,7 +67,7 @@ namespace
                                                          TapeEngine::band2Frequency, TapeEngine::band3Frequency };
 
     /** dB to gain in single precision, 10^(dB / 20); 0 at or below -100 dB. */
-    float gainFromDb (float db) noexcept { return db <= -100.0f ? 0.0f : std::pow (10.0f, db / 20.0f); }
+    float gainFromDb (float db) noexcept { return decibels::gainOfDbDivided (db); }
 
     /** The automatic attack and release factors from a setting in -10 ... 10. */
     float envelopeScale (float v) noexcept { return ((v + 10.0f) * 1.95f / 20.0f + 0.05f) * 0.9f; }
@@ -131,9 +134,7 @@ void TapeEngine::reset()
 void TapeEngine::prepare (const juce::dsp::ProcessSpec& newSpec)
 {
     spec = newSpec;
-    // A rate that means nothing keeps the one the engine has.
-    if (! (spec.sampleRate > 0.0))
-        spec.sampleRate = context.getSampleRate();
+    spec.sampleRate = samplerate::usable (spec.sampleRate);
 
     context.setSampleRate (spec.sampleRate);
     context.rateDivisor = 1;

@@ -1,10 +1,12 @@
 #include "WowFlutterUnit.h"
 
+#include "SampleRate.h"
+
 #include <cmath>
 
 void WowFlutterUnit::prepare (const juce::dsp::ProcessSpec& newSpec)
 {
-    const int rate = newSpec.sampleRate > 0.0 ? (int) newSpec.sampleRate : 44100;
+    const int rate = (int) samplerate::usable (newSpec.sampleRate);
     const int combLengthForUnit = juce::jmax ((int) newSpec.maximumBlockSize,
                                               juce::jmin ((int) (unitCombSeconds * rate), rate));
 

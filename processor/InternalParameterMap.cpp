@@ -1,5 +1,7 @@
 #include "InternalParameterMap.h"
 
+#include "Decibels.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
@@ -66,7 +68,7 @@ double slowWowRatePercent (float value, float effectiveFlutter, bool lofiOn, dou
 
 float tapeEngineHarmonicsSetting (float value, bool highBiasOn, float effectiveHighBias) noexcept
 {
-    const float g = highBiasOn ? juce::Decibels::decibelsToGain (std::abs (effectiveHighBias), -100.0f) : 1.0f;
+    const float g = highBiasOn ? decibels::gainOfDb (std::abs (effectiveHighBias)) : 1.0f;
     return juce::jlimit (harmonicsMinimum, harmonicsMaximum, g * value / 100.0f);
 }
 

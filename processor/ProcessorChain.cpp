@@ -2,6 +2,8 @@
 // methods. Nothing here allocates within the prepared block size.
 #include "PluginProcessor.h"
 
+#include "Decibels.h"
+
 #include "ProcessWideFlags.h"
 
 namespace
@@ -232,7 +234,7 @@ void PluginProcessor::setSideGainTarget()
         offsetDb = offsetDb + (offsetDb / goldenRatio) * juce::jlimit (0.0f, 2.0f, reduction) * 0.5f;
     }
 
-    gainRamps[2]->setTargetGain (offsetDb <= -100.0f ? 0.0f : powerOfTen (offsetDb / 20.0f));
+    gainRamps[2]->setTargetGain (decibels::gainOfDbDivided (offsetDb));
 }
 
 bool PluginProcessor::mainBusIsStereo() const noexcept
@@ -281,7 +283,7 @@ void PluginProcessor::processFilterStage (juce::AudioBuffer<double>& work)
     }
 
     const double levelDb = filterStageGainDb.load (std::memory_order_relaxed);
-    copy.applyGain (levelDb <= -100.0 ? 0.0 : std::pow (10.0, levelDb / 20.0));
+    copy.applyGain (decibels::gainOfDb (levelDb));
 
     // Each channel receives the other one's processed copy.
     for (int c = 0; c < pairChannels; ++c)

@@ -5,6 +5,11 @@
 namespace
 {
     constexpr double bandSplitResonance = (double) 0.55f;
+
+    // The band split's cut-off: 38 Hz at an amount of 0 %, rising by 52 Hz to 90 Hz at 100 %. The
+    // processor keeps the amount at 1 %, so the side is high-passed at 38.52 Hz.
+    constexpr float bandSplitLowestHz = 38.0f;
+    constexpr float bandSplitSpanHz = 52.0f;
     constexpr double dcBlockHz = 3.0;
 
     // The stage works 24 dB down so the saturators see a small signal.
@@ -67,7 +72,7 @@ void PluginProcessor::addAndCopy (juce::AudioBuffer<double>& target, const juce:
 
 void PluginProcessor::setBandSplitFrequency (float amount)
 {
-    const float cutoff = 38.0f + 52.0f * amount / 100.0f;
+    const float cutoff = bandSplitLowestHz + bandSplitSpanHz * amount / 100.0f;
     bandSplitFilter->setCutoffFrequency ((double) cutoff);
     bandSplitFilter->setResonance (bandSplitResonance);
 }

@@ -10,9 +10,12 @@
 // requested from the request timer.
 #include "PluginProcessor.h"
 
+#include "Decibels.h"
+
 #include "ParameterIds.h"
 #include "ProcessWideFlags.h"
 #include "RandomPercentage.h"
+#include "TapeBlockTrims.h"
 
 namespace
 {
@@ -23,7 +26,7 @@ namespace
 
     bool isReplaying() noexcept { return replayDepth > 0; }
 
-    float gainOfDb (float db) noexcept { return db <= -100.0f ? 0.0f : std::pow (10.0f, 0.05f * db); }
+    using decibels::gainOfDb;
 
     constexpr int dimTimerIntervalMs = 30;
     constexpr int modifiedMarkerIntervalMs = 1000;
@@ -298,13 +301,13 @@ void PluginProcessor::applyTapeSwitchesNow()
     const float speed = tapeSpeedValue.load();
     if (speed == 1.0f)
     {
-        formulaTrims[0]->setTargetGain (std::pow (10.0f, -0.45f));
-        formulaTrims[1]->setTargetGain (std::pow (10.0f, 0.45f));
+        formulaTrims[0]->setTargetGain (tapeblocktrims::padGain (true));
+        formulaTrims[1]->setTargetGain (tapeblocktrims::makeUpGain (true));
     }
     else if (speed == 0.0f)
     {
-        formulaTrims[0]->setTargetGain (std::pow (10.0f, -0.225f));
-        formulaTrims[1]->setTargetGain (std::pow (10.0f, 0.225f));
+        formulaTrims[0]->setTargetGain (tapeblocktrims::padGain (false));
+        formulaTrims[1]->setTargetGain (tapeblocktrims::makeUpGain (false));
     }
 
     // The 456 formula at 15 ips has a touch more top.

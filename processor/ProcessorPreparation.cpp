@@ -3,15 +3,18 @@
 // the host's preparation thread, never while a block is processed.
 #include "PluginProcessor.h"
 
+#include "Decibels.h"
+
 #include "ParameterIds.h"
 #include "ProcessWideFlags.h"
+#include "TapeBlockTrims.h"
 
 namespace
 {
     constexpr float bypassDelaySeconds = 0.0011f;
     constexpr int vuTimerIntervalMs = 50;
 
-    float gainOfDb (float db) noexcept { return db <= -100.0f ? 0.0f : std::pow (10.0f, 0.05f * db); }
+    using decibels::gainOfDb;
 }
 
 juce::dsp::ProcessSpec PluginProcessor::processSpec() const noexcept
@@ -69,8 +72,9 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     prepareEQs (spec);
     prepareLofiEQ (spec);
 
-    formulaTrims[0]->setGain (std::pow (10.0f, -0.45f));
-    formulaTrims[1]->setGain (std::pow (10.0f, 0.45f));
+    // Preparation starts at the 30 ips trims; the replay below sets those of the actual speed.
+    formulaTrims[0]->setGain (tapeblocktrims::padGain (true));
+    formulaTrims[1]->setGain (tapeblocktrims::makeUpGain (true));
 
     readGlobalOptionsAtPreparation();
     prepareScratch (spec);

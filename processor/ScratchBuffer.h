@@ -2,8 +2,6 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include <atomic>
-#include <memory>
 
 /**
     A block-sized copy that the chain makes on every block, with its storage kept between blocks.
@@ -28,17 +26,10 @@ public:
     juce::AudioBuffer<double>& copyOf (const juce::AudioBuffer<double>& source);
 
     /** The storage as it is (shape of the last copy). */
-    juce::AudioBuffer<double>& get() noexcept { return allocateEveryUse ? *fresh : storage; }
-
-    /**
-        Test switch: while set, every copyOf() allocates a new buffer, as a chain without kept
-        storage would. The processor's output must not change with it. Process-wide.
-    */
-    static std::atomic<bool> allocateEveryUse;
+    juce::AudioBuffer<double>& get() noexcept { return storage; }
 
 private:
     juce::AudioBuffer<double> storage;
-    std::unique_ptr<juce::AudioBuffer<double>> fresh;
 
     JUCE_DECLARE_NON_COPYABLE (ScratchBuffer)
 };

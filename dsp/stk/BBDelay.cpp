@@ -1,5 +1,7 @@
 #include "BBDelay.h"
 
+#include "../SampleRate.h"
+
 #include "StkContext.h"
 
 #include <cmath>
@@ -98,7 +100,7 @@ void BBDelay::reset()
 
 void BBDelay::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    sampleRate = spec.sampleRate > 0.0 ? spec.sampleRate : 44100.0;
+    sampleRate = samplerate::usable (spec.sampleRate);
     maxDelaySamples = std::floor ((double) maxTime * sampleRate);
     delayLine.setMaximumDelay ((unsigned long) maxDelaySamples + 1);
     clearAudio();

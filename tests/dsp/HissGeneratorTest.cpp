@@ -4,6 +4,8 @@
 #include "Rand15.h"
 #include "TestSignals.h"
 
+#include <numeric>
+
 namespace
 {
     constexpr std::uint32_t seed = 12345u;
@@ -94,4 +96,23 @@ TEST (HissGenerator, FiniteAndSaneAtEverySupportedRate)
     const auto mono = hissOf (44100.0, 100.0, false, 4096, 1);
     EXPECT_TRUE (testsignals::allFinite (mono));
     EXPECT_GT (testsignals::rms (mono, 0), 1.0e-3);
+}
+
+TEST (HissGenerator, AddsNoOffset)
+{
+    // The source is the positive half of the noise; its mean must not reach the output. Measured
+    // once the blocker has settled (0.5 s), over 4 s, on both channels, at the loudest setting.
+    for (double rate : { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 })
+    {
+        SCOPED_TRACE (testing::Message() << rate << " Hz");
+        const int settle = (int) (rate * 0.5), length = (int) (rate * 4.0);
+        const auto buffer = hissOf (rate, 100.0, true, settle + length);
+        for (int c = 0; c < 2; ++c)
+        {
+            const auto* x = buffer.getReadPointer (c, settle);
+            const double mean = std::accumulate (x, x + length, 0.0) / length;
+            EXPECT_LT (std::abs (mean), 1.0e-5) << "channel " << c;
+            EXPECT_GT (testsignals::rms (buffer, c, settle), 1.0e-3); // the hiss itself is still there
+        }
+    }
 }

@@ -58,57 +58,58 @@ namespace
     }
 }
 
-TEST (EnvelopeFollower, CoefficientsFollowTheTimeBaseAndRate)
+TEST (EnvelopeFollower, ReachesItsLevelsAtTheTimesGivenAtEveryRate)
 {
-    EnvelopeFollower f;
-    f.prepare ({ 44100.0, 512, 1 });
-    EXPECT_DOUBLE_EQ (f.getExpFactor(), -twoPi * 1000.0 / 44100.0);
-    EXPECT_DOUBLE_EQ (f.getAttackCoefficient(), std::exp (-twoPi * 1000.0 / 44100.0 / 1.0));
-    EXPECT_DOUBLE_EQ (f.getReleaseCoefficient(), std::exp (-twoPi * 1000.0 / 44100.0 / 100.0));
+    // A time t (timeBase 1000) moves the envelope by 1 - 1/e in t / 2 pi ms: after a step from 0
+    // to 1 with a 10 ms attack the peak envelope is at 63 % after 1.59 ms and settled after five
+    // times that; falling back with a 100 ms release it is at 37 % after 15.9 ms. The RMS envelope
+    // is the square root of the same course on the squared input.
+    struct Case { double rate; int levelType; };
+    for (const Case c : { Case { 44100.0, EnvelopeFollower::peakLevel }, Case { 96000.0, EnvelopeFollower::peakLevel },
+                          Case { 48000.0, EnvelopeFollower::rmsLevel } })
+    {
+        SCOPED_TRACE (testing::Message() << c.rate << " Hz, level type " << c.levelType);
+        const auto shape = [&] (double fraction) { return c.levelType == EnvelopeFollower::rmsLevel ? std::sqrt (fraction) : fraction; };
+        EnvelopeFollower f;
+        f.setLevelType (c.levelType);
+        f.prepare ({ c.rate, 512, 1 });
+        f.setAttackTime (10.0);
+        f.setReleaseTime (100.0);
 
-    f.setAttackTime (0.0009);
-    EXPECT_EQ (f.getAttackCoefficient(), 0.0);
-    f.setAttackTime (0.001);
-    EXPECT_DOUBLE_EQ (f.getAttackCoefficient(), std::exp (f.getExpFactor() / 0.001));
-    EXPECT_LT (f.getAttackCoefficient(), 1e-60);
-}
+        const auto samplesIn = [&] (double ms) { return (int) std::lround (c.rate * ms / 1000.0); };
+        const auto feed = [&] (double x, int n) { double v = 0.0; for (int i = 0; i < n; ++i) v = f.processSample (x); return v; };
 
-TEST (EnvelopeFollower, RmsSettlesOnAConstantAndPeakStepsByTheCoefficient)
-{
-    EnvelopeFollower rmsFollower;
-    rmsFollower.prepare ({ 44100.0, 512, 1 });
-    double v = 0.0;
-    for (int i = 0; i < 44100; ++i)
-        v = rmsFollower.processSample (1.0);
-    EXPECT_NEAR (v, 1.0, 1e-6);
+        const double attackTau = 10.0 / twoPi, releaseTau = 100.0 / twoPi;
+        EXPECT_NEAR (feed (1.0, samplesIn (attackTau)), shape (1.0 - std::exp (-1.0)), 0.01);
+        EXPECT_GT (feed (1.0, samplesIn (4.0 * attackTau)), shape (0.99));
+        EXPECT_NEAR (feed (0.0, samplesIn (releaseTau)), shape (std::exp (-1.0)), 0.01);
+    }
 
-    EnvelopeFollower peakFollower;
-    peakFollower.setLevelType (EnvelopeFollower::peakLevel);
-    peakFollower.prepare ({ 48000.0, 512, 1 });
-    const double c = peakFollower.getAttackCoefficient();
-    EXPECT_NEAR (peakFollower.processSample (-1.0), 1.0 - c, 1e-7);
-    const double held = peakFollower.getState();
-    const double r = peakFollower.getReleaseCoefficient();
-    EXPECT_NEAR (peakFollower.processSample (0.0), held * r, 1e-7);
+    // Below the shortest time the envelope is the input's level at once.
+    EnvelopeFollower instant;
+    instant.setLevelType (EnvelopeFollower::peakLevel);
+    instant.prepare ({ 48000.0, 512, 1 });
+    instant.setAttackTime (0.0009);
+    EXPECT_EQ (instant.processSample (-0.5), 0.5);
 }
 
 TEST (DynamicsDetector, EnvelopeRunsTenTimesSlowerThanItsTimes)
 {
+    // timeBase 100: an attack of 2 ms moves the envelope by 63 % in 10 x 2 / 2 pi = 3.18 ms.
+    const double rate = 44100.0;
     DynamicsDetector d;
-    d.prepare ({ 44100.0, 512, 2 });
-    EXPECT_DOUBLE_EQ (d.envelope.getExpFactor(), -twoPi * 100.0 / 44100.0);
-
+    d.prepare ({ rate, 512, 2 });
     d.attackMs = 2.0;
     d.update();
     juce::AudioBuffer<double> b (2, 1);
     b.clear();
     juce::dsp::AudioBlock<double> block (b);
-    d.process (juce::dsp::ProcessContextReplacing<double> (block));
+    d.process (juce::dsp::ProcessContextReplacing<double> (block)); // takes the new settings
 
-    EnvelopeFollower reference;
-    reference.prepare ({ 44100.0, 512, 1 });
-    reference.setAttackTime (20.0);
-    EXPECT_DOUBLE_EQ (d.envelope.getAttackCoefficient(), reference.getAttackCoefficient());
+    double v = 0.0;
+    for (int i = 0, n = (int) std::lround (rate * 0.010 * 2.0 / twoPi); i < n; ++i)
+        v = d.envelope.processSample (1, 1.0);
+    EXPECT_NEAR (v, 1.0 - std::exp (-1.0), 0.01);
     EXPECT_EQ (d.envelope.getNumChannels(), 2);
 }
 
@@ -409,26 +410,45 @@ TEST (BWLimiter, QuietSignalsPassUnchanged)
     EXPECT_EQ (maxDifference (in, b), 0.0);
 }
 
-TEST (BWLimiter, UpdateSetsBothDetectors)
+TEST (BWLimiter, UpdateTakesTheLimitersThresholdAndReleaseFromTheNextBlock)
 {
-    BWLimiter limiter;
-    limiter.prepare ({ 48000.0, 256, 2 });
-    limiter.thresholdDb = -12.0;
-    limiter.releaseMs = 30.0;
-    limiter.update();
-    EXPECT_EQ (limiter.compressor.thresholdDb.load(), -1.0);
-    EXPECT_EQ (limiter.compressor.ratio.load(), 4.0);
-    EXPECT_EQ (limiter.compressor.attackMs.load(), 2.0);
-    EXPECT_EQ (limiter.compressor.releaseMs.load(), 200.0);
-    EXPECT_EQ (limiter.limiter.thresholdDb.load(), -12.0);
-    EXPECT_EQ (limiter.limiter.ratio.load(), 1000.0);
-    EXPECT_EQ (limiter.limiter.attackMs.load(), 0.001);
-    EXPECT_EQ (limiter.limiter.releaseMs.load(), 30.0);
+    const double rate = 48000.0;
+    const int blockSize = 256;
+    auto run = [&] (BWLimiter& limiter, juce::AudioBuffer<double>& b) {
+        processInBlocks (b, blockSize, [&] (auto& block) { limiter.process (block); });
+    };
 
-    // The new set is in use from the next block.
-    juce::AudioBuffer<double> b (2, 1);
-    b.clear();
-    limiter.process (b);
-    EXPECT_DOUBLE_EQ (limiter.limiter.getThresholdLinear(), fromDb (-12.0));
-    EXPECT_DOUBLE_EQ (limiter.limiter.envelope.getReleaseTime(), 30.0);
+    // A loud sine held at -3 dB, then at -12 dB once the new threshold is sent.
+    BWLimiter limiter;
+    limiter.thresholdDb = -3.0;
+    limiter.releaseMs = 10.0;
+    limiter.update();
+    limiter.prepare ({ rate, (juce::uint32) blockSize, 2 });
+    auto loud = sine (997.0, rate, (int) rate, 2, fromDb (6.0));
+    run (limiter, loud);
+    EXPECT_NEAR (toDb (peak (loud, 0, (int) rate / 2)), -3.0, 0.3);
+
+    limiter.thresholdDb = -12.0;
+    limiter.update();
+    auto louder = sine (997.0, rate, (int) rate, 2, fromDb (6.0));
+    run (limiter, louder);
+    EXPECT_LE (toDb (peak (louder, 0, (int) rate / 2)), -12.0 + 0.02);
+    EXPECT_GE (toDb (peak (louder, 0, (int) rate / 2)), -12.0 - 0.3);
+
+    // The release reaches the limiter: after the loud passage a quiet tone regains its level
+    // sooner with a 30 ms release than with 300 ms.
+    auto recovered = [&] (double releaseMs)
+    {
+        BWLimiter l;
+        l.thresholdDb = -12.0;
+        l.releaseMs = releaseMs;
+        l.update();
+        l.prepare ({ rate, (juce::uint32) blockSize, 2 });
+        auto b = sine (997.0, rate, (int) rate, 2, fromDb (6.0));
+        run (l, b);
+        auto quiet = sine (997.0, rate, (int) (0.1 * rate), 2, fromDb (-30.0));
+        run (l, quiet);
+        return toDb (peak (quiet, 0, (int) (0.08 * rate))) + 30.0; // dB below the input, 80 ms on
+    };
+    EXPECT_GT (recovered (30.0), recovered (300.0) + 3.0);
 }

@@ -217,7 +217,7 @@ TEST (FractionalDelay, DelayIsClampedToTheRing)
     EXPECT_EQ (delay.getDelayMs(), 0.0f);
 }
 
-TEST (FractionalDelay, ReadsInterpolateBehindTheWrite)
+TEST (FractionalDelay, WholeDelaysReadTheStoredSamples)
 {
     // At 1 kHz one millisecond is one sample.
     FractionalDelay delay;
@@ -228,18 +228,51 @@ TEST (FractionalDelay, ReadsInterpolateBehindTheWrite)
     delay.process (x);
     EXPECT_EQ (x, 3.0); // a delay of 0 returns the input
 
-    delay.clear();
-    delay.setDelayMs (2.5f);
-    std::vector<double> in, out;
-    for (int i = 0; i < 10; ++i)
+    for (int whole : { 2, 20 })
     {
-        double s = (i + 1) * (i + 1);
-        in.push_back (s);
-        delay.process (s);
-        out.push_back (s);
+        delay.clear();
+        delay.setDelayMs ((float) whole);
+        std::vector<double> in, out;
+        for (int i = 0; i < 60; ++i)
+        {
+            double s = (i + 1) * (i + 1);
+            in.push_back (s);
+            delay.process (s);
+            out.push_back (s);
+        }
+        for (size_t n = (size_t) whole; n < in.size(); ++n)
+            EXPECT_EQ (out[n], in[n - (size_t) whole]) << whole << " samples, " << n;
     }
-    for (size_t n = 3; n < in.size(); ++n)
-        EXPECT_DOUBLE_EQ (out[n], 0.5 * (in[n - 2] + in[n - 3])) << n;
+}
+
+TEST (FractionalDelay, FractionalReadsKeepLevelAndTimeOfTheHighs)
+{
+    // A sweeping delay must not swing the level of the highs with its fraction: each read is the
+    // sine at the delayed time, within 0.1 dB of level and in step, up to 18 kHz at 44.1 kHz.
+    struct Case { double rate, frequency; };
+    for (const Case c : { Case { 48000.0, 1000.0 }, Case { 48000.0, 10000.0 }, Case { 48000.0, 18000.0 },
+                          Case { 44100.0, 18000.0 } })
+        for (float fraction : { 0.0f, 0.1f, 0.25f, 0.5f, 0.75f, 0.9f })
+        {
+            SCOPED_TRACE (testing::Message() << c.frequency << " Hz at " << c.rate << ", fraction " << fraction);
+            FractionalDelay delay;
+            delay.prepare ({ c.rate, 64, 1 }, 0.01);
+            delay.glideFactor = 1.0f;
+            const double samples = 20.0 + fraction;
+            delay.setDelayMs ((float) (samples * 1000.0 / c.rate));
+            const double w = juce::MathConstants<double>::twoPi * c.frequency / c.rate;
+
+            double worst = 0.0;
+            for (int n = 0; n < 400; ++n)
+            {
+                double s = std::sin (w * n);
+                delay.process (s);
+                const double behind = (double) delay.getCurrentDelaySamples();
+                if (n >= 40)
+                    worst = juce::jmax (worst, std::abs (s - std::sin (w * (n - behind))));
+            }
+            EXPECT_LT (worst, 0.0116); // 0.1 dB of the amplitude
+        }
 }
 
 TEST (FractionalDelay, DelayGlidesAtTheGlideFactor)

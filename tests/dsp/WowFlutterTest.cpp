@@ -167,8 +167,10 @@ TEST (ModulatedDelay, ConstantDelayFromTheFirstSampleAndClampedToCapacity)
         delay.prepare (specAt (tc.rate, 512));
 
         const auto delays = measureDelays (delay, 20000, 512);
-        // No glide in from zero: every sample past the line's fill is read at the centre delay.
-        for (size_t i = (size_t) std::ceil (tc.expectedSamples) + 1; i < delays.size(); ++i)
+        // No glide in from zero: every sample past the line's fill (and the read kernel's reach
+        // behind it) is read at the centre delay.
+        const auto filled = (size_t) std::ceil (tc.expectedSamples) + FractionalDelay::kernelTaps / 2 + 1;
+        for (size_t i = filled; i < delays.size(); ++i)
             ASSERT_NEAR (delays[i], tc.expectedSamples, 0.01) << tc.rate << " " << tc.centreMs << " at " << i;
     }
 }

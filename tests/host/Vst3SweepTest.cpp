@@ -4,6 +4,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
+#include <limits>
 #include <tuple>
 
 #include "PluginHostHelpers.h"
@@ -32,7 +33,9 @@ namespace
         return "?";
     }
 
-    double sampleOf (Signal s, juce::int64 n, int channel, double rate, juce::Random& random)
+    /** One sample of the signal. Denormal-range samples lie below `smallestNormal`, the smallest
+        normal value of the sample type the host sends (a double denormal cast to float is 0). */
+    double sampleOf (Signal s, juce::int64 n, int channel, double rate, juce::Random& random, double smallestNormal)
     {
         switch (s)
         {
@@ -41,7 +44,8 @@ namespace
             case Signal::square: return (((n * 2 * 440) / (juce::int64) rate) % 2 == 0) ? 1.0 : -1.0;
             case Signal::dc: return channel == 0 ? 1.0 : -0.5;
             case Signal::impulses: return n % (juce::int64) (rate / 10) == 0 ? 1.0 : 0.0;
-            case Signal::denormals: return (n % 2 == 0 ? 1.0 : -1.0) * 1.0e-310 * (1 + random.nextInt (1000));
+            case Signal::denormals:
+                return (n % 2 == 0 ? 1.0 : -1.0) * smallestNormal * (1 + random.nextInt (1000)) / 1001.0;
         }
         return 0.0;
     }
@@ -49,6 +53,7 @@ namespace
     struct SignalResult
     {
         bool finite = true;
+        bool inputSubnormal = true; // every denormal-range input sample is subnormal in its type
         double peak = 0.0;
         double firstHalfRms = 0.0, secondHalfRms = 0.0;
     };
@@ -71,7 +76,12 @@ namespace
             block.setSize (channels, n, false, false, true);
             for (int c = 0; c < channels; ++c)
                 for (int i = 0; i < n; ++i)
-                    block.setSample (c, i, (Sample) sampleOf (signal, start + i, c, rate, random));
+                {
+                    const auto x = (Sample) sampleOf (signal, start + i, c, rate, random, std::numeric_limits<Sample>::min());
+                    if (signal == Signal::denormals && std::fpclassify (x) != FP_SUBNORMAL)
+                        result.inputSubnormal = false;
+                    block.setSample (c, i, x);
+                }
 
             p.processBlock (block, midi);
 
@@ -137,6 +147,7 @@ TEST_P (Vst3Sweep, OutputStaysFiniteBoundedAndQuiet)
                                            : play<float> (*p, signal, rate, blockSize, channels, seconds);
             const auto where = juce::String (nameOf (signal)) + (everySwitchOn ? ", every switch on" : ", defaults");
             EXPECT_TRUE (r.finite) << where;
+            EXPECT_TRUE (r.inputSubnormal) << where;
             EXPECT_LT (r.peak, 16.0) << where; // +24 dBFS: nothing runs away
             if (signal == Signal::silence || signal == Signal::denormals)
             {

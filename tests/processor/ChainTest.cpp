@@ -4,7 +4,6 @@
 
 #include "ProcessWideFlags.h"
 #include "ProcessorProbe.h"
-#include "ScratchBuffer.h"
 #include "TestFolders.h"
 #include "TestSignals.h"
 
@@ -284,11 +283,11 @@ TEST (Chain, SideGainFollowsTheMorphAndTheLimiter)
 
 TEST (Chain, KeptScratchStorageChangesNoBit)
 {
-    // Two identical processors: one copies into kept storage, the other into fresh buffers on
-    // every block, as a chain without kept storage would. Their outputs must agree bit for bit.
-    auto runChain = [] (bool allocate, bool delayOn)
+    // Two identical processors; in one, every kept per-block copy is spoilt (NaN) before each
+    // block, so any stale sample the chain read would show. Their outputs must agree bit for bit.
+    // (That a kept copy equals a freshly allocated one is ScratchBuffer's own test.)
+    auto runChain = [] (bool spoil, bool delayOn)
     {
-        ScratchBuffer::allocateEveryUse.store (allocate);
         auto p = prepared (48000.0, 256);
         ProcessorProbe probe (*p);
         probe.makeReproducible();
@@ -296,25 +295,33 @@ TEST (Chain, KeptScratchStorageChangesNoBit)
         setParameter (*p, ids::lofiSwitch, 1.0f);
 
         auto signal = testsignals::noise (256 * 40, 2, 0.9, 21);
-        run (*p, signal, 256);
+        juce::MidiBuffer midi;
+        for (int start = 0; start < signal.getNumSamples(); start += 256)
+        {
+            if (spoil)
+                probe.spoilScratch();
+            juce::AudioBuffer<double> view (signal.getArrayOfWritePointers(), 2, start, 256);
+            p->processBlock (view, midi);
+        }
 
         // The stages on their own too, in the modes the morph does not pick.
         probe.setInternal (69, 5.0f);
         for (int start = 0; start < 256 * 4; start += 256)
         {
+            if (spoil)
+                probe.spoilScratch();
             juce::AudioBuffer<double> view (signal.getArrayOfWritePointers(), 2, start, 256);
             probe.filterStage (view);
             probe.midSideStage (view);
         }
-        ScratchBuffer::allocateEveryUse.store (false);
         return signal;
     };
 
     for (bool delayOn : { false, true })
     {
         const auto kept = runChain (false, delayOn);
-        const auto fresh = runChain (true, delayOn);
-        EXPECT_TRUE (bitEqual (kept, fresh)) << "DLY SW " << delayOn;
+        const auto spoilt = runChain (true, delayOn);
+        EXPECT_TRUE (bitEqual (kept, spoilt)) << "DLY SW " << delayOn;
         EXPECT_TRUE (testsignals::allFinite (kept));
     }
 }

@@ -8,35 +8,16 @@
 #include "ParameterIds.h"
 #include "PluginProcessor.h"
 #include "PresetStore.h"
+#include "ProcessorHelpers.h"
 #include "TestFolders.h"
 #include "TestStateBlocks.h"
 
 namespace
 {
-    juce::MemoryBlock stateOf (PluginProcessor& p)
-    {
-        juce::MemoryBlock block;
-        p.getStateInformation (block);
-        return block;
-    }
-
-    float valueOf (PluginProcessor& p, const juce::String& id)
-    {
-        return p.getParameterState().getRawParameterValue (id)->load();
-    }
-
-    void setValue (PluginProcessor& p, const juce::String& id, float value)
-    {
-        auto* param = p.getParameterState().getParameter (id);
-        param->setValueNotifyingHost (param->convertTo0to1 (value));
-    }
-
-    bool waitForPool (PluginProcessor& p)
-    {
-        for (int i = 0; i < 1000 && p.getThreadPool().getNumJobs() > 0; ++i)
-            juce::Thread::sleep (5);
-        return p.getThreadPool().getNumJobs() == 0;
-    }
+    using processortest::stateOf;
+    using processortest::valueOf;
+    using processortest::waitForPool;
+    using processortest::setParameter;
 
     juce::File defaultFileIn (const juce::File& folder) { return folder.getChildFile ("Default" + ids::presetExtension); }
 
@@ -120,7 +101,7 @@ TEST (DefaultPreset, EveryInstanceStartsFromIt)
 
     // A host restore then replaces it.
     PluginProcessor third;
-    setValue (third, ids::input, -3.0f);
+    setParameter (third, ids::input, -3.0f);
     const auto project = stateOf (third);
     second.setStateInformation (project.getData(), (int) project.getSize());
     EXPECT_FLOAT_EQ (valueOf (second, ids::input), -3.0f);
@@ -216,7 +197,7 @@ TEST (DefaultPreset, HissDimIsWrittenThroughTheMessageThreadNotTheCallersThread)
 
     // A job takes a ticket when it is made: count them around a change from another thread.
     const auto before = PresetStore::takeOptionTicket();
-    std::thread audio ([&] { setValue (p, ids::hissDim, 1.0f); });
+    std::thread audio ([&] { setParameter (p, ids::hissDim, 1.0f); });
     audio.join();
     EXPECT_EQ (PresetStore::takeOptionTicket(), before + 1); // no job made on that thread
 

@@ -11,6 +11,7 @@
 #include "ParameterIds.h"
 #include "PluginProcessor.h"
 #include "PresetStore.h"
+#include "ProcessorHelpers.h"
 #include "TestFolders.h"
 #include "TestStateBlocks.h"
 
@@ -64,10 +65,7 @@ namespace
         return files;
     }
 
-    float parameterValue (PluginProcessor& p, const juce::String& id)
-    {
-        return p.getParameterState().getRawParameterValue (id)->load();
-    }
+    using processortest::valueOf;
 }
 
 TEST (PresetFolderFaults, AReadOnlyFolderIsReadButNeverChanged)
@@ -99,7 +97,7 @@ TEST (PresetFolderFaults, AReadOnlyFolderIsReadButNeverChanged)
         PluginProcessor processor;
         EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 2000.0);
         // The instance still starts from the Default preset it could read.
-        EXPECT_FLOAT_EQ (parameterValue (processor, ids::output), -6.0f);
+        EXPECT_FLOAT_EQ (valueOf (processor, ids::output), -6.0f);
 
         // Option writes fail and say so; nothing changes on disk.
         PresetStore store (folder);
@@ -194,7 +192,7 @@ TEST (PresetFolderFaults, AFileReplacedWhileItIsReadGivesAWholeStateOrNone)
         {
             PluginProcessor processor;
             processor.setStateInformation (data.getData(), (int) data.getSize());
-            const float output = parameterValue (processor, ids::output);
+            const float output = valueOf (processor, ids::output);
             // Either block's value, or the default when what was read was refused.
             EXPECT_TRUE (output == -6.0f || output == 4.0f || output == 0.0f) << output;
             if (data == blockA || data == blockB)

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <random>
+#include <string>
 #include <thread>
 
 #include <sys/wait.h>
@@ -13,6 +15,7 @@
 #include "FileLock.h"
 #include "ParameterIds.h"
 #include "PresetStore.h"
+#include "ProcessorHelpers.h"
 #include "TestFolders.h"
 #include "TestStateBlocks.h"
 
@@ -22,10 +25,7 @@ namespace
     const juce::String inputParam = "<PARAM id=\"kx_k507_hissdim_sldr\" value=\"0.0\"/>"
                                     "<PARAM id=\"kx_k507_input_sldr\" value=\"0.0\"/>";
 
-    juce::String extra (const juce::String& id, const juce::String& value)
-    {
-        return "<EXTRA id=\"" + id + "\" value=\"" + value + "\"/>";
-    }
+    using processortest::extra;
 
     juce::String preset (const juce::String& children) { return "<K507>" + children + "</K507>"; }
 
@@ -475,10 +475,45 @@ TEST (PresetStore, PassesOfAnotherProcessWaitForEachOther)
             _exit (work() ? 0 : 1);
         return child;
     };
-    auto childSucceeded = [] (pid_t child)
+    auto statusText = [] (int status)
+    {
+        return WIFEXITED (status) ? "exit status " + std::to_string (WEXITSTATUS (status))
+             : WIFSIGNALED (status) ? "signal " + std::to_string (WTERMSIG (status))
+                                    : "status " + std::to_string (status);
+    };
+    auto childSucceeded = [&] (pid_t child) -> testing::AssertionResult
     {
         int status = 0;
-        return waitpid (child, &status, 0) == child && WIFEXITED (status) && WEXITSTATUS (status) == 0;
+        if (waitpid (child, &status, 0) != child)
+            return testing::AssertionFailure() << "the child could not be waited for";
+        if (WIFEXITED (status) && WEXITSTATUS (status) == 0)
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "the child ended with " << statusText (status);
+    };
+    // The child marks the moment it holds the folder. If it ends before that, the wait fails at
+    // once with its status; a child that never gets there (it hangs) is stopped after a deadline
+    // far beyond any slowdown of a busy machine, so the test fails instead of running into
+    // CTest's timeout.
+    auto waitForMarker = [&] (pid_t child) -> testing::AssertionResult
+    {
+        constexpr double deadlineMs = 120000.0;
+        const double start = juce::Time::getMillisecondCounterHiRes();
+        while (! marker.exists())
+        {
+            int status = 0;
+            if (waitpid (child, &status, WNOHANG) == child)
+                return testing::AssertionFailure() << "the child ended before it held the folder, with "
+                                                   << statusText (status);
+            if (juce::Time::getMillisecondCounterHiRes() - start > deadlineMs)
+            {
+                kill (child, SIGKILL);
+                waitpid (child, &status, 0);
+                return testing::AssertionFailure() << "the child did not hold the folder within "
+                                                   << deadlineMs / 1000.0 << " s";
+            }
+            juce::Thread::sleep (1);
+        }
+        return testing::AssertionSuccess();
     };
 
     // Order: the other process is inside its pass (it pauses between files); our later write must
@@ -498,8 +533,7 @@ TEST (PresetStore, PassesOfAnotherProcessWaitForEachOther)
             return false;
         });
     });
-    while (! marker.exists())
-        juce::Thread::sleep (1);
+    ASSERT_TRUE (waitForMarker (holder));
     EXPECT_TRUE (f.store.setGlobalOption ("ours", ids::vuScrew, ids::extraSection));
     EXPECT_TRUE (childSucceeded (holder));
     EXPECT_EQ (optionIn (defaultFile, ids::vuScrew), "ours");

@@ -4,6 +4,7 @@
 
 #include "ParameterIds.h"
 #include "PluginProcessor.h"
+#include "ProcessorHelpers.h"
 #include "RandomPercentage.h"
 
 /** The processor tests' window on the chain's private state (a friend of PluginProcessor). */
@@ -63,6 +64,17 @@ public:
     void sideGain() { p.setSideGainTarget(); }
     void dimmingAndPolarity (juce::AudioBuffer<double>& b) { p.applyDimmingAndPolarity (b); }
 
+    /** Fills every kept per-block copy with NaN, as stale storage at its worst. */
+    void spoilScratch()
+    {
+        for (auto* scratch : { &p.sidechainScratch, &p.filterStageScratch, &p.midSideX, &p.midSideM, &p.midSideS, &p.midSideV })
+        {
+            auto& b = scratch->get();
+            for (int c = 0; c < b.getNumChannels(); ++c)
+                juce::FloatVectorOperations::fill (b.getWritePointer (c), std::numeric_limits<double>::quiet_NaN(), b.getNumSamples());
+        }
+    }
+
     /** Fixes every random source the chain draws from on this thread, for reproducible runs. */
     void makeReproducible()
     {
@@ -77,33 +89,7 @@ private:
 
 namespace probe
 {
-    inline void setParameter (PluginProcessor& p, const juce::String& id, float value)
-    {
-        auto* param = p.getParameterState().getParameter (id);
-        param->setValueNotifyingHost (param->convertTo0to1 (value));
-    }
-
-    inline std::unique_ptr<PluginProcessor> prepared (double rate, int blockSize, int channels = 2)
-    {
-        auto p = std::make_unique<PluginProcessor>();
-        const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (set);
-        layout.outputBuses.add (set);
-        p->setBusesLayout (layout);
-        p->prepareToPlay (rate, blockSize);
-        return p;
-    }
-
-    /** Runs `buffer` through processBlock in place, in blocks. */
-    inline void run (PluginProcessor& p, juce::AudioBuffer<double>& buffer, int blockSize)
-    {
-        juce::MidiBuffer midi;
-        for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
-        {
-            const int n = juce::jmin (blockSize, buffer.getNumSamples() - start);
-            juce::AudioBuffer<double> view (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, n);
-            p.processBlock (view, midi);
-        }
-    }
+    using processortest::prepared;
+    using processortest::run;
+    using processortest::setParameter;
 }

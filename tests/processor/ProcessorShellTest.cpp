@@ -1,49 +1,17 @@
 // The host-facing shell: identity, buses, block paths, bypass and its delay.
 #include <gtest/gtest.h>
 
-#include "PluginProcessor.h"
 #include "ParameterIds.h"
+#include "PluginProcessor.h"
+#include "ProcessorHelpers.h"
 #include "ProcessorProbe.h"
 #include "TestSignals.h"
 
 namespace
 {
-    void setParameter (PluginProcessor& p, const juce::String& id, float value)
-    {
-        auto* param = p.getParameterState().getParameter (id);
-        param->setValueNotifyingHost (param->convertTo0to1 (value));
-    }
-
-    std::unique_ptr<PluginProcessor> prepared (double rate, int blockSize, int channels = 2)
-    {
-        auto p = std::make_unique<PluginProcessor>();
-        const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (set);
-        layout.outputBuses.add (set);
-        EXPECT_TRUE (p->setBusesLayout (layout));
-        p->prepareToPlay (rate, blockSize);
-        return p;
-    }
-
-    // Feeds `input` through the processor in blocks of `blockSize` and returns what comes out.
-    template <typename Sample>
-    juce::AudioBuffer<Sample> run (PluginProcessor& p, const juce::AudioBuffer<Sample>& input, int blockSize, bool bypassedCall = false)
-    {
-        juce::AudioBuffer<Sample> out;
-        out.makeCopyOf (input);
-        juce::MidiBuffer midi;
-        for (int start = 0; start < out.getNumSamples(); start += blockSize)
-        {
-            const int n = juce::jmin (blockSize, out.getNumSamples() - start);
-            juce::AudioBuffer<Sample> view (out.getArrayOfWritePointers(), out.getNumChannels(), start, n);
-            if (bypassedCall)
-                p.processBlockBypassed (view, midi);
-            else
-                p.processBlock (view, midi);
-        }
-        return out;
-    }
+    using processortest::prepared;
+    using processortest::processed;
+    using processortest::setParameter;
 
     juce::AudioBuffer<double> impulses (int channels, int length)
     {
@@ -133,7 +101,7 @@ TEST (ProcessorShell, BypassDelaysTheDryBlockByTheReportedLatency)
         EXPECT_EQ (latency, c.modulationOn ? (int) (0.0011 * c.rate) : 0);
 
         const auto input = impulses (2, 2000);
-        const auto output = run (*p, input, c.blockSize, c.hostBypass);
+        const auto output = processed (*p, input, c.blockSize, c.hostBypass);
 
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < input.getNumSamples(); ++i)
@@ -150,7 +118,7 @@ TEST (ProcessorShell, BypassWorksInMono)
     auto p = prepared (48000.0, 128, 1);
     setParameter (*p, ids::bypass, 1.0f);
     const auto input = impulses (1, 1000);
-    const auto output = run (*p, input, 128);
+    const auto output = processed (*p, input, 128);
     const int latency = p->getLatencySamples();
     ASSERT_EQ (latency, 52);
     for (int i = latency; i < input.getNumSamples(); ++i)
@@ -192,9 +160,9 @@ TEST (ProcessorShell, FloatAndDoublePathsAgree)
 
         // The chain's random sources start alike in both.
         ProcessorProbe (*pf).makeReproducible();
-        const auto outF = run (*pf, inputF, 300);
+        const auto outF = processed (*pf, inputF, 300);
         ProcessorProbe (*pd).makeReproducible();
-        const auto outD = run (*pd, inputDFromFloat, 300);
+        const auto outD = processed (*pd, inputDFromFloat, 300);
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < inputD.getNumSamples(); ++i)
                 ASSERT_EQ (outF.getSample (c, i), (float) outD.getSample (c, i)) << c << " " << i;

@@ -7,49 +7,24 @@
 
 #include "ParameterIds.h"
 #include "PluginProcessor.h"
+#include "ProcessorHelpers.h"
 #include "StateBlock.h"
 #include "TestFolders.h"
 #include "TestStateBlocks.h"
 
 namespace
 {
-    juce::MemoryBlock stateOf (PluginProcessor& p)
-    {
-        juce::MemoryBlock block;
-        p.getStateInformation (block);
-        return block;
-    }
-
-    void restore (PluginProcessor& p, const juce::MemoryBlock& block)
-    {
-        p.setStateInformation (block.getData(), (int) block.getSize());
-    }
-
-    float valueOf (PluginProcessor& p, const juce::String& id)
-    {
-        return p.getParameterState().getRawParameterValue (id)->load();
-    }
-
-    void setValue (PluginProcessor& p, const juce::String& id, float value)
-    {
-        auto* param = p.getParameterState().getParameter (id);
-        param->setValueNotifyingHost (param->convertTo0to1 (value));
-    }
+    using processortest::extra;
+    using processortest::param;
+    using processortest::restore;
+    using processortest::setParameter;
+    using processortest::stateOf;
+    using processortest::valueOf;
 
     /** A block holding the given children under a "K507" root. */
     juce::MemoryBlock blockWith (const juce::String& children, const juce::String& rootTag = "K507")
     {
         return teststate::stateBlock ("<" + rootTag + ">" + children + "</" + rootTag + ">");
-    }
-
-    juce::String param (const juce::String& id, const juce::String& value)
-    {
-        return "<PARAM id=\"" + id + "\" value=\"" + value + "\"/>";
-    }
-
-    juce::String extra (const juce::String& id, const juce::String& value)
-    {
-        return "<EXTRA id=\"" + id + "\" value=\"" + value + "\"/>";
     }
 }
 
@@ -101,9 +76,9 @@ TEST (StateTree, RoundTripsIntoAFreshInstance)
     juce::MemoryBlock saved;
     {
         PluginProcessor p;
-        setValue (p, ids::input, 6.5f);
-        setValue (p, ids::delaySpeed, 2.0f);
-        setValue (p, ids::tapeMode, 1.0f);
+        setParameter (p, ids::input, 6.5f);
+        setParameter (p, ids::delaySpeed, 2.0f);
+        setParameter (p, ids::tapeMode, 1.0f);
         p.setStateValue (1280, ids::windowWidth, ids::extraSection);
         p.setStateValue ("A name & more", ids::presetName, ids::extraSection);
         saved = stateOf (p);
@@ -123,7 +98,7 @@ TEST (StateTree, RefusedBlocksLeaveTheStateExactlyAsItWas)
 {
     testfolders::ScopedDocumentsFolder documents;
     PluginProcessor p;
-    setValue (p, ids::output, -4.0f);
+    setParameter (p, ids::output, -4.0f);
     p.setStateValue (900, ids::windowWidth, ids::extraSection);
     const auto before = stateOf (p);
 
@@ -167,9 +142,9 @@ TEST (StateTree, TruncatedAndBitFlippedBlocksAreRefusedOrGiveValidParameters)
 {
     testfolders::ScopedDocumentsFolder documents;
     PluginProcessor p;
-    setValue (p, ids::input, 3.0f);
-    setValue (p, ids::hiss, 40.0f);
-    setValue (p, ids::delayLowPass, 5000.0f);
+    setParameter (p, ids::input, 3.0f);
+    setParameter (p, ids::hiss, 40.0f);
+    setParameter (p, ids::delayLowPass, 5000.0f);
     p.setStateValue (1000, ids::windowWidth, ids::extraSection);
     const auto good = stateOf (p);
     const auto size = good.getSize();
@@ -222,7 +197,7 @@ TEST (StateTree, UnusableParameterValuesFallBackToTheDefault)
     testfolders::ScopedDocumentsFolder documents;
     PluginProcessor p;
     for (const auto& id : { ids::input, ids::output, ids::hiss, ids::wow, ids::flutter, ids::delayFeedback, ids::lowShelfGain })
-        setValue (p, id, 5.0f);
+        setParameter (p, id, 5.0f);
 
     restore (p, blockWith (param (ids::input, "nan") + param (ids::output, "inf") + param (ids::hiss, "1e999")
                            + param (ids::wow, "abc") + param (ids::flutter, "12.5xyz") + param (ids::delayFeedback, " 50 ")
@@ -244,8 +219,8 @@ TEST (StateTree, AParameterTheBlockDoesNotHoldTakesItsDefaultAndIsSaved)
 {
     testfolders::ScopedDocumentsFolder documents;
     PluginProcessor p;
-    setValue (p, ids::input, 5.0f);
-    setValue (p, ids::wow, 70.0f);
+    setParameter (p, ids::input, 5.0f);
+    setParameter (p, ids::wow, 70.0f);
 
     // An older or hand-made state that knows only one parameter.
     restore (p, blockWith (param (ids::output, "2.0")));
@@ -282,8 +257,8 @@ TEST (StateTree, AnExtraEntryNeverBindsToAHostParameter)
     EXPECT_EQ ((int) p.getStateValue (ids::windowWidth, ids::extraSection), 800);
 
     // The parameters stay bound to their own entries: later changes land there.
-    setValue (p, ids::input, -5.0f);
-    setValue (p, ids::hiss, 25.0f);
+    setParameter (p, ids::input, -5.0f);
+    setParameter (p, ids::hiss, 25.0f);
     const auto xml = teststate::blockXml (stateOf (p));
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (teststate::entryValue (*xml, "PARAM", ids::input), "-5.0");
