@@ -49,8 +49,7 @@ namespace
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
         int position = 0;
-        auto refill = [&]
-        {
+        auto refill = [&] {
             for (int c = 0; c < 2; ++c)
                 buffer.copyFrom (c, 0, source, c, position, blockSize);
             position = (position + blockSize) % sourceLength;
@@ -113,11 +112,6 @@ namespace
 }
 
 // Settings at 48 kHz / 512; every setting over block sizes at 48 kHz and over sample rates at 512.
-BENCHMARK (FullChain)->ArgNames ({ "setting", "rate", "block" })
-    ->ArgsProduct ({ { chainsettings::defaults, chainsettings::delayOn, chainsettings::everyStageOn },
-                     { 48000 }, { 16, 64, 512, 4096 } })
-    ->ArgsProduct ({ { chainsettings::defaults, chainsettings::delayOn, chainsettings::everyStageOn },
-                     { 44100, 96000, 192000 }, { 512 } })
-    ->Unit (benchmark::kMicrosecond)->MinTime (0.5);
+BENCHMARK (FullChain)->ArgNames ({ "setting", "rate", "block" })->ArgsProduct ({ { chainsettings::defaults, chainsettings::delayOn, chainsettings::everyStageOn }, { 48000 }, { 16, 64, 512, 4096 } })->ArgsProduct ({ { chainsettings::defaults, chainsettings::delayOn, chainsettings::everyStageOn }, { 44100, 96000, 192000 }, { 512 } })->Unit (benchmark::kMicrosecond)->MinTime (0.5);
 
 BENCHMARK (InstanceMemory)->ArgName ("rate")->Arg (44100)->Arg (192000)->Iterations (3)->Unit (benchmark::kMillisecond);

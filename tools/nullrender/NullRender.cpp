@@ -183,10 +183,10 @@ int main (int argc, char* argv[])
         folder.createDirectory();
         setSharedDocumentsFolderOverride (folder);
         const int result = command == "run"
-                               ? play ((chainsettings::Setting) juce::jlimit (0, 2, juce::String (argv[2]).getIntValue()),
-                                       juce::String (argv[3]).getDoubleValue(),
-                                       argc == 5 ? juce::jlimit (1, 8192, juce::String (argv[4]).getIntValue()) : blockSize)
-                               : render (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]));
+            ? play ((chainsettings::Setting) juce::jlimit (0, 2, juce::String (argv[2]).getIntValue()),
+                    juce::String (argv[3]).getDoubleValue(),
+                    argc == 5 ? juce::jlimit (1, 8192, juce::String (argv[4]).getIntValue()) : blockSize)
+            : render (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]));
         folder.deleteRecursively();
         return result;
     }
