@@ -1,6 +1,7 @@
 // The benchmark main: presets and options go to a scratch folder, never the user's documents.
+// JUCE's GUI is initialised for the whole run (the editor benchmarks need a message thread).
 #include <benchmark/benchmark.h>
-#include <juce_core/juce_core.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include "SharedDocumentsFolder.h"
 
@@ -10,9 +11,12 @@ int main (int argc, char** argv)
     scratch.createDirectory();
     setSharedDocumentsFolderOverride (scratch);
 
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    {
+        juce::ScopedJuceInitialiser_GUI gui;
+        benchmark::Initialize (&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
     scratch.deleteRecursively();
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "SetGlobalOptionJob.h"
 #include "StateBlock.h"
 #include "StateTree.h"
+#include "TapeEngineDefaults.h"
 
 namespace
 {
@@ -104,6 +105,12 @@ void PluginProcessor::refreshAboutInfo()
 {
     wrapperTypeName = juce::AudioProcessor::getWrapperTypeDescription (wrapperType);
     osName = juce::SystemStats::getOperatingSystemName();
+}
+
+void PluginProcessor::resetTapeEngineSettings() noexcept
+{
+    for (int i = 0; i <= TapeEngine::numSettings; ++i)
+        tapeEngine.setParameter (i, i < tapeEngineDefaults.size() ? tapeEngineDefaults.getUnchecked (i) : 0.0f);
 }
 
 //==============================================================================

@@ -125,6 +125,14 @@ public:
     /** Fills wrapperTypeName and osName for the about box. */
     void refreshAboutInfo();
 
+    /** Gives every tape-engine setting (indices 0 ... 64) its value from tapeEngineDefaults again;
+        the options menu does this each time it opens. Any thread; the engine takes the values at
+        its next block. */
+    void resetTapeEngineSettings() noexcept;
+
+    /** The audio dimming transition's state when no option is stored: on. */
+    int getFxDimDefault() const noexcept { return fxDimDefault; }
+
     juce::AudioProcessorValueTreeState& getParameterState() noexcept { return parameters; }
 
     //==============================================================================
@@ -187,6 +195,15 @@ public:
     /** False only for a switchable control that is switched off. */
     bool isParameterEnabled (juce::String id) const;
 
+    /** Sets the five bands' output-level displays straight to their resting values, with no
+        glide left (the editor after a preset load or an A/B switch). Any thread: each band's
+        audio thread applies it at its next block. */
+    void resetBandLevels() noexcept
+    {
+        for (auto& band : bands)
+            band.resetLevel();
+    }
+
     /** Starts (1000 ms) or stops the timer that writes the preset's modified marker. The preset
         bar uses these rather than the timer itself, so the audio thread can see whether it runs
         without touching the timer list. */
@@ -201,10 +218,14 @@ public:
     /** Side 0 input, 1 output; channel 0 left, 1 right (the left meter on a mono bus); anything
         else the floor. */
     float getVuLevel (int side, int channel);
+    /** The held gain change of dynamic band 0 to 4 in dB (the meters' glow); 0 for other bands. */
+    double getBandLevelValue (int band) const noexcept;
     /** The bandwidth limiter's gain reduction in dB (jumps up, falls over 2 s of audio). */
     double getBWLimiterGainReduction() const noexcept { return bwLimiterGainReductionDb.load (std::memory_order_relaxed); }
     /** The output gain of the audio dimming transition (1 when none runs). */
     float getDimGain() const noexcept { return dimGain.load (std::memory_order_relaxed); }
+    /** Whether the host's transport played at the last block (false without a play head). */
+    bool isHostPlaying() const noexcept { return hostIsPlaying.load (std::memory_order_relaxed); }
 
     //==============================================================================
     // Values the editor reads and writes directly.

@@ -95,3 +95,8 @@ void PluginProcessor::advanceVuMeters() noexcept
     for (auto& vu : vuLevels)
         vu.advance (steps);
 }
+
+double PluginProcessor::getBandLevelValue (int band) const noexcept
+{
+    return band >= 0 && band < (int) bands.size() ? bands[(size_t) band].getLevelValue() : 0.0;
+}

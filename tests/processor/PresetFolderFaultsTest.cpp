@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -12,6 +11,7 @@
 #include "PluginProcessor.h"
 #include "PresetStore.h"
 #include "ProcessorHelpers.h"
+#include "ScopedTmpfs.h"
 #include "TestFolders.h"
 #include "TestStateBlocks.h"
 
@@ -24,37 +24,6 @@ namespace
                "<EXTRA id=\"kx_k507_presetname\" value=\"" + name + "\"/>"
                "<EXTRA id=\"kx_k507_fxdim_btn\" value=\"2\"/></K507>";
     }
-
-    /** A small tmpfs mounted over a folder (root only; mounting may also be refused). */
-    class ScopedTmpfs
-    {
-    public:
-        ScopedTmpfs (const juce::File& where, int kilobytes) : folder (where)
-        {
-            folder.createDirectory();
-            const auto options = "size=" + juce::String (kilobytes) + "k";
-            mounted = geteuid() == 0
-                   && mount ("tmpfs", folder.getFullPathName().toRawUTF8(), "tmpfs", 0, options.toRawUTF8()) == 0;
-        }
-
-        ~ScopedTmpfs()
-        {
-            if (mounted)
-                umount2 (folder.getFullPathName().toRawUTF8(), MNT_DETACH);
-        }
-
-        bool isMounted() const noexcept { return mounted; }
-
-        bool remountReadOnly()
-        {
-            return mounted && mount ("tmpfs", folder.getFullPathName().toRawUTF8(), "tmpfs",
-                                     MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-        }
-
-    private:
-        juce::File folder;
-        bool mounted = false;
-    };
 
     /** The bytes of every file in a folder, by name. */
     std::map<juce::String, std::string> snapshot (const juce::File& folder)
@@ -125,18 +94,7 @@ TEST (PresetFolderFaults, AFullDiskKeepsEveryPresetWhole)
     teststate::writePreset (folder.getChildFile ("Mix" + ids::presetExtension), preset ("Mix", "3.0"));
 
     // Fill the disk until less than a preset fits.
-    {
-        juce::FileOutputStream filler (folder.getChildFile ("filler.bin"));
-        ASSERT_TRUE (filler.openedOk());
-        const juce::HeapBlock<char> chunk (256, true);
-        for (;;)
-        {
-            filler.write (chunk, 256);
-            filler.flush();
-            if (filler.getStatus().failed())
-                break;
-        }
-    }
+    ASSERT_TRUE (tmpfs.fill ("filler.bin"));
     const auto before = snapshot (folder);
 
     PresetStore store (folder);

@@ -32,6 +32,8 @@ public:
     float fxDim() const { return p.fxDimEnabled.load(); }
     void setDimGain (float g) { p.dimGain.store (g); }
     bool timerRunning (int id) const { return p.isTimerRunning (id); }
+    float tapeEngineSetting (int index) const { return p.tapeEngine.getParameter (index); }
+    void setTapeEngineSetting (int index, float value) { p.tapeEngine.setParameter (index, value); }
 
     double lowShelfGain() const { return p.lowShelfFilter.getGain (0); }
     double highShelfGain() const { return p.highShelfFilter.getGain (0); }

@@ -1,0 +1,166 @@
+// The editor's costs: opening it (cold, with nothing decoded yet, and warm), the decoded images it
+// holds, and the message thread's work while it stays open and idle with the transport playing.
+// Needs a display (run under xvfb-run -a when there is none).
+#include <benchmark/benchmark.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <chrono>
+#include <ctime>
+#include <memory>
+#include <thread>
+
+#include "BinaryData.h"
+#include "PluginEditor.h"
+#include "PluginProcessor.h"
+
+#include <X11/Xlib.h> // last: its macros clash with names in the headers above
+
+namespace
+{
+    int ignoreXError (Display*, XErrorEvent*) { return 0; }
+
+    /** JUCE's GUI is initialised by the benchmark main. A bare virtual display has no window
+        manager; its error replies must not end the process. */
+    void initialiseGui()
+    {
+        static const bool handlerSet = []
+        {
+            juce::Desktop::getInstance().getDisplays();
+            XSetErrorHandler (ignoreXError);
+            return true;
+        }();
+        juce::ignoreUnused (handlerSet);
+    }
+
+    /** Opens the editor and draws it once, as a host's first frame. */
+    std::unique_ptr<PluginEditor> openAndPaint (PluginProcessor& processor)
+    {
+        auto editor = std::make_unique<PluginEditor> (processor);
+        benchmark::DoNotOptimize (editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f));
+        return editor;
+    }
+
+    /** Bytes of every embedded image the image cache holds decoded (32-bit pixels). */
+    double decodedImageBytes()
+    {
+        double bytes = 0;
+        for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
+        {
+            int size = 0;
+            const auto* data = BinaryData::getNamedResource (BinaryData::namedResourceList[i], size);
+            const auto image = juce::ImageCache::getFromHashCode ((juce::int64) (juce::pointer_sized_int) data);
+            if (image.isValid())
+                bytes += 4.0 * image.getWidth() * image.getHeight();
+        }
+        return bytes;
+    }
+
+    double threadCpuSeconds()
+    {
+        timespec t {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return (double) t.tv_sec + t.tv_nsec * 1e-9;
+    }
+
+    /** A transport that always plays. */
+    class PlayingHead : public juce::AudioPlayHead
+    {
+    public:
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setIsPlaying (true);
+            info.setBpm (120.0);
+            return info;
+        }
+    };
+}
+
+static void EditorOpenCold (benchmark::State& state)
+{
+    initialiseGui();
+    PluginProcessor processor;
+    for (auto _ : state)
+    {
+        // Nothing decoded: every image the editor draws is decoded again.
+        state.PauseTiming();
+        juce::ImageCache::releaseUnusedImages();
+        state.ResumeTiming();
+        auto editor = openAndPaint (processor);
+        state.PauseTiming();
+        editor.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK (EditorOpenCold)->Unit (benchmark::kMillisecond)->Iterations (10);
+
+static void EditorOpenWarm (benchmark::State& state)
+{
+    initialiseGui();
+    PluginProcessor processor;
+    auto held = openAndPaint (processor);   // keeps the images decoded, as an open second instance would
+    for (auto _ : state)
+    {
+        auto editor = openAndPaint (processor);
+        state.PauseTiming();
+        editor.reset();
+        state.ResumeTiming();
+    }
+    state.counters["decoded_MB"] = decodedImageBytes() / (1024.0 * 1024.0);
+}
+BENCHMARK (EditorOpenWarm)->Unit (benchmark::kMillisecond)->Iterations (20);
+
+// Message-thread CPU of an open, idle editor at 1x on the desktop while audio plays in real time:
+// its timers and the repaints they cause, in ms of CPU per second.
+static void EditorIdleMessageThread (benchmark::State& state)
+{
+    initialiseGui();
+    PluginProcessor processor;
+    PlayingHead playHead;
+    processor.setPlayHead (&playHead);
+    processor.prepareToPlay (48000.0, 512);
+
+    std::atomic<bool> stop { false };
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> block (2, 512);
+        juce::MidiBuffer midi;
+        auto next = std::chrono::steady_clock::now();
+        while (! stop.load())
+        {
+            block.clear();
+            processor.processBlock (block, midi);
+            next += std::chrono::microseconds (10667);
+            std::this_thread::sleep_until (next);
+        }
+    });
+
+    // Argument 1: with the editor open; 0: the processor alone, for the difference.
+    std::unique_ptr<PluginEditor> editor;
+    if (state.range (1) != 0)
+    {
+        editor = std::make_unique<PluginEditor> (processor);
+        editor->setTopLeftPosition (20, 20);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+    }
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (500);   // settle after opening
+
+    const double seconds = (double) state.range (0);
+    double cpu = 0;
+    for (auto _ : state)
+    {
+        const double start = threadCpuSeconds();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil ((int) (seconds * 1000));
+        cpu += threadCpuSeconds() - start;
+    }
+    state.counters["cpu_ms_per_s"] = 1000.0 * cpu / (seconds * (double) state.iterations());
+
+    editor.reset();
+    stop.store (true);
+    audio.join();
+    processor.setPlayHead (nullptr);
+    processor.releaseResources();
+}
+BENCHMARK (EditorIdleMessageThread)->Args ({ 5, 1 })->Args ({ 5, 0 })->Iterations (1)->Unit (benchmark::kMillisecond);
