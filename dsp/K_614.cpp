@@ -180,7 +180,7 @@ void K_614::process (juce::AudioBuffer<double>& buffer) noexcept
 bool K_614::isResting() const noexcept
 {
     return restsWhenDry && blend.getCurrentValue() == 0.0 && ! blend.isSmoothing() && dryWet->isSettledDry()
-           && pending.load (std::memory_order_relaxed) == 0;
+        && pending.load (std::memory_order_relaxed) == 0;
 }
 
 void K_614::RampedBiquad::reset() noexcept

@@ -58,8 +58,7 @@ TEST (Iir, TickOfSizeEqualsTickBitForBit)
     // the ones asked for (it must fall back to tick()).
     StkContext context;
     const auto input = testsignals::noise (3000, 1, 0.8, 4);
-    const auto run = [&] (const std::vector<double>& b, const std::vector<double>& a, auto&& step)
-    {
+    const auto run = [&] (const std::vector<double>& b, const std::vector<double>& a, auto&& step) {
         stk::Iir iir (context);
         iir.setCoefficients (b, a);
         iir.setGain (0.9);
