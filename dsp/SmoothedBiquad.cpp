@@ -92,7 +92,11 @@ bool SmoothedBiquad::isSettledOn (const double* t) const noexcept
 void SmoothedBiquad::finishBlock (int numInUse, double s0, double s1, double s2) noexcept
 {
     snapTogether (numInUse);
+    flushState (s0, s1, s2);
+}
 
+void SmoothedBiquad::flushState (double s0, double s1, double s2) noexcept
+{
     const auto flush = [] (double v) { return std::abs (v) > flushThreshold ? v : 0.0; };
     state[0] = flush (s0);
     state[1] = flush (s1);
@@ -271,11 +275,29 @@ void SmoothedBiquad::processSettledPair (SmoothedBiquad& left, double* x0, Smoot
 
     const double s0l = _mm_cvtsd_f64 (s0), s0r = _mm_cvtsd_f64 (_mm_unpackhi_pd (s0, s0));
     const double s1l = _mm_cvtsd_f64 (s1), s1r = _mm_cvtsd_f64 (_mm_unpackhi_pd (s1, s1));
-    for (auto* filter : { &left, &right })
+    const double s0s[2] { s0l, s0r }, s1s[2] { s1l, s1r };
+    SmoothedBiquad* const filters[2] { &left, &right };
+    for (int l = 0; l < 2; ++l)
+    {
+        auto& filter = *filters[l];
+        // A smoother that already holds this target and sits on it would be left as it is by a
+        // step and by the landing: only the others are stepped (which records their target).
+        bool resting = true;
         for (int k = 0; k < numInUseFor<2>; ++k)
-            filter->smoothers[(size_t) rolesInUse<2>[k]].process (filter->targets[(size_t) k]); // records the target
-    left.finishBlock (numInUseFor<2>, s0l, s1l, left.state[2]);
-    right.finishBlock (numInUseFor<2>, s0r, s1r, right.state[2]);
+        {
+            auto& smoother = filter.smoothers[(size_t) rolesInUse<2>[k]];
+            const double t = filter.targets[(size_t) k];
+            if (sameBits (smoother.getTargetValue(), t) && t != 0.0)
+                continue;
+            smoother.process (t);
+            resting = false;
+        }
+
+        if (resting)
+            filter.flushState (s0s[l], s1s[l], filter.state[2]);
+        else
+            filter.finishBlock (numInUseFor<2>, s0s[l], s1s[l], filter.state[2]);
+    }
 #else
     left.process (x0, numSamples);
     right.process (x1, numSamples);

@@ -79,6 +79,8 @@ private:
                                           double* rightSamples, int numSamples) noexcept;
     /** The end of a block: the coefficients land together when close, the state is flushed. */
     void finishBlock (int numInUse, double s0, double s1, double s2) noexcept;
+    /** The state flushed to 0 where it is tiny (or NaN), at the end of a block. */
+    void flushState (double s0, double s1, double s2) noexcept;
 
     /** State values whose magnitude is at most this (and NaN) are flushed to 0 after a block. */
     static constexpr double flushThreshold = (double) 1.0e-8f;
