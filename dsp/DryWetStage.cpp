@@ -91,3 +91,10 @@ void DryWetStage::setWetMixProportion (double proportion) noexcept
     wetProportion = next;
     mixer.setWetMixProportion (wetProportion);
 }
+
+void DryWetStage::settle() noexcept
+{
+    // The mixer's reset jumps both gains to their targets; its dry delay holds nothing (no latency).
+    mixer.reset();
+    glideSamplesLeft = 0;
+}

@@ -46,6 +46,10 @@ public:
         blend then hands back the dry block alone, whatever the wet buffer holds. */
     bool isSettledDry() const noexcept { return wetProportion == 0.0 && glideSamplesLeft == 0; }
 
+    /** Ends any glide: the mixer's gains jump to the current rule and proportion. For a stage that
+        starts again after it did not run, so it does not glide in from where it stopped. */
+    void settle() noexcept;
+
     /** The wet signal of the next process(). Starts as 2 channels x 4096 samples. Filling it
         with more samples or channels than prepared may allocate (a fallback for oversized
         blocks). */

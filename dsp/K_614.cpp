@@ -134,9 +134,11 @@ void K_614::process (juce::AudioBuffer<double>& buffer) noexcept
     if (channels <= 0 || n <= 0 || isResting())
         return;
 
+    bool settle = false;
     if (pending.load (std::memory_order_relaxed) != 0)
     {
         const auto bits = pending.fetch_and ((std::uint32_t) newBlend, std::memory_order_acquire);
+        settle = (bits & settleMixing) != 0;
         if ((bits & newOffsets) != 0)
             applyOffsets ((bits & jumpOffsets) != 0);
         if ((bits & sin3dBRule) != 0)
@@ -174,6 +176,8 @@ void K_614::process (juce::AudioBuffer<double>& buffer) noexcept
 
     const auto dryShare = (float) (1.0 - blend.getCurrentValue());
     dryWet->setWetMixProportion ((double) juce::jlimit (0.0f, 1.0f, 1.0f - dryShare));
+    if (settle)
+        dryWet->settle();
     dryWet->process (buffer);
 }
 
@@ -253,6 +257,10 @@ void K_614::advanceBlend (int numSamples) noexcept
         blend.setTargetValue ((double) blendTarget.load (std::memory_order_relaxed));
     }
 
+    // An echo that starts (again) mixes at its blend at once; process() settles its mixer.
+    if ((pending.load (std::memory_order_relaxed) & settleMixing) != 0)
+        blend.setCurrentAndTargetValue (blend.getTargetValue());
+
     if (numSamples > 0)
         blend.skip (numSamples);
 }
@@ -325,6 +333,11 @@ void K_614::setSaturatorDrive (float drive) noexcept { saturator->setDrive (driv
 void K_614::useSin3dBMixing() noexcept
 {
     pending.fetch_or (sin3dBRule, std::memory_order_release);
+}
+
+void K_614::settleMix() noexcept
+{
+    pending.fetch_or (settleMixing, std::memory_order_release);
 }
 
 void K_614::setSmootherSnapScale (double scale) noexcept

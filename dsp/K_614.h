@@ -93,6 +93,10 @@ public:
     void setSaturatorDrive (float drive) noexcept;
     /** Blends with the sin3dB rule instead of the linear one. */
     void useSin3dBMixing() noexcept;
+    /** The next block mixes at the blend target and rule at once instead of gliding there (the
+        blend at the next advanceBlend(), the dry/wet stage at the next process()): for an echo
+        that starts, after preparation or after it did not run. */
+    void settleMix() noexcept;
     /** Snap distance of the echo lines' setting glides (units of 1e-6). Preparation only. */
     void setSmootherSnapScale (double scale) noexcept;
 
@@ -160,7 +164,8 @@ private:
         newOffsets = 1u << 0,
         jumpOffsets = 1u << 1,
         newBlend = 1u << 2,
-        sin3dBRule = 1u << 3
+        sin3dBRule = 1u << 3,
+        settleMixing = 1u << 4
     };
 
     const stk::DelayL& offsetDelay (int channel) const noexcept { return channel == 1 ? rightOffsetDelay : leftOffsetDelay; }

@@ -109,7 +109,7 @@ TapeEngine::TapeEngine()
         s = std::make_unique<K_652> (context);
 
     detectionHighPass = std::make_unique<ModBiquad> (ModBiquad::highPass);
-    clock = [] { return juce::Time::getMillisecondCounter(); };
+    setClock ({});
 }
 
 TapeEngine::~TapeEngine() = default;
@@ -131,8 +131,15 @@ void TapeEngine::reset()
     detector->reset();
 }
 
+juce::uint32 TapeEngine::processedMilliseconds() const noexcept
+{
+    // Wraps like a millisecond counter; the drift takes differences in uint32.
+    return (juce::uint32) (juce::uint64) (1000.0 * (double) processedSamples / spec.sampleRate);
+}
+
 void TapeEngine::prepare (const juce::dsp::ProcessSpec& newSpec)
 {
+    processedSamples = 0;
     spec = newSpec;
     spec.sampleRate = samplerate::usable (spec.sampleRate);
 
@@ -383,7 +390,8 @@ void TapeEngine::setHarmonicsAmount (float x) noexcept
 
 void TapeEngine::setClock (Clock newClock)
 {
-    clock = newClock != nullptr ? std::move (newClock) : Clock ([] { return juce::Time::getMillisecondCounter(); });
+    // By default the drift counts the audio processed, so a bounce drifts as playback does.
+    clock = newClock != nullptr ? std::move (newClock) : Clock ([this] { return processedMilliseconds(); });
 }
 
 //==============================================================================
@@ -448,6 +456,8 @@ void TapeEngine::process (juce::AudioBuffer<double>& buffer) noexcept
         for (int i = 0; i < n; ++i)
             out[i] = io[i] * block.outputTrim * block.outputGain;
     }
+
+    processedSamples += (juce::uint64) n;
 }
 
 void TapeEngine::processChain (int numChannels, int numSamples, const BlockSettings& block) noexcept

@@ -127,8 +127,9 @@ public:
         changes nothing. Audio thread. */
     void process (juce::AudioBuffer<double>& buffer) noexcept;
 
-    /** Replaces the drift's millisecond counter (the system's by default). Message thread, before
-        processing; tests drive the drift with it. */
+    /** Replaces the drift's millisecond counter; null restores the default, which counts the
+        audio processed since preparation (samples / rate, in ms), so an offline bounce drifts as
+        playback does. Message thread, before processing; tests drive the drift with it. */
     void setClock (Clock newClock);
 
     /** Reseeds the generator behind the jitter of the dynamic saturation (seeded randomly at
@@ -243,6 +244,8 @@ private:
     bool driftPending = true;
     bool filterDriftPending = true;
     Clock clock;
+    juce::uint64 processedSamples = 0; // since preparation: the default clock
+    juce::uint32 processedMilliseconds() const noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TapeEngine)
 };

@@ -74,6 +74,15 @@ namespace InternalParameterMap
                                     : StageSetting::none;
     }
 
+    /** The internal index of a stage setting (-1 for none). */
+    constexpr int indexOf (StageSetting setting) noexcept
+    {
+        return setting == StageSetting::none ? -1 : firstStageIndex + static_cast<int> (setting) - 1;
+    }
+
+    static_assert (indexOf (StageSetting::tapeEngineSwitch) == 67 && indexOf (StageSetting::widthFollowsGainReduction) == 80);
+    static_assert (stageSettingFor (indexOf (StageSetting::limiterThreshold)) == StageSetting::limiterThreshold);
+
     /** The value each stage setting holds before the first send (indexes 65 to 80, in order). */
     constexpr std::array<float, numStageSettings> stageConstructionValues {
         0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.35f, 0.0f, 10.0f, 0.0f, 0.0f, 0.0f, 3.0f, 0.0f, 0.0f, 0.0f, 0.0f

@@ -11,7 +11,7 @@
 
 namespace
 {
-    // Often enough that a fade requested from the audio thread starts without an audible lag.
+    // Often enough that work requested from the audio thread is done without a noticeable lag.
     constexpr int requestTimerIntervalMs = 10;
 }
 
@@ -25,6 +25,7 @@ PluginProcessor::PluginProcessor()
       parameters (*this, nullptr, juce::Identifier (ids::productCode), createParameterLayout()),
       outputMix (std::make_unique<DryWetStage>()),
       bypassDelay (std::make_unique<LatencyBuffer>()),
+      tapeOutDelay (std::make_unique<LatencyBuffer>()),
       filterStageSvf (std::make_unique<juce::dsp::StateVariableTPTFilter<double>>()),
       filterStageHighPass (std::make_unique<ModBiquad> (ModBiquad::highPass)),
       filterStageShaper (std::make_unique<K_652> (dspContext)),
@@ -88,7 +89,7 @@ PluginProcessor::~PluginProcessor()
     // while the members below are destroyed.
     {
         const juce::MessageManagerLock lock;
-        for (int id : { (int) modifiedMarkerTimer, (int) requestTimer, (int) dimDownTimer, (int) dimUpTimer, (int) vuTimer })
+        for (int id : { (int) modifiedMarkerTimer, (int) requestTimer, (int) vuTimer })
             stopTimer (id);
     }
 
@@ -260,6 +261,11 @@ void PluginProcessor::beginBlock (int numSamples)
     // its glide with this block's advance.
     applyPendingSettings();
 
+    // The dimming transition moves with the audio: the switch falls due within this block.
+    if (dimming.beginBlock (numSamples))
+        applyTapeSwitchesNow();
+    dimGain.store (dimming.currentGain(), std::memory_order_relaxed);
+
     // The echoes read their blend once per block, at the end of the block they process.
     for (auto& echo : tapeEchoes)
         echo->advanceBlend (numSamples);
@@ -296,10 +302,7 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 void PluginProcessor::processInternal (juce::AudioBuffer<double>& buffer)
 {
     dryBuffer.makeCopyOf (buffer, true);
-
-    const bool bypassed = bypassValue.load() != 0.0f;
-    if (bypassed)
-        buffer.clear();
+    beginSwitchFades (buffer.getNumSamples());
 
     if (ioRawInEnabled.load() == 0.0f)
     {
@@ -307,23 +310,32 @@ void PluginProcessor::processInternal (juce::AudioBuffer<double>& buffer)
         updatePeakLevel (buffer, 1, 1);
     }
 
+    // The chain keeps running on the input under Bypass, so switching Bypass off crosses back
+    // into a chain that is already on the signal.
     processChain (buffer);
-
-    updatePeakLevel (buffer, 0, 2);
-    updatePeakLevel (buffer, 1, 3);
-    updateVuLevel (buffer, 0, vuLevels[2]);
-    updateVuLevel (buffer, 1, vuLevels[3]);
 
     // The bypass delay hears every block, so switching Bypass on continues from the audio just
     // played instead of replaying whatever the delay held from the last bypassed stretch.
     if (reportsModulationLatency())
         bypassDelay->process (dryBuffer);
 
-    if (bypassed)
+    if (bypassFade.isOn())
     {
         for (int c = 0; c < buffer.getNumChannels(); ++c)
             buffer.copyFrom (c, 0, dryBuffer, c, 0, buffer.getNumSamples());
     }
+    else if (! bypassFade.isOff())
+    {
+        bypassFade.mix (buffer, dryBuffer);
+    }
+
+    // The output meters show what leaves the plug-in.
+    updatePeakLevel (buffer, 0, 2);
+    updatePeakLevel (buffer, 1, 3);
+    updateVuLevel (buffer, 0, vuLevels[2]);
+    updateVuLevel (buffer, 1, vuLevels[3]);
+
+    endSwitchFades();
 }
 
 void PluginProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)

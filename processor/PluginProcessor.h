@@ -10,6 +10,7 @@
 
 #include "API5500.h"
 #include "BWLimiter.h"
+#include "DimmingSequence.h"
 #include "DryWetStage.h"
 #include "DualDrive.h"
 #include "GainRamp.h"
@@ -23,6 +24,7 @@
 #include "PresetStore.h"
 #include "ScratchBuffer.h"
 #include "SubProcessor.h"
+#include "SwitchFade.h"
 #include "TapeBiasEQ.h"
 #include "TapeEngine.h"
 #include "VuMeterRamp.h"
@@ -222,7 +224,8 @@ public:
     double getBandLevelValue (int band) const noexcept;
     /** The bandwidth limiter's gain reduction in dB (jumps up, falls over 2 s of audio). */
     double getBWLimiterGainReduction() const noexcept { return bwLimiterGainReductionDb.load (std::memory_order_relaxed); }
-    /** The output gain of the audio dimming transition (1 when none runs). */
+    /** The output gain of the audio dimming transition at the end of the last block (1 when none
+        runs). */
     float getDimGain() const noexcept { return dimGain.load (std::memory_order_relaxed); }
     /** Whether the host's transport played at the last block (false without a play head). */
     bool isHostPlaying() const noexcept { return hostIsPlaying.load (std::memory_order_relaxed); }
@@ -245,8 +248,6 @@ public:
     {
         modifiedMarkerTimer = 1,    ///< writes the modified marker (preset bar)
         requestTimer = 2,           ///< carries out work the audio thread asked for
-        dimDownTimer = 15,          ///< audio dimming: fade down, then switch
-        dimUpTimer = 16,            ///< audio dimming: fade up
         vuTimer = 17                ///< moves the VU meters
     };
 
@@ -279,10 +280,27 @@ private:
     void beginBlock (int numSamples);
     void processInternal (juce::AudioBuffer<double>& buffer);
     void processChain (juce::AudioBuffer<double>& buffer);
-    void processTapeBlockFirstPart (juce::AudioBuffer<double>& work, const juce::AudioBuffer<double>& sidechain);
-    void processTapeBlockSecondPart (juce::AudioBuffer<double>& work);
-    void processTapeBlockThirdPart (juce::AudioBuffer<double>& work);
-    void processShelves (juce::AudioBuffer<double>& work);
+    // The tape block's three stretches, in chain order.
+    /** Lo-fi equaliser, input trim, the five bands, the level morph, bias high shelves, tape
+        engine, wow and flutter, and the two tape echoes. */
+    void processBandsEngineAndEchoes (juce::AudioBuffer<double>& work, const juce::AudioBuffer<double>& sidechain);
+    /** Bias low shelves, the tape-bias stage, the two saturators, the post-drive peak, the side
+        gain's target and (in its early position) the stereo stage. */
+    void processBiasDriveAndSideGain (juce::AudioBuffer<double>& work);
+    /** Hiss, the formula trim after the tape block and the output trim. */
+    void processHissAndTrims (juce::AudioBuffer<double>& work);
+    /** The shelves at one of their two places, faded in and out there by SHLF Pos SW. */
+    void processShelves (juce::AudioBuffer<double>& work, const SwitchFade& place, ModBiquad& low, ModBiquad& high);
+    void processWowAndFlutter (juce::AudioBuffer<double>& work);
+    /** The lo-fi equaliser with its make-up gain; a new Lo-fi Range glides its cut-offs there. */
+    void processLofi (juce::AudioBuffer<double>& work);
+    /** The switches that reconfigure the chain: their targets, taken over at the start of a block
+        (at once on the first block after preparation), then the block's fade gains. */
+    void beginSwitchFades (int numSamples) noexcept;
+    void endSwitchFades() noexcept;
+    /** The echo under DLY SW: fades its send in and out, lets its tails ring out after DLY SW
+        goes off, and stops once they have died away. */
+    void processUserEcho (juce::AudioBuffer<double>& work);
     void processFilterStage (juce::AudioBuffer<double>& work);
     void processTapeBiasStage (juce::AudioBuffer<double>& work);
     void processStereoStage (juce::AudioBuffer<double>& work);
@@ -297,6 +315,14 @@ private:
     static float inputTrimGain (int formula, int speed) noexcept;
     static float outputTrimGain (int formula, int speed) noexcept;
     bool mainBusIsStereo() const noexcept;
+
+    /** The slots of tapeSwitchState: the integer copies of Tape SW, Formula SW and IPS SW. */
+    enum class TapeSwitch { tape = 0, formula = 1, speed = 2 };
+    int tapeSwitch (TapeSwitch which) const noexcept { return tapeSwitchState[(size_t) which].load (std::memory_order_relaxed); }
+    /** True while the tape block runs. Mind the texts: Tape SW off reads "THRU", the state in
+        which the signal goes through the tape block; "ON" takes the tape block out. The chain
+        asks this rather than comparing the switch with 0 or 1 at each place. */
+    bool tapeBlockRuns() const noexcept { return tapeSwitch (TapeSwitch::tape) == 0; }
 
     /** Converts a float block into the preallocated double buffer (or a fresh one, once, when the
         host sends more than it prepared for). Same values as toDoubleBuffer. */
@@ -344,7 +370,6 @@ private:
     /** Takes Tape SW, Formula SW and IPS SW over into tapeSwitchState, restarts the morph's
         history and sets the trims and the tape shelf. Audio thread (or preparation). */
     void applyTapeSwitchesNow();
-    void startDimTransition();
     void updateLatency();
     void updateTapeBiasEQs (float leftOffset, float rightOffset);
     static float echoSpeedToSeconds (int index) noexcept;
@@ -376,7 +401,8 @@ private:
         pendingTapeBias       = 1u << 11,
         pendingBiasLowShelves = 1u << 12,
         pendingBiasHighShelves = 1u << 13,
-        pendingTapeSwitches   = 1u << 14
+        pendingTapeSwitches   = 1u << 14,
+        pendingDimTransition  = 1u << 15
     };
     void requestSetting (std::uint32_t bits) noexcept;
     /** Applies every requested setting. Audio thread at block start, or preparation. */
@@ -392,7 +418,6 @@ private:
     void queueHissDimOptionWrite();
     enum MessageThreadWork : std::uint32_t
     {
-        workDimTransition = 1u << 0,
         workHissDimOption = 1u << 1,
         workLatency = 1u << 2
     };
@@ -402,6 +427,10 @@ private:
     InternalParameters::Controls morphControls() const noexcept;
     void resendMorphControl (InternalParameterMap::MorphControl control) noexcept;
     float internalValue (int index) const noexcept { return internalParameters.getValue (index); }
+    using StageSetting = InternalParameterMap::StageSetting;
+    /** The value of a tape-stage setting the level morph sends (or the chain overrides). */
+    float stageValue (StageSetting setting) const noexcept { return internalValue (InternalParameterMap::indexOf (setting)); }
+    void setStageSetting (StageSetting setting, float value) { setInternalParameter (InternalParameterMap::indexOf (setting), value); }
 
     /** What the internal settings drive, on the processor's objects. */
     class InternalStages : public InternalParameters::Stages
@@ -450,7 +479,8 @@ private:
     std::atomic<float> effectiveHiss { 0.0f }, effectiveLowBias { 0.0f }, effectiveHighBias { 0.0f },
         effectiveWow { 10.0f }, effectiveFlutter { 10.0f };
 
-    // Integer copies of Tape SW, Formula SW and IPS SW the chain runs with (applyTapeSwitchesNow).
+    // Integer copies of Tape SW, Formula SW and IPS SW the chain runs with (applyTapeSwitchesNow),
+    // in TapeSwitch order.
     std::array<std::atomic<int>, 3> tapeSwitchState {};
 
     juce::AudioProcessorValueTreeState parameters;
@@ -477,8 +507,26 @@ private:
     std::array<WowFlutterUnit, 2> wowFlutterUnits; // [0] Mod. Mode on ("Slow"), [1] off
     float modulationLatencyMs = 1.1f;
     std::unique_ptr<LatencyBuffer> bypassDelay;
+    // While the tape block is out, the signal takes the delay the tape block would have given it,
+    // so the reported latency holds in every switch state (fed every block, so it never replays
+    // stale audio when the tape block goes out).
+    std::unique_ptr<LatencyBuffer> tapeOutDelay;
+    juce::AudioBuffer<double> tapeOutScratch;
     StkContext dspContext;
     std::array<std::unique_ptr<K_614>, 2> tapeEchoes; // [0] under DLY SW, [1] always
+    // Crossfades of the switches that reconfigure the chain (audio thread). A stage that comes back
+    // runs unheard for a short hold first, so it settles on the signal it now gets.
+    SwitchFade bypassFade, polarityFade, earlyShelfFade, lateShelfFade, lowShelfFade, highShelfFade,
+        lofiFade, biasHighFade, biasLowFade, fastWowFade, formulaTrimFade, tapeFade;
+    juce::AudioBuffer<double> tapeScratch; // the tape block's stretches while it crosses over
+    // The level trims around the tape block by (F, I), ramped (audio thread).
+    std::array<GainRamp, 2> pairTrims;
+    bool switchFadesSettled = false;     // false until the first block after preparation
+    std::array<juce::AudioBuffer<double>, 3> switchScratch;
+    SwitchFade echoSend;                 // what the echo under DLY SW hears (audio thread)
+    bool echoRunning = false;            // it runs while DLY SW is on or its tails ring
+    int echoQuietSamples = 0;            // how long its ringing tail has been below the floor
+    juce::AudioBuffer<double> echoSendBuffer;
     std::array<std::unique_ptr<GainRamp>, 3> gainRamps; // [0] Input, [1] Output, [2] side gain
     juce::AudioBuffer<double> stereoMidBuffer, stereoSideBuffer;
 
@@ -505,8 +553,11 @@ private:
     std::atomic<double> bwLimiterGainReductionDb { 0.0 };
 
     API5500<double> lofiBands[3] { API5500<double> ("lowShelf"), API5500<double> ("highShelf"), API5500<double> ("peak") };
-    ModBiquad lowShelfFilter { ModBiquad::lowShelf };
+    std::array<double, 2> lofiCutoffTargets { 95.0, 5000.0 }; // of the two shelves (audio thread, preparation)
+    ModBiquad lowShelfFilter { ModBiquad::lowShelf };   // the shelves after the limiter (SHLF Pos SW off)
     ModBiquad highShelfFilter { ModBiquad::highShelf };
+    ModBiquad earlyLowShelf { ModBiquad::lowShelf };    // the same shelves before the tape block (on)
+    ModBiquad earlyHighShelf { ModBiquad::highShelf };
     ModBiquad tapeHighShelf { ModBiquad::highShelf };
     ModBiquad biasLowShelves[2] { ModBiquad (ModBiquad::lowShelf), ModBiquad (ModBiquad::lowShelf) };
     ModBiquad biasHighShelves[2] { ModBiquad (ModBiquad::highShelf), ModBiquad (ModBiquad::highShelf) };
@@ -517,7 +568,8 @@ private:
     std::atomic<float> fxDimEnabled { 1.0f };
     const int fxDimDefault = 1;
     const float dimTargetDb = -6.0f;
-    std::atomic<float> dimGain { 1.0f };
+    std::atomic<float> dimGain { 1.0f };      // the sequence's gain at the end of the last block, for readers
+    DimmingSequence dimming;                 // audio thread
     std::atomic<bool> hostIsPlaying { false };
     std::array<std::unique_ptr<GainRamp>, 2> formulaTrims; // around the tape block
 

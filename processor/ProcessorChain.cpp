@@ -10,12 +10,6 @@ namespace
 {
     float powerOfTen (float exponent) noexcept { return std::pow (10.0f, exponent); }
 
-    void applyTrim (juce::AudioBuffer<double>& work, float gain) noexcept
-    {
-        if (gain != 1.0f)
-            work.applyGain ((double) gain);
-    }
-
     // Hiss colour by the Formula SW and IPS SW values: the power of ten of the noise gain.
     bool hissFormulaExponent (float formula, float speed, float& exponent) noexcept
     {
@@ -27,7 +21,44 @@ namespace
     }
 
     constexpr float lofiMakeUpExponent = -0.15f;  // the lo-fi equaliser's level loss
+
+    // A wow-and-flutter unit that comes in runs unheard this long first, so its delay line holds
+    // the signal it now gets (its longest delay is a few ms).
+    constexpr double wowWarmUpSeconds = 0.01;
+
+    // A stage coming back runs unheard this long first, so its filters (and the tape block's
+    // delays and detectors) have settled on the signal it now gets.
+    constexpr double stageWarmUpSeconds = 0.03;
+    constexpr double tapeWarmUpSeconds = 0.03;
+
+    // A new Lo-fi Range: the shelves' cut-offs glide there with this time constant, in pieces.
+    constexpr double lofiGlideSeconds = 0.01;
+    constexpr int lofiGlidePieceSamples = 8;
+
+    /** Runs a stage under a switch. On: in place, as it always runs. Off: not at all. Coming
+        back, the stage first runs unheard on a copy for the switch's hold (it settles on the signal
+        it now gets), then crosses over; going out, it crosses over on the copy. */
+    template <typename Stage>
+    void runSwitched (juce::AudioBuffer<double>& work, const SwitchFade& fade, juce::AudioBuffer<double>& scratch, Stage&& stage)
+    {
+        if (fade.isOn())
+        {
+            stage (work);
+            return;
+        }
+        if (fade.isOff())
+            return;
+        scratch.makeCopyOf (work, true);
+        stage (scratch);
+        if (! fade.isOff())
+            fade.mix (work, scratch);
+    }
     constexpr float goldenRatio = 1.618f;          // scales the side gain's follow of the limiter
+
+    // A ringing echo stops when its tail stays below -120 dBFS for a second (longer than the
+    // longest echo time plus offset, so a repeat still under way is never cut).
+    constexpr double echoTailFloor = 1.0e-6;
+    constexpr double echoTailQuietSeconds = 1.0;
 }
 
 //==============================================================================
@@ -36,14 +67,11 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer)
     workBuffer.makeCopyOf (buffer, true);
     auto& work = workBuffer;
 
-    const bool tapeBlock = tapeSwitchState[0].load (std::memory_order_relaxed) == 0;
-
     gainRamps[0]->process (work);
     updateVuLevel (work, 0, vuLevels[0]);
     updateVuLevel (work, 1, vuLevels[1]);
 
-    if (shelfPositionValue.load() == 1.0f)
-        processShelves (work);
+    processShelves (work, earlyShelfFade, earlyLowShelf, earlyHighShelf);
 
     if (ioRawInEnabled.load() != 0.0f)
     {
@@ -51,42 +79,60 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer)
         updatePeakLevel (work, 1, 1);
     }
 
-    if (tapeBlock && tapeFormulaValue.load() == 0.0f)
-        formulaTrims[0]->process (work);
+    runSwitched (work, tapeFade, tapeScratch, [this] (juce::AudioBuffer<double>& b)
+    {
+        runSwitched (b, formulaTrimFade, switchScratch[0], [this] (juce::AudioBuffer<double>& c) { formulaTrims[0]->process (c); });
+    });
 
     // The bands are keyed by the block as it is before the lo-fi equaliser.
     const auto& sidechain = sidechainScratch.copyOf (work);
 
-    if (tapeBlock)
-        processTapeBlockFirstPart (work, sidechain);
+    // With the tape block out, the signal takes the tape block's delay (its wow and flutter), so
+    // the latency holds; the delay hears every block, so it never replays stale audio.
+    tapeOutScratch.makeCopyOf (work, true);
+    tapeOutDelay->process (tapeOutScratch);
+    const bool delayed = reportsModulationLatency();
+    if (tapeFade.isOn())
+    {
+        processBandsEngineAndEchoes (work, sidechain);
+    }
+    else if (tapeFade.isOff())
+    {
+        if (delayed)
+            work.makeCopyOf (tapeOutScratch, true);
+    }
+    else
+    {
+        if (! delayed)
+            tapeOutScratch.makeCopyOf (work, true);
+        processBandsEngineAndEchoes (work, sidechain);
+        tapeFade.mix (tapeOutScratch, work);
+        work.makeCopyOf (tapeOutScratch, true);
+    }
 
-    if (internalValue (69) > 2.0f)
+    if (stageValue (StageSetting::filterStageMode) > 2.0f)
         processFilterStage (work);
 
-    if (internalValue (68) != 0.0f)
+    if (stageValue (StageSetting::midSideSwitch) != 0.0f)
         processMidSideStage (work);
 
-    if (tapeBlock)
-        processTapeBlockSecondPart (work);
+    runSwitched (work, tapeFade, tapeScratch, [this] (juce::AudioBuffer<double>& b) { processBiasDriveAndSideGain (b); });
 
     // While the tape block is out, the limiter runs at 0 dB.
-    if (tapeSwitchState[0].load (std::memory_order_relaxed) == 1 && internalValue (75) != 0.0f)
-        setInternalParameter (75, 0.0f);
+    if (tapeSwitch (TapeSwitch::tape) == 1 && stageValue (StageSetting::limiterThreshold) != 0.0f)
+        setStageSetting (StageSetting::limiterThreshold, 0.0f);
 
-    if (internalValue (74) != 0.0f)
+    if (stageValue (StageSetting::limiterSwitch) != 0.0f)
         processBWLimiter (work);
 
-    if (tapeBlock)
-        tapeHighShelf.process (work);
+    runSwitched (work, tapeFade, tapeScratch, [this] (juce::AudioBuffer<double>& b) { tapeHighShelf.process (b); });
 
-    if (shelfPositionValue.load() == 0.0f)
-        processShelves (work);
+    processShelves (work, lateShelfFade, lowShelfFilter, highShelfFilter);
 
-    if (tapeBlock && internalValue (79) == 1.0f && mainBusIsStereo())
-        processStereoStage (work);
+    if (stageValue (StageSetting::widthStagePosition) == 1.0f && mainBusIsStereo())
+        runSwitched (work, tapeFade, tapeScratch, [this] (juce::AudioBuffer<double>& b) { processStereoStage (b); });
 
-    if (tapeBlock)
-        processTapeBlockThirdPart (work);
+    runSwitched (work, tapeFade, tapeScratch, [this] (juce::AudioBuffer<double>& b) { processHissAndTrims (b); });
 
     gainRamps[1]->process (work);
 
@@ -99,11 +145,33 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer)
 
 void PluginProcessor::applyDimmingAndPolarity (juce::AudioBuffer<double>& buffer) noexcept
 {
-    if (tapeSwitchState[0].load (std::memory_order_relaxed) == 0 && ! isNonRealtime())
-        buffer.applyGain ((double) dimGain.load (std::memory_order_relaxed));
+    // The dimming acts on the tape block's share of the output.
+    if (! tapeFade.isOff() && ! isNonRealtime() && dimming.dimsThisBlock())
+    {
+        const int n = buffer.getNumSamples();
+        const bool whole = tapeFade.isOn();
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+        {
+            auto* x = buffer.getWritePointer (c);
+            for (int i = 0; i < n; ++i)
+                x[i] *= whole ? dimming.gain (i) : 1.0 + tapeFade.gain (i) * (dimming.gain (i) - 1.0);
+        }
+    }
 
-    if (polarityValue.load() != 0.0f)
+    if (polarityFade.isOn())
+    {
         invertPolarity (buffer);
+    }
+    else if (! polarityFade.isOff())
+    {
+        const int n = buffer.getNumSamples();
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+        {
+            auto* x = buffer.getWritePointer (c);
+            for (int i = 0; i < n; ++i)
+                x[i] *= 1.0 - 2.0 * polarityFade.gain (i);
+        }
+    }
 }
 
 float PluginProcessor::inputTrimGain (int formula, int speed) noexcept
@@ -124,28 +192,120 @@ float PluginProcessor::outputTrimGain (int formula, int speed) noexcept
     return 1.0f;
 }
 
-void PluginProcessor::processShelves (juce::AudioBuffer<double>& work)
+void PluginProcessor::processShelves (juce::AudioBuffer<double>& work, const SwitchFade& place,
+                                      ModBiquad& low, ModBiquad& high)
 {
-    if (lowShelfSwitchValue.load() != 0.0f)
-        lowShelfFilter.process (work);
-    if (highShelfSwitchValue.load() != 0.0f)
-        highShelfFilter.process (work);
+    runSwitched (work, place, switchScratch[0], [&] (juce::AudioBuffer<double>& b)
+    {
+        runSwitched (b, lowShelfFade, switchScratch[1], [&] (juce::AudioBuffer<double>& c) { low.process (c); });
+        runSwitched (b, highShelfFade, switchScratch[1], [&] (juce::AudioBuffer<double>& c) { high.process (c); });
+    });
 }
 
-void PluginProcessor::processTapeBlockFirstPart (juce::AudioBuffer<double>& work,
-                                                 const juce::AudioBuffer<double>& sidechain)
+void PluginProcessor::processWowAndFlutter (juce::AudioBuffer<double>& work)
 {
-    const int formula = tapeSwitchState[1].load (std::memory_order_relaxed);
-    const int speed = tapeSwitchState[2].load (std::memory_order_relaxed);
+    // Mod. Mode picks the slow unit (on) or the fast one (off); Modulation SW acts through the
+    // units' own bypass.
+    if (fastWowFade.isOff())
+    {
+        wowFlutterUnits[0].process (work);
+        return;
+    }
+    if (fastWowFade.isOn())
+    {
+        wowFlutterUnits[1].process (work);
+        return;
+    }
+    auto& fast = switchScratch[0];
+    fast.makeCopyOf (work, true);
+    wowFlutterUnits[1].process (fast);
+    wowFlutterUnits[0].process (work);
+    fastWowFade.mix (work, fast);
+}
 
-    if (lofiSwitchValue.load() != 0.0f)
+void PluginProcessor::processLofi (juce::AudioBuffer<double>& work)
+{
+    const bool gliding = lofiBands[0].getCutoff() != lofiCutoffTargets[0] || lofiBands[1].getCutoff() != lofiCutoffTargets[1];
+    if (! gliding)
     {
         for (auto& band : lofiBands)
             band.process (work);
-        work.applyGain ((double) powerOfTen (lofiMakeUpExponent));
     }
+    else
+    {
+        // The shelves move towards their new cut-offs in small pieces, along the octaves.
+        const int n = work.getNumSamples();
+        const double rate = currentSampleRate.load();
+        for (int start = 0; start < n; start += lofiGlidePieceSamples)
+        {
+            const int length = juce::jmin (lofiGlidePieceSamples, n - start);
+            const double share = 1.0 - std::exp (-(double) length / (lofiGlideSeconds * rate));
+            for (size_t k = 0; k < lofiCutoffTargets.size(); ++k)
+            {
+                const double now = lofiBands[k].getCutoff();
+                const double target = lofiCutoffTargets[k];
+                const double octaves = std::log2 (target / now);
+                lofiBands[k].setCutoff (std::abs (octaves) < 1.0e-3 ? target : now * std::exp2 (share * octaves));
+            }
+            juce::AudioBuffer<double> piece (work.getArrayOfWritePointers(), work.getNumChannels(), start, length);
+            for (auto& band : lofiBands)
+                band.process (piece);
+        }
+    }
+    work.applyGain ((double) powerOfTen (lofiMakeUpExponent));
+}
 
-    applyTrim (work, inputTrimGain (formula, speed));
+void PluginProcessor::beginSwitchFades (int numSamples) noexcept
+{
+    struct Target { SwitchFade& fade; bool on; };
+    const Target targets[] = {
+        { bypassFade, bypassValue.load() != 0.0f },
+        { polarityFade, polarityValue.load() != 0.0f },
+        { earlyShelfFade, shelfPositionValue.load() == 1.0f },
+        { lateShelfFade, shelfPositionValue.load() == 0.0f },
+        { lowShelfFade, lowShelfSwitchValue.load() != 0.0f },
+        { highShelfFade, highShelfSwitchValue.load() != 0.0f },
+        { lofiFade, lofiSwitchValue.load() != 0.0f },
+        { biasHighFade, highBiasSwitchValue.load() != 0.0f },
+        { biasLowFade, lowBiasSwitchValue.load() != 0.0f },
+        { fastWowFade, modulationModeValue.load() == 0.0f },
+        { formulaTrimFade, tapeFormulaValue.load() == 0.0f },
+        { tapeFade, tapeBlockRuns() },
+    };
+
+    for (const auto& t : targets)
+    {
+        // Nothing was heard before the first block: it takes every switch as it stands.
+        if (! switchFadesSettled)
+            t.fade.jumpTo (t.on);
+        else if (&t.fade == &fastWowFade)
+            t.fade.setTargetAfterHold (t.on, wowWarmUpSeconds);
+        else if (&t.fade == &bypassFade || &t.fade == &polarityFade || &t.fade == &formulaTrimFade || ! t.on)
+            t.fade.setTarget (t.on);
+        else
+            t.fade.setTargetAfterHold (t.on, &t.fade == &tapeFade ? tapeWarmUpSeconds : stageWarmUpSeconds);
+        t.fade.beginBlock (numSamples);
+    }
+    switchFadesSettled = true;
+}
+
+void PluginProcessor::endSwitchFades() noexcept
+{
+    for (auto* fade : { &bypassFade, &polarityFade, &earlyShelfFade, &lateShelfFade, &lowShelfFade, &highShelfFade,
+                        &lofiFade, &biasHighFade, &biasLowFade, &fastWowFade, &formulaTrimFade, &tapeFade })
+        fade->endBlock();
+}
+
+void PluginProcessor::processBandsEngineAndEchoes (juce::AudioBuffer<double>& work,
+                                                   const juce::AudioBuffer<double>& sidechain)
+{
+    const int formula = tapeSwitch (TapeSwitch::formula);
+    const int speed = tapeSwitch (TapeSwitch::speed);
+
+    runSwitched (work, lofiFade, switchScratch[0], [this] (juce::AudioBuffer<double>& b) { processLofi (b); });
+
+    pairTrims[0].setTargetGain (inputTrimGain (formula, speed));
+    pairTrims[0].process (work);
 
     // In series on the block, all keyed by the same side chain.
     for (auto& band : bands)
@@ -153,30 +313,28 @@ void PluginProcessor::processTapeBlockFirstPart (juce::AudioBuffer<double>& work
 
     levelMorph.applyLevelMorph (work, formula, speed);
 
-    if (highBiasSwitchValue.load() != 0.0f)
+    runSwitched (work, biasHighFade, switchScratch[0], [this] (juce::AudioBuffer<double>& b)
+    {
         for (auto& shelf : biasHighShelves)
-            shelf.process (work);
+            shelf.process (b);
+    });
 
-    if (internalValue (67) != 0.0f)
+    if (stageValue (StageSetting::tapeEngineSwitch) != 0.0f)
         tapeEngine.process (work);
 
-    // Modulation SW acts through the units' own bypass.
-    const float mode = modulationModeValue.load();
-    if (mode == 1.0f)
-        wowFlutterUnits[0].process (work);
-    else if (mode == 0.0f)
-        wowFlutterUnits[1].process (work);
+    processWowAndFlutter (work);
 
-    if (delaySwitchValue.load() != 0.0f)
-        tapeEchoes[0]->process (work);
+    processUserEcho (work);
     tapeEchoes[1]->process (work);
 }
 
-void PluginProcessor::processTapeBlockSecondPart (juce::AudioBuffer<double>& work)
+void PluginProcessor::processBiasDriveAndSideGain (juce::AudioBuffer<double>& work)
 {
-    if (lowBiasSwitchValue.load() != 0.0f)
+    runSwitched (work, biasLowFade, switchScratch[0], [this] (juce::AudioBuffer<double>& b)
+    {
         for (auto& shelf : biasLowShelves)
-            shelf.process (work);
+            shelf.process (b);
+    });
 
     processTapeBiasStage (work);
     dualDrive.process (work);
@@ -184,20 +342,80 @@ void PluginProcessor::processTapeBlockSecondPart (juce::AudioBuffer<double>& wor
 
     setSideGainTarget();
 
-    if (internalValue (79) == 0.0f && mainBusIsStereo())
+    if (stageValue (StageSetting::widthStagePosition) == 0.0f && mainBusIsStereo())
         processStereoStage (work);
 }
 
-void PluginProcessor::processTapeBlockThirdPart (juce::AudioBuffer<double>& work)
+void PluginProcessor::processHissAndTrims (juce::AudioBuffer<double>& work)
 {
     if (effectiveHiss.load() > 0.0f)
         processHiss (work);
 
-    if (tapeFormulaValue.load() == 0.0f)
-        formulaTrims[1]->process (work);
+    runSwitched (work, formulaTrimFade, switchScratch[0], [this] (juce::AudioBuffer<double>& c) { formulaTrims[1]->process (c); });
 
-    applyTrim (work, outputTrimGain (tapeSwitchState[1].load (std::memory_order_relaxed),
-                                     tapeSwitchState[2].load (std::memory_order_relaxed)));
+    pairTrims[1].setTargetGain (outputTrimGain (tapeSwitch (TapeSwitch::formula), tapeSwitch (TapeSwitch::speed)));
+    pairTrims[1].process (work);
+}
+
+void PluginProcessor::processUserEcho (juce::AudioBuffer<double>& work)
+{
+    auto& echo = *tapeEchoes[0];
+    echoSend.setTarget (delaySwitchValue.load() != 0.0f);
+
+    if (echoSend.isOn())
+    {
+        echoRunning = true;
+        echo.process (work);
+        return;
+    }
+    if (echoSend.isOff() && ! echoRunning)
+        return;
+
+    // Starting again: the echo's lines are silent (its last tail died away), and its dry/wet stage
+    // must not glide in from where it stopped.
+    if (! echoRunning)
+        echo.settleMix();
+    echoRunning = true;
+
+    // The echo hears the block through its send; what the send holds back passes dry. So the dry
+    // signal moves smoothly between its level with and without the echo, and the echo's tails
+    // ring out after DLY SW goes off.
+    const int channels = work.getNumChannels();
+    const int n = work.getNumSamples();
+    echoSend.beginBlock (n);
+    echoSendBuffer.makeCopyOf (work, true);
+    for (int c = 0; c < channels; ++c)
+    {
+        auto* sent = echoSendBuffer.getWritePointer (c);
+        for (int i = 0; i < n; ++i)
+            sent[i] *= echoSend.gain (i);
+    }
+
+    echo.process (echoSendBuffer);
+
+    for (int c = 0; c < channels; ++c)
+    {
+        auto* y = work.getWritePointer (c);
+        const auto* e = echoSendBuffer.getReadPointer (c);
+        for (int i = 0; i < n; ++i)
+            y[i] = (1.0 - echoSend.gain (i)) * y[i] + e[i];
+    }
+    echoSend.endBlock();
+
+    if (! echoSend.isOff())
+    {
+        echoQuietSamples = 0;
+        return;
+    }
+
+    // Nothing goes in any more, so what comes out is the tail alone: once it has stayed below the
+    // floor for longer than the longest gap between two repeats, the echo stops.
+    double tail = 0.0;
+    for (int c = 0; c < channels; ++c)
+        tail = juce::jmax (tail, echoSendBuffer.getMagnitude (c, 0, n));
+    echoQuietSamples = tail < echoTailFloor ? echoQuietSamples + n : 0;
+    if (echoQuietSamples > (int) (echoTailQuietSeconds * currentSampleRate.load()))
+        echoRunning = false;
 }
 
 void PluginProcessor::processHiss (juce::AudioBuffer<double>& work)
@@ -227,8 +445,8 @@ void PluginProcessor::processHiss (juce::AudioBuffer<double>& work)
 
 void PluginProcessor::setSideGainTarget()
 {
-    float offsetDb = internalValue (78);
-    if (internalValue (80) != 0.0f)
+    float offsetDb = stageValue (StageSetting::sideGain);
+    if (stageValue (StageSetting::widthFollowsGainReduction) != 0.0f)
     {
         const auto reduction = (float) bwLimiterGainReduction.getCurrentValue();
         offsetDb = offsetDb + (offsetDb / goldenRatio) * juce::jlimit (0.0f, 2.0f, reduction) * 0.5f;
@@ -271,7 +489,7 @@ void PluginProcessor::processFilterStage (juce::AudioBuffer<double>& work)
         for (int c = 0; c < pairChannels; ++c)
             filterStageShaper->tick (copy.getWritePointer (c) + i, c);
 
-    const float mode = internalValue (69);
+    const float mode = stageValue (StageSetting::filterStageMode);
     if (mode == 1.0f || mode == 2.0f || mode == 3.0f || mode == 4.0f)
     {
         filterStageHighPass->process (copy);
@@ -294,7 +512,7 @@ void PluginProcessor::processTapeBiasStage (juce::AudioBuffer<double>& work)
 {
     biasPeak->process (work);
     tapeBiasEQs[0]->process (work);
-    if (! biasPeak->isBypassed() && internalValue (73) != 0.0f)
+    if (! biasPeak->isBypassed() && stageValue (StageSetting::biasAmount) != 0.0f)
         tapeBiasEQs[1]->process (work);
     biasHighPass->process (work);
 }

@@ -28,9 +28,7 @@ namespace
 
     using decibels::gainOfDb;
 
-    constexpr int dimTimerIntervalMs = 30;
     constexpr int modifiedMarkerIntervalMs = 1000;
-    constexpr float dimStep = 0.1f;
 
     // The switchable controls of the audition, in flag order.
     const juce::String* const switchableIds[] = {
@@ -97,11 +95,12 @@ void PluginProcessor::parameterChanged (const juce::String& id, float v)
     else if (id == ids::tapeSpeed || id == ids::tapeFormula || id == ids::tapeMode)
     {
         store();
-        // Replays switch at once; live changes fade around the switch when the option is on.
+        // Replays switch at once; live changes fade around the switch when the option is on. The
+        // fade is counted in processed audio, so a bounce switches where playback would.
         if (isReplaying() || fxDimEnabled.load() == 0.0f)
             applyTapeSwitches();
         else
-            requestMessageThreadWork (workDimTransition);
+            requestSetting (pendingDimTransition);
     }
     else if (id == ids::lofiSwitch)        { store(); resendMorphControl (Control::lofiSwitch); }
     else if (id == ids::lofiRange)         { store(); requestSetting (pendingLofi); }
@@ -191,6 +190,8 @@ void PluginProcessor::applyPendingSettings()
         updateTapeBiasEQs (0.0f, -1.0f);
     if ((bits & pendingTapeSwitches) != 0)
         applyTapeSwitchesNow();
+    if ((bits & pendingDimTransition) != 0)
+        dimming.start();
 }
 
 void PluginProcessor::applyEchoSettings (std::uint32_t bits)
@@ -251,18 +252,21 @@ void PluginProcessor::applyFilterSettings (std::uint32_t bits)
         const float v = lowShelfGainValue.load();
         const double g = enabled (enabledLowShelfGain) ? (double) gainOfDb ((v + 10.0f) * 12.0f / 20.0f - 6.0f) : 1.0;
         lowShelfFilter.setGain (g, g);
+        earlyLowShelf.setGain (g, g);
     }
     if ((bits & pendingHighShelf) != 0)
     {
         const float v = highShelfGainValue.load();
         const double g = enabled (enabledHighShelfGain) ? (double) gainOfDb ((v + 10.0f) * 13.8f / 20.0f - 6.9f) : 1.0;
         highShelfFilter.setGain (g, g);
+        earlyHighShelf.setGain (g, g);
     }
     if ((bits & pendingLofi) != 0)
     {
         const float e = enabled (enabledLofiRange) ? lofiRangeValue.load() : 0.0f;
-        lofiBands[0].setCutoff ((double) (e >= 0.0f ? 96.0f + e * 904.0f / 10.0f : 95.0f));
-        lofiBands[1].setCutoff ((double) (e > 0.0f ? 5000.0f : 500.0f + (e + 10.0f) * 4500.0f / 10.0f));
+        // The chain glides the shelves there, so a jump of the range does not click.
+        lofiCutoffTargets[0] = (double) (e >= 0.0f ? 96.0f + e * 904.0f / 10.0f : 95.0f);
+        lofiCutoffTargets[1] = (double) (e > 0.0f ? 5000.0f : 500.0f + (e + 10.0f) * 4500.0f / 10.0f);
     }
     if ((bits & pendingBiasLowShelves) != 0)
     {
@@ -288,6 +292,7 @@ void PluginProcessor::applyTapeSwitches()
 
 void PluginProcessor::applyTapeSwitchesNow()
 {
+    // In TapeSwitch order: tape, formula, speed.
     const std::atomic<float>* values[] = { &tapeModeValue, &tapeFormulaValue, &tapeSpeedValue };
     for (size_t k = 0; k < 3; ++k)
     {
@@ -311,15 +316,9 @@ void PluginProcessor::applyTapeSwitchesNow()
     }
 
     // The 456 formula at 15 ips has a touch more top.
-    const bool brightFormula = tapeSwitchState[1].load() == 0 && tapeSwitchState[2].load() == 0;
+    const bool brightFormula = tapeSwitch (TapeSwitch::formula) == 0 && tapeSwitch (TapeSwitch::speed) == 0;
     const double shelfGain = brightFormula ? 1.01601 : 1.0;
     tapeHighShelf.setGain (shelfGain, shelfGain);
-}
-
-void PluginProcessor::startDimTransition()
-{
-    stopTimer (dimUpTimer);
-    startTimer (dimDownTimer, dimTimerIntervalMs);
 }
 
 void PluginProcessor::updateLatency()
@@ -347,8 +346,8 @@ void PluginProcessor::updateLatency()
 
 void PluginProcessor::updateTapeBiasEQs (float leftOffset, float rightOffset)
 {
-    const float base = internalValue (72);
-    const float amount = internalValue (73);
+    const float base = stageValue (StageSetting::biasFrequency);
+    const float amount = stageValue (StageSetting::biasAmount);
     const float lowBias = effectiveLowBias.load();
 
     const float sign = lowBias > 0.0f ? -1.0f : 1.0f;
@@ -421,8 +420,6 @@ void PluginProcessor::runRequestedMessageThreadWork()
 {
     const auto work = pendingMessageThreadWork.exchange (0, std::memory_order_acq_rel);
 
-    if ((work & workDimTransition) != 0)
-        startDimTransition();
     if ((work & workHissDimOption) != 0)
         queueHissDimOptionWrite();
     if ((work & workLatency) != 0)
@@ -450,28 +447,6 @@ void PluginProcessor::timerCallback (int timerID)
         case requestTimer:
             runRequestedMessageThreadWork();
             break;
-
-        case dimDownTimer:
-        {
-            const float gain = juce::jlimit (0.0f, 1.0f, dimGain.load() - dimStep);
-            dimGain.store (gain);
-            if (gainOfDb (dimTargetDb) >= gain)
-            {
-                applyTapeSwitches();
-                stopTimer (dimDownTimer);
-                startTimer (dimUpTimer, dimTimerIntervalMs);
-            }
-            break;
-        }
-
-        case dimUpTimer:
-        {
-            const float gain = juce::jlimit (0.0f, 1.0f, dimGain.load() + dimStep);
-            dimGain.store (gain);
-            if (gain == 1.0f)
-                stopTimer (dimUpTimer);
-            break;
-        }
 
         case vuTimer:
             advanceVuMeters();

@@ -13,6 +13,7 @@ namespace
 {
     constexpr float bypassDelaySeconds = 0.0011f;
     constexpr int vuTimerIntervalMs = 50;
+    constexpr double gainRampMinimumSeconds = 0.005;
 
     using decibels::gainOfDb;
 }
@@ -52,6 +53,8 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     bypassDelay->prepare (spec);
     bypassDelay->setLatencySeconds (bypassDelaySeconds);
+    tapeOutDelay->prepare (spec);
+    tapeOutDelay->setLatencySeconds (bypassDelaySeconds);
 
     dspContext.setSampleRate (sampleRate);
 
@@ -78,12 +81,43 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     readGlobalOptionsAtPreparation();
     prepareScratch (spec);
+    dimming.prepare (sampleRate, samplesPerBlock);
+    dimGain.store (1.0f);
 
     replayAllParameters();
 
     // No block runs during preparation, so the replayed settings go to the objects here: the
     // first block already runs with them.
     applyPendingSettings();
+    // The replay has switched the tape switches at once: a transition asked for before it is over.
+    dimming.stop();
+
+    // The trims start at their values: the replay has set the formula trims' targets by speed.
+    for (auto& trim : formulaTrims)
+        trim->setGain (trim->getTargetGain());
+    pairTrims[0].setGain (inputTrimGain (tapeSwitch (TapeSwitch::formula), tapeSwitch (TapeSwitch::speed)));
+    pairTrims[1].setGain (outputTrimGain (tapeSwitch (TapeSwitch::formula), tapeSwitch (TapeSwitch::speed)));
+
+    // Nothing has played yet: the lo-fi shelves start at their cut-offs without a glide.
+    for (size_t k = 0; k < lofiCutoffTargets.size(); ++k)
+        lofiBands[k].setCutoff (lofiCutoffTargets[k]);
+
+    for (auto* fade : { &bypassFade, &polarityFade, &earlyShelfFade, &lateShelfFade, &lowShelfFade, &highShelfFade,
+                        &lofiFade, &biasHighFade, &biasLowFade, &fastWowFade, &formulaTrimFade, &tapeFade })
+        fade->prepare (sampleRate, samplesPerBlock);
+    switchFadesSettled = false;
+
+    // The echoes mix at their blends from the first block: the fixed echo's wet path is silent,
+    // so a glide from the prepared fully-wet state would fade the whole output in.
+    for (auto& echo : tapeEchoes)
+        echo->settleMix();
+
+    // The echo under DLY SW starts as the switch stands.
+    const bool delayOn = delaySwitchValue.load() != 0.0f;
+    echoSend.prepare (sampleRate, samplesPerBlock);
+    echoSend.jumpTo (delayOn);
+    echoRunning = delayOn;
+    echoQuietSamples = 0;
     updateLatency();
 }
 
@@ -97,6 +131,11 @@ void PluginProcessor::prepareScratch (const juce::dsp::ProcessSpec& spec)
     floatPathBuffer.setSize (channels, samples, false, true, false);
     stereoMidBuffer.setSize (channels, samples, false, true, false);
     stereoSideBuffer.setSize (channels, samples, false, true, false);
+    echoSendBuffer.setSize (channels, samples, false, true, false);
+    for (auto& scratch : switchScratch)
+        scratch.setSize (channels, samples, false, true, false);
+    tapeScratch.setSize (channels, samples, false, true, false);
+    tapeOutScratch.setSize (channels, samples, false, true, false);
     sidechainScratch.prepare (channels, samples);
     filterStageScratch.prepare (channels, samples);
 }
@@ -135,11 +174,17 @@ void PluginProcessor::prepareTapeEchoes (const juce::dsp::ProcessSpec& spec)
 
 void PluginProcessor::prepareGainRamps()
 {
+    // A gain change never moves faster than over 5 ms, however short the host's blocks.
+    const int minimumRamp = (int) std::ceil (gainRampMinimumSeconds * currentSampleRate.load());
+    for (auto* ramp : { gainRamps[0].get(), gainRamps[1].get(), formulaTrims[0].get(), formulaTrims[1].get(),
+                        &pairTrims[0], &pairTrims[1] })
+        ramp->setMinimumRampSamples (minimumRamp);
+
     gainRamps[0]->setGain (gainOfDb (inputValue.load()));
     gainRamps[1]->setGain (gainOfDb (outputValue.load()));
     // The side gain starts where the stereo stage will hold it, so the first block after
     // preparation does not glide from the Output gain.
-    gainRamps[2]->setGain (gainOfDb (internalValue (78)));
+    gainRamps[2]->setGain (gainOfDb (stageValue (StageSetting::sideGain)));
 }
 
 void PluginProcessor::prepareFilterStage (const juce::dsp::ProcessSpec& spec)
@@ -174,7 +219,7 @@ void PluginProcessor::prepareTapeBiasStage (const juce::dsp::ProcessSpec& spec)
 void PluginProcessor::resetBWLimiter()
 {
     bwLimiter->reset();
-    bwLimiter->thresholdDb.store ((double) internalValue (75));
+    bwLimiter->thresholdDb.store ((double) stageValue (StageSetting::limiterThreshold));
     bwLimiter->update();
     bwLimiter->releaseMs.store (10.0);
     bwLimiter->update();
@@ -203,6 +248,8 @@ void PluginProcessor::prepareEQs (const juce::dsp::ProcessSpec& spec)
     const Setting settings[] = {
         { lowShelfFilter, 0.15, 65.406f },
         { highShelfFilter, 0.6, 2637.02f },
+        { earlyLowShelf, 0.15, 65.406f },
+        { earlyHighShelf, 0.6, 2637.02f },
         { tapeHighShelf, 0.6, 2637.02f },
         { biasLowShelves[0], 0.5, 150.0f },
         { biasLowShelves[1], 0.4, 80.0f },
@@ -235,6 +282,7 @@ void PluginProcessor::prepareLofiEQ (const juce::dsp::ProcessSpec& spec)
         lofiBands[k].setGain (settings[k].gain);
 
     lofiBands[2].setQ (0.5);
+    lofiCutoffTargets = { settings[0].cutoff, settings[1].cutoff };
 }
 
 void PluginProcessor::readGlobalOptionsAtPreparation()

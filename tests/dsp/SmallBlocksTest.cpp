@@ -95,6 +95,48 @@ TEST (GainRamp, RampsLinearlyAcrossTheBlockAndCarriesOn)
         EXPECT_DOUBLE_EQ (next.getSample (0, i), 1.0);
 }
 
+TEST (GainRamp, AMinimumLengthSpreadsAChangeOverShortBlocks)
+{
+    // A ramp of 8 samples at least: blocks of 3 share it, and the result does not depend on the
+    // block size; blocks of 8 or more ramp across the block as before.
+    auto gains = [] (int blockSize, int total)
+    {
+        GainRamp ramp;
+        ramp.setMinimumRampSamples (8);
+        ramp.setTargetGain (0.2f);
+        auto signal = constant (total, 1, 1.0);
+        for (int start = 0; start < total; start += blockSize)
+        {
+            juce::AudioBuffer<double> view (signal.getArrayOfWritePointers(), 1, start, juce::jmin (blockSize, total - start));
+            ramp.process (view);
+        }
+        return signal;
+    };
+
+    const auto short3 = gains (3, 12);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_NEAR (short3.getSample (0, i), i < 8 ? 1.0 - 0.1 * i : 0.2, 1.0e-7) << i;
+    const auto short1 = gains (1, 12);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_NEAR (short1.getSample (0, i), short3.getSample (0, i), 1.0e-12) << i;
+    const auto full = gains (10, 10);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_NEAR (full.getSample (0, i), 1.0 - 0.08 * i, 1.0e-7) << i;
+
+    // A new target mid-ramp starts from where the gain is, with no jump.
+    GainRamp ramp;
+    ramp.setMinimumRampSamples (8);
+    ramp.setTargetGain (0.2f);
+    auto first = constant (4, 1, 1.0);
+    ramp.process (first);
+    EXPECT_NEAR (ramp.getCurrentGain(), 0.6f, 1.0e-6f);
+    ramp.setTargetGain (1.0f);
+    auto second = constant (4, 1, 1.0);
+    ramp.process (second);
+    EXPECT_NEAR (second.getSample (0, 0), 0.6, 1.0e-6);
+    EXPECT_NEAR (second.getSample (0, 1), 0.65, 1.0e-6);
+}
+
 TEST (GainRamp, SetGainClampsAndJumps)
 {
     struct Case { float in, stored; };

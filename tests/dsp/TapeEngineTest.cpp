@@ -23,8 +23,8 @@ namespace
                                             TestClock* clock = nullptr)
     {
         auto engine = std::make_unique<TapeEngine>();
-        // The drift follows the wall clock: tests that compare two runs must not depend on how
-        // fast the machine happens to be, so without a test clock time stands still.
+        // Without a test clock time stands still here, so the drift holds still in every test
+        // that does not move it on purpose.
         engine->setClock (clock != nullptr ? clock->function() : TapeEngine::Clock ([] { return (juce::uint32) 0; }));
         engine->setRandomSeed (7);
         engine->reset();
@@ -535,4 +535,47 @@ TEST (TapeEngine, MatchesTheStraightforwardReference)
         EXPECT_LE (difference, 1.0e-6);
         std::cout << "  largest difference from the reference: " << difference << '\n';
     }
+}
+
+TEST (TapeEngine, DriftCountsTheAudioProcessed)
+{
+    // The default clock reads the audio processed (samples / rate, in ms): an engine left with it
+    // drifts exactly as one whose test clock is moved by the audio, however fast either runs.
+    const double rate = 44100.0;
+    const int blockSize = 441;
+    const auto input = dynamicSignal (rate, 4.0);
+
+    auto render = [&] (TestClock* clock)
+    {
+        TapeEngine engine;
+        if (clock != nullptr)
+            engine.setClock (clock->function());
+        getThreadRandom().setSeed (5);
+        engine.setRandomSeed (9);
+        engine.reset();
+        engine.prepare ({ rate, (juce::uint32) blockSize, 2 });
+        auto signal = input;
+        int block = 0;
+        std::vector<float> drifts;
+        testsignals::processInBlocks (signal, blockSize, [&] (auto& b)
+        {
+            if (clock != nullptr)
+                clock->now = (juce::uint32) (1000.0 * block * blockSize / rate);
+            ++block;
+            engine.process (b);
+            drifts.push_back (engine.getAppliedDrift());
+        });
+        return std::make_pair (signal, drifts);
+    };
+
+    TestClock audioClock;
+    const auto [byAudio, audioDrifts] = render (&audioClock);
+    const auto [byDefault, defaultDrifts] = render (nullptr);
+    EXPECT_TRUE (testsignals::bitEqual (byDefault, byAudio));
+    EXPECT_EQ (defaultDrifts, audioDrifts);
+    // Over 4 s the drift moved more than once (its interval is about 1.5 s).
+    int changes = 0;
+    for (size_t k = 1; k < defaultDrifts.size(); ++k)
+        changes += defaultDrifts[k] != defaultDrifts[k - 1] ? 1 : 0;
+    EXPECT_GE (changes, 2);
 }

@@ -1,8 +1,11 @@
 // The processing chain as a DAW hears it, through JUCE's own VST3 host: long runs at the common
 // rates, every tape switch combination, and the latency the modulation switches report.
 #include <gtest/gtest.h>
+
+#include <iostream>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "ClickMeasure.h"
 #include "PluginHostHelpers.h"
 #include "TestSignals.h"
 
@@ -101,5 +104,56 @@ TEST (Vst3Chain, ModulationAndFlangeSetTheLatencyAtEachRate)
             EXPECT_EQ (waitForLatency (*p, after), after) << rate << " after switching Flange SW";
             p->releaseResources();
         }
+    }
+}
+
+TEST (Vst3Chain, SwitchesFlippedMidStreamDoNotClick)
+{
+    // A 1 kHz tone at -12 dBFS, each switch flipped on and then off again by host automation.
+    struct Flip { const char* name; float on, off; };
+    const Flip flips[] = { { "Bypass", 1.0f, 0.0f }, { "Polarity Flip", 1.0f, 0.0f }, { "DLY SW", 1.0f, 0.0f },
+                           { "Tape SW", 1.0f, 0.0f }, { "Mod. Mode", 0.0f, 1.0f } };
+    const double rate = 48000.0;
+    for (const auto& flip : flips)
+    {
+        auto p = load (rate, 512);
+        ASSERT_NE (p, nullptr);
+        p->prepareToPlay (rate, 512);
+        settle();
+
+        const int second = (int) rate, stretch = 512 * 57; // about 0.6 s
+        juce::AudioBuffer<float> tone (2, second + 2 * stretch);
+        for (int i = 0; i < tone.getNumSamples(); ++i)
+            for (int c = 0; c < 2; ++c)
+                tone.setSample (c, i, (float) (0.25 * std::sin (juce::MathConstants<double>::twoPi * 1000.0 * i / rate)));
+
+        auto part = [&tone] (int start, int length)
+        {
+            juce::AudioBuffer<float> b (2, length);
+            for (int c = 0; c < 2; ++c)
+                b.copyFrom (c, 0, tone, c, start, length);
+            return b;
+        };
+        const int warm = second / 512 * 512;
+        const auto a = run (*p, part (0, warm), 512);
+        set (*p, flip.name, flip.on);
+        const auto b = run (*p, part (warm, stretch), 512);
+        set (*p, flip.name, flip.off);
+        const auto c = run (*p, part (warm + stretch, stretch), 512);
+
+        juce::AudioBuffer<double> out (1, warm + 2 * stretch);
+        int position = 0;
+        for (const auto* piece : { &a, &b, &c })
+            for (int i = 0; i < piece->getNumSamples(); ++i)
+                out.setSample (0, position++, piece->getSample (0, i));
+
+        // The echo's first repeat arrives 0.25 s after DLY SW on and brings its own burst.
+        const double window = juce::String (flip.name) == "DLY SW" ? 0.24 : clickmeasure::windowSeconds;
+        const double on = clickmeasure::clickDb (out, 0, rate, warm, window);
+        const double off = clickmeasure::clickDb (out, 0, rate, warm + stretch, window);
+        std::cout << "  " << flip.name << ": " << on << " dB on, " << off << " dB off\n";
+        EXPECT_LE (on, clickmeasure::limitDb) << flip.name << " on";
+        EXPECT_LE (off, clickmeasure::limitDb) << flip.name << " off";
+        p->releaseResources();
     }
 }

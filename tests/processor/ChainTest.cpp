@@ -12,10 +12,29 @@ namespace
     using probe::prepared;
     using probe::run;
     using probe::setParameter;
+    using Stage = ProcessorProbe::Stage;
+    using TapeSwitch = ProcessorProbe::TapeSwitch;
 
     double gainOfDb (double db) { return std::pow (10.0, db / 20.0); }
 
     using testsignals::bitEqual;
+
+    struct Setting { const juce::String* id; float value; };
+
+    /** The input through a new processor with these settings (48 kHz, blocks of 480), its random
+        sources fixed. */
+    juce::AudioBuffer<double> renderWith (const std::vector<Setting>& settings, const juce::AudioBuffer<double>& input)
+    {
+        auto p = std::make_unique<PluginProcessor>();
+        for (const auto& s : settings)
+            setParameter (*p, *s.id, s.value);
+        p->setPlayConfigDetails (2, 2, 48000.0, 480);
+        p->prepareToPlay (48000.0, 480);
+        ProcessorProbe (*p).makeReproducible();
+        auto out = input;
+        run (*p, out, 480);
+        return out;
+    }
 
     struct PlayHead : juce::AudioPlayHead
     {
@@ -49,14 +68,18 @@ TEST (Chain, TapeSwitchOnFromTheStartLeavesOnlyGainsAndShelves)
     auto output = input;
     run (*p, output, 256);
 
-    EXPECT_EQ (probe.tapeSwitch (0), 1);
-    for (int index : { 67, 68, 69, 74, 75 })
-        EXPECT_EQ (probe.internal (index), 0.0f) << "index " << index;
+    EXPECT_EQ (probe.tapeSwitch (TapeSwitch::tape), 1);
+    for (auto setting : { Stage::tapeEngineSwitch, Stage::midSideSwitch, Stage::filterStageMode,
+                          Stage::limiterSwitch, Stage::limiterThreshold })
+        EXPECT_EQ (probe.internal (setting), 0.0f) << "index " << InternalParameterMap::indexOf (setting);
 
+    // Delayed by the latency the processor reports, as the tape block would delay it.
+    const int latency = p->getLatencySamples();
+    ASSERT_EQ (latency, 52);
     const double gain = (double) (float) gainOfDb (6.0) * (double) (float) gainOfDb (-3.0);
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < output.getNumSamples(); ++i)
-            ASSERT_NEAR (output.getSample (c, i), input.getSample (c, i) * gain, 1.0e-6) << c << ", " << i;
+            ASSERT_NEAR (output.getSample (c, i), i < latency ? 0.0 : input.getSample (c, i - latency) * gain, 1.0e-6) << c << ", " << i;
 }
 
 TEST (Chain, TapeSwitchedOnAfterTheTapeBlockRanSetsTheLimiterThresholdBackOnce)
@@ -65,22 +88,20 @@ TEST (Chain, TapeSwitchedOnAfterTheTapeBlockRanSetsTheLimiterThresholdBackOnce)
     ProcessorProbe probe (*p);
     auto loud = testsignals::noise (512 * 8, 2, 0.9, 8);
     run (*p, loud, 512);
-    EXPECT_EQ (probe.internal (67), 1.0f);
-    EXPECT_EQ (probe.internal (74), 1.0f);
+    EXPECT_EQ (probe.internal (Stage::tapeEngineSwitch), 1.0f);
+    EXPECT_EQ (probe.internal (Stage::limiterSwitch), 1.0f);
 
-    probe.setInternal (75, -4.0f);
+    probe.setInternal (Stage::limiterThreshold, -4.0f);
     setParameter (*p, ids::tapeMode, 1.0f); // with the dimming option on, this fades first
-    for (int tick = 0; tick < 5; ++tick)
-        p->timerCallback (PluginProcessor::dimDownTimer);
-    auto block = testsignals::noise (512, 2, 0.5, 9);
-    run (*p, block, 512);
+    auto fade = testsignals::noise (512 * 16, 2, 0.5, 9); // 170 ms: past the bottom of the fade
+    run (*p, fade, 512);
 
-    EXPECT_EQ (probe.tapeSwitch (0), 1);
-    EXPECT_EQ (probe.internal (75), 0.0f);
+    EXPECT_EQ (probe.tapeSwitch (TapeSwitch::tape), 1);
+    EXPECT_EQ (probe.internal (Stage::limiterThreshold), 0.0f);
     // The last morph settings stay: limiter, filter stage and mid/side stage keep running.
-    EXPECT_EQ (probe.internal (74), 1.0f);
-    EXPECT_GT (probe.internal (69), 2.0f);
-    EXPECT_EQ (probe.internal (68), 1.0f);
+    EXPECT_EQ (probe.internal (Stage::limiterSwitch), 1.0f);
+    EXPECT_GT (probe.internal (Stage::filterStageMode), 2.0f);
+    EXPECT_EQ (probe.internal (Stage::midSideSwitch), 1.0f);
 }
 
 TEST (Chain, PolarityFlipIsExact)
@@ -103,8 +124,8 @@ TEST (Chain, PolarityFlipIsExact)
 
 TEST (Chain, DimmingActsInRealTimeWithTheTapeBlockOnly)
 {
-    struct Case { bool offline; int tape; double expectedGain; };
-    const Case cases[] = { { false, 0, 0.7 }, { true, 0, 1.0 }, { false, 1, 1.0 } };
+    struct Case { bool offline; int tape; bool dimmed; };
+    const Case cases[] = { { false, 0, true }, { true, 0, false }, { false, 1, false } };
 
     for (const auto& c : cases)
     {
@@ -113,20 +134,23 @@ TEST (Chain, DimmingActsInRealTimeWithTheTapeBlockOnly)
         if (c.tape == 1)
         {
             setParameter (*p, ids::tapeMode, 1.0f);
-            for (int tick = 0; tick < 5; ++tick) // the fade of that switch, to its bottom
-                p->timerCallback (PluginProcessor::dimDownTimer);
-            auto block = testsignals::noise (64, 2, 0.1, 1);
-            run (*p, block, 64);
+            p->prepareToPlay (48000.0, 64); // at once
         }
         p->setNonRealtime (c.offline);
-        probe.setDimGain (0.7f);
+        auto first = testsignals::noise (64, 2, 0.5, 1);
+        run (*p, first, 64);
 
         auto block = testsignals::noise (64, 2, 0.5, 2);
         const auto before = block;
+        probe.beginDimmedBlock (64, 40); // 40 blocks into a transition
         probe.dimmingAndPolarity (block);
         for (int i = 0; i < 64; ++i)
-            ASSERT_EQ (block.getSample (0, i), before.getSample (0, i) * (double) (float) c.expectedGain)
+        {
+            const double gain = c.dimmed ? probe.dimmingGain (i) : 1.0;
+            ASSERT_EQ (block.getSample (0, i), before.getSample (0, i) * gain)
                 << "offline " << c.offline << " tape " << c.tape;
+        }
+        EXPECT_LT (probe.dimmingGain (63), 0.9);
     }
 }
 
@@ -161,7 +185,7 @@ TEST (Chain, FilterStageFeedsEachChannelTheOthersCopyFarBelow)
     {
         auto p = prepared (48000.0, 4800);
         ProcessorProbe probe (*p);
-        probe.setInternal (69, c.mode);
+        probe.setInternal (Stage::filterStageMode, c.mode);
         EXPECT_DOUBLE_EQ (probe.filterStageLevelDb(), c.levelDb);
 
         // Left carries a 1 kHz tone, right is silent: the right channel receives the tone.
@@ -181,7 +205,7 @@ TEST (Chain, FilterStageFeedsEachChannelTheOthersCopyFarBelow)
     // Mono receives nothing; a third channel is neither read nor written.
     auto mono = prepared (48000.0, 512, 1);
     ProcessorProbe monoProbe (*mono);
-    monoProbe.setInternal (69, 3.0f);
+    monoProbe.setInternal (Stage::filterStageMode, 3.0f);
     auto block = testsignals::noise (512, 1, 0.5, 4);
     const auto before = block;
     monoProbe.filterStage (block);
@@ -189,7 +213,7 @@ TEST (Chain, FilterStageFeedsEachChannelTheOthersCopyFarBelow)
 
     auto p = prepared (48000.0, 512);
     ProcessorProbe probe (*p);
-    probe.setInternal (69, 3.0f);
+    probe.setInternal (Stage::filterStageMode, 3.0f);
     auto three = testsignals::noise (512, 3, 0.5, 6);
     const auto threeBefore = three;
     probe.filterStage (three);
@@ -203,7 +227,7 @@ TEST (Chain, LimiterMeterJumpsUpAndFallsOverTwoSeconds)
     const int blockSize = 480;
     auto p = prepared (rate, blockSize);
     ProcessorProbe probe (*p);
-    probe.setInternal (75, -6.0f);
+    probe.setInternal (Stage::limiterThreshold, -6.0f);
 
     auto loud = testsignals::sine (100.0, rate, blockSize * 10, 2, 1.0);
     for (int start = 0; start < loud.getNumSamples(); start += blockSize)
@@ -261,13 +285,13 @@ TEST (Chain, SideGainFollowsTheMorphAndTheLimiter)
     auto p = prepared (48000.0, 512);
     ProcessorProbe probe (*p);
 
-    probe.setInternal (78, 2.24f);
+    probe.setInternal (Stage::sideGain, 2.24f);
     probe.sideGain();
     EXPECT_FLOAT_EQ (probe.sideGainTarget(), std::pow (10.0f, 2.24f / 20.0f));
 
     // Following the limiter: o + (o / 1.618) x clamp (reduction, 0, 2) x 0.5, from the last block.
-    probe.setInternal (80, 1.0f);
-    probe.setInternal (75, -6.0f);
+    probe.setInternal (Stage::widthFollowsGainReduction, 1.0f);
+    probe.setInternal (Stage::limiterThreshold, -6.0f);
     auto loud = testsignals::sine (100.0, 48000.0, 512, 2, 1.0);
     probe.limiter (loud);
     const auto reduction = (float) p->getBWLimiterGainReduction();
@@ -276,7 +300,7 @@ TEST (Chain, SideGainFollowsTheMorphAndTheLimiter)
     const float o = 2.24f + (2.24f / 1.618f) * juce::jlimit (0.0f, 2.0f, reduction) * 0.5f;
     EXPECT_FLOAT_EQ (probe.sideGainTarget(), std::pow (10.0f, o / 20.0f));
 
-    probe.setInternal (78, -150.0f);
+    probe.setInternal (Stage::sideGain, -150.0f);
     probe.sideGain();
     EXPECT_EQ (probe.sideGainTarget(), 0.0f);
 }
@@ -305,7 +329,7 @@ TEST (Chain, KeptScratchStorageChangesNoBit)
         }
 
         // The stages on their own too, in the modes the morph does not pick.
-        probe.setInternal (69, 5.0f);
+        probe.setInternal (Stage::filterStageMode, 5.0f);
         for (int start = 0; start < 256 * 4; start += 256)
         {
             if (spoil)
@@ -340,26 +364,44 @@ TEST (Chain, DefaultSettingsGiveFiniteAudibleOutputAtEveryBlockSize)
 
 TEST (Chain, SwitchingBypassOnContinuesFromTheAudioJustPlayed)
 {
-    // 48 kHz: the reported latency is 52 samples.
+    // 48 kHz: the reported latency is 52 samples. Bypass crosses over from the processed signal
+    // to the delayed input in 5 ms (240 samples) along a raised cosine; a second processor that
+    // stays unbypassed gives the processed side.
     auto p = prepared (48000.0, 256);
+    auto reference = prepared (48000.0, 256);
     ASSERT_EQ (p->getLatencySamples(), 52);
     auto played = testsignals::noise (256 * 8, 2, 0.5, 41);
     const auto input = played;
-    run (*p, played, 256);
-
-    setParameter (*p, ids::bypass, 1.0f);
-    auto next = testsignals::noise (256, 2, 0.5, 42);
+    auto playedToo = played;
+    auto next = testsignals::noise (512, 2, 0.5, 42);
     const auto nextInput = next;
-    run (*p, next, 256);
+    auto processed = next;
 
-    // The first 52 bypassed samples are the last 52 samples of what came in before.
-    for (int c = 0; c < 2; ++c)
+    // One after the other: the random sources are per thread.
+    ProcessorProbe (*p).makeReproducible();
+    run (*p, played, 256);
+    setParameter (*p, ids::bypass, 1.0f);
+    run (*p, next, 256);
+    ProcessorProbe (*reference).makeReproducible();
+    run (*reference, playedToo, 256);
+    run (*reference, processed, 256);
+
+    // The dry side's first 52 samples are the last 52 samples of what came in before.
+    auto dry = [&] (int c, int i)
     {
-        for (int i = 0; i < 52; ++i)
-            ASSERT_EQ (next.getSample (c, i), input.getSample (c, input.getNumSamples() - 52 + i)) << c << " " << i;
-        for (int i = 52; i < 256; ++i)
-            ASSERT_EQ (next.getSample (c, i), nextInput.getSample (c, i - 52)) << c << " " << i;
-    }
+        return i < 52 ? input.getSample (c, input.getNumSamples() - 52 + i) : nextInput.getSample (c, i - 52);
+    };
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 512; ++i)
+        {
+            const double g = i + 1 >= 240 ? 1.0 : 0.5 - 0.5 * std::cos (juce::MathConstants<double>::pi * (i + 1) / 240.0);
+            const double expected = processed.getSample (c, i) + g * (dry (c, i) - processed.getSample (c, i));
+            ASSERT_NEAR (next.getSample (c, i), expected, 1.0e-12) << c << " " << i;
+            if (i >= 240)
+            {
+                ASSERT_EQ (next.getSample (c, i), dry (c, i)) << c << " " << i;
+            }
+        }
 }
 
 TEST (Chain, AControlFoldedIntoTheMorphActsInsideAZone)
@@ -394,7 +436,6 @@ TEST (Chain, EveryParameterActsOnTheSound)
     testfolders::ScopedDocumentsFolder documents; // Hiss Dim writes its option into the presets
     // Each case: the settings that make the parameter audible, then the parameter's own change.
     // Both runs are reproducible, so any difference comes from the parameter.
-    struct Setting { const juce::String* id; float value; };
     struct Case { Setting change; std::vector<Setting> context; };
     const Setting delayOn { &ids::delaySwitch, 1.0f };
     const Case cases[] = {
@@ -435,18 +476,7 @@ TEST (Chain, EveryParameterActsOnTheSound)
     };
 
     const auto input = testsignals::noise (24000, 2, 0.3, 51);
-    auto render = [&input] (const std::vector<Setting>& settings)
-    {
-        auto p = std::make_unique<PluginProcessor>();
-        for (const auto& s : settings)
-            setParameter (*p, *s.id, s.value);
-        p->setPlayConfigDetails (2, 2, 48000.0, 480);
-        p->prepareToPlay (48000.0, 480);
-        ProcessorProbe (*p).makeReproducible();
-        auto out = input;
-        run (*p, out, 480);
-        return out;
-    };
+    auto render = [&input] (const std::vector<Setting>& settings) { return renderWith (settings, input); };
 
     for (const auto& c : cases)
     {
@@ -461,6 +491,134 @@ TEST (Chain, EveryParameterActsOnTheSound)
                 difference = juce::jmax (difference, std::abs (changed.getSample (ch, i) - baseline.getSample (ch, i)));
         EXPECT_GT (difference, 1.0e-4) << *c.change.id << " = " << c.change.value;
         EXPECT_TRUE (testsignals::allFinite (changed)) << *c.change.id;
+    }
+    hissDimEnabled.store (0.0f);
+}
+
+TEST (Chain, GainChangesSpreadOverAtLeastFiveMilliseconds)
+{
+    // With the tape block out, the shelves off and no latency the chain is the Input and Output gains alone,
+    // so the output of a constant input traces the gain. A full block at 44.1 kHz ramps across
+    // the block as before; shorter blocks spread the change over 5 ms.
+    struct Case { double rate; int block; int rampSamples; };
+    const Case cases[] = { { 44100.0, 512, 512 }, { 44100.0, 64, 221 }, { 48000.0, 32, 240 },
+                           { 96000.0, 128, 480 }, { 192000.0, 64, 960 }, { 48000.0, 512, 512 } };
+    for (const auto& c : cases)
+    {
+        auto p = std::make_unique<PluginProcessor>();
+        for (const auto* id : { &ids::lowShelfSwitch, &ids::highShelfSwitch, &ids::modulationSwitch })
+            setParameter (*p, *id, 0.0f); // no shelves, no latency
+        setParameter (*p, ids::tapeMode, 1.0f);
+        p->setPlayConfigDetails (2, 2, c.rate, c.block);
+        p->prepareToPlay (c.rate, c.block);
+
+        const int total = 8 * 1024;
+        auto signal = testsignals::constant (total, 2, 0.5);
+        const int change = 4 * c.block;
+        juce::AudioBuffer<double> before (signal.getArrayOfWritePointers(), 2, 0, change);
+        run (*p, before, c.block);
+        for (const auto* id : { &ids::input, &ids::output })
+            setParameter (*p, *id, 9.0f);
+        juce::AudioBuffer<double> after (signal.getArrayOfWritePointers(), 2, change, total - change);
+        run (*p, after, c.block);
+
+        const double start = signal.getSample (0, change - 1);
+        const double end = signal.getSample (0, total - 1);
+        ASSERT_GT (end, 2.0 * start);
+        int moving = 0;
+        for (int i = change; i < total; ++i)
+            moving += std::abs (signal.getSample (0, i) - end) > 1.0e-9 * end ? 1 : 0;
+        EXPECT_NEAR (moving, c.rampSamples, 1) << c.rate << " / " << c.block;
+        // No jump anywhere along the way.
+        double largestStep = 0.0;
+        for (int i = change; i < total; ++i)
+            largestStep = juce::jmax (largestStep, std::abs (signal.getSample (0, i) - signal.getSample (0, i - 1)));
+        EXPECT_LT (largestStep, 3.0 * (end - start) / c.rampSamples) << c.rate << " / " << c.block;
+    }
+}
+
+TEST (Chain, ReportedLatencyIsTheDelayInEverySwitchState)
+{
+    struct State { const char* name; std::vector<Setting> settings; };
+    const State states[] = {
+        { "defaults", {} },
+        { "Tape SW on", { { &ids::tapeMode, 1.0f } } },
+        { "Modulation SW off", { { &ids::modulationSwitch, 0.0f } } },
+        { "Tape SW on, Modulation SW off", { { &ids::tapeMode, 1.0f }, { &ids::modulationSwitch, 0.0f } } },
+        { "Flange SW on", { { &ids::flange, 1.0f } } },
+        { "Tape SW on, Flange SW on", { { &ids::tapeMode, 1.0f }, { &ids::flange, 1.0f } } },
+    };
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+        for (const auto& state : states)
+        {
+            auto p = std::make_unique<PluginProcessor>();
+            for (const auto& s : state.settings)
+                setParameter (*p, *s.id, s.value);
+            p->setPlayConfigDetails (2, 2, rate, 512);
+            p->prepareToPlay (rate, 512);
+            ProcessorProbe (*p).makeReproducible();
+
+            // Without the tape block's filters the delay is exactly the reported one. With them (the
+            // defaults) the equalisers' phase moves the correlation's peak a few samples early:
+            // within 5 % of it.
+            const int n = (int) (2.5 * rate);
+            const auto input = testsignals::pinkNoise (n, 2, 0.3, 61);
+            auto output = input;
+            run (*p, output, 512);
+            const double delay = testsignals::delayOf (input, output, n / 5, n * 3 / 5, 400);
+            const int reported = p->getLatencySamples();
+            const bool filtered = state.settings.empty();
+            EXPECT_NEAR (delay, reported, filtered ? 0.05 * reported : 0.5) << state.name << " at " << rate;
+        }
+}
+
+TEST (Chain, EveryContinuousControlActsAcrossItsRange)
+{
+    // A control that acts at its ends only, or is dead over a stretch, shows here: neighbouring
+    // points of each range must sound different.
+    testfolders::ScopedDocumentsFolder documents;
+    struct Range { const juce::String* id; std::vector<float> points; std::vector<Setting> context; double threshold = 1.0e-4; };
+    const Setting delayOn { &ids::delaySwitch, 1.0f };
+    const std::vector<float> symmetric { -9.0f, -4.0f, 0.0f, 4.0f, 9.0f };
+    const std::vector<float> percent { 5.0f, 25.0f, 50.0f, 75.0f, 95.0f };
+    const Range ranges[] = {
+        { &ids::stageFocus, { 0.0f, 1.0f, 2.0f }, {} },
+        { &ids::delaySpeed, { 0.0f, 1.0f, 2.0f }, { delayOn } },
+        { &ids::delayFeedback, percent, { delayOn, { &ids::delaySpeed, 2.0f } } },
+        { &ids::delayOffset, { 0.5f, 2.5f, 5.0f, 7.5f, 9.5f }, { delayOn } },
+        { &ids::delayBlend, percent, { delayOn } },
+        { &ids::delayLowPass, { 600.0f, 2000.0f, 5000.0f, 10000.0f, 20000.0f }, { delayOn } },
+        { &ids::delayHighPass, { 2.0f, 50.0f, 300.0f, 1000.0f, 1900.0f }, { delayOn } },
+        { &ids::input, { -15.0f, -8.0f, 0.0f, 8.0f, 15.0f }, {} },
+        { &ids::output, { -15.0f, -8.0f, 0.0f, 8.0f, 15.0f }, {} },
+        { &ids::hiss, percent, {}, 1.0e-6 }, // quiet at the low end of its range (below -80 dBFS)
+        { &ids::lowShelfGain, symmetric, {} },
+        { &ids::highShelfGain, symmetric, {} },
+        { &ids::lofiRange, symmetric, { { &ids::lofiSwitch, 1.0f } } },
+        { &ids::lowBias, symmetric, {} },
+        { &ids::highBias, symmetric, {} },
+        { &ids::wow, percent, {} },
+        { &ids::flutter, percent, {} },
+    };
+
+    const auto input = testsignals::noise (24000, 2, 0.3, 53);
+    auto render = [&input] (const std::vector<Setting>& settings) { return renderWith (settings, input); };
+
+    for (const auto& range : ranges)
+    {
+        juce::AudioBuffer<double> previous;
+        for (size_t k = 0; k < range.points.size(); ++k)
+        {
+            auto settings = range.context;
+            settings.push_back ({ range.id, range.points[k] });
+            auto out = render (settings);
+            if (k > 0)
+            {
+                EXPECT_GT (testsignals::maxDifference (out, previous), range.threshold)
+                    << *range.id << " between " << range.points[k - 1] << " and " << range.points[k];
+            }
+            previous = std::move (out);
+        }
     }
     hissDimEnabled.store (0.0f);
 }

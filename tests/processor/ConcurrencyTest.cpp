@@ -13,8 +13,7 @@ namespace
 {
     void runTimersOnce (PluginProcessor& p)
     {
-        for (int id : { (int) PluginProcessor::requestTimer, (int) PluginProcessor::dimDownTimer,
-                        (int) PluginProcessor::dimUpTimer, (int) PluginProcessor::vuTimer })
+        for (int id : { (int) PluginProcessor::requestTimer, (int) PluginProcessor::vuTimer })
             p.timerCallback (id);
         for (int side : { 0, 1 })
             for (int channel : { 0, 1 })

@@ -12,6 +12,7 @@ namespace
     using probe::prepared;
     using probe::run;
     using probe::setParameter;
+    using TapeSwitch = ProcessorProbe::TapeSwitch;
 
     void oneBlock (PluginProcessor& p, int blockSize = 256)
     {
@@ -160,44 +161,88 @@ TEST (ParameterChanges, TheEchoReachesItsLongestTimeAndOffsetAtEveryRate)
 
 TEST (ParameterChanges, TapeSwitchFadesDownSwitchesAndFadesUp)
 {
-    auto p = prepared (48000.0, 256);
+    // 30 ms at 48 kHz is 1440 samples: three blocks of 480 per step of the fade.
+    auto p = prepared (48000.0, 480);
     ProcessorProbe probe (*p);
     ASSERT_EQ (probe.fxDim(), 1.0f); // the option is missing: the transition is on
 
-    setParameter (*p, ids::tapeFormula, 1.0f);
-    EXPECT_TRUE (probe.timerRunning (PluginProcessor::dimDownTimer));
+    auto blocks = [&p] (int count) { for (int k = 0; k < count; ++k) oneBlock (*p, 480); };
 
+    setParameter (*p, ids::tapeFormula, 1.0f);
+    blocks (1);
+    // Between the steps the gain ramps: a third of the way to 0.9 after a third of the step.
+    EXPECT_NEAR (p->getDimGain(), 1.0f - 0.1f / 3.0f, 1.0e-6f);
+
+    blocks (2);
     const float down[] = { 0.9f, 0.8f, 0.7f, 0.6f };
     for (float expected : down)
     {
-        p->timerCallback (PluginProcessor::dimDownTimer);
         EXPECT_NEAR (p->getDimGain(), expected, 1.0e-6f);
-        oneBlock (*p);
-        EXPECT_EQ (probe.tapeSwitch (1), 0) << "the old formula plays while the fade goes down";
+        EXPECT_EQ (probe.tapeSwitch (TapeSwitch::formula), 0) << "the old formula plays while the fade goes down";
+        blocks (3);
     }
 
-    p->timerCallback (PluginProcessor::dimDownTimer);
+    // The fifth step reaches -6 dB: the switch takes effect, and the fade comes back up.
     EXPECT_NEAR (p->getDimGain(), 0.5f, 1.0e-6f);
-    EXPECT_FALSE (probe.timerRunning (PluginProcessor::dimDownTimer));
-    EXPECT_TRUE (probe.timerRunning (PluginProcessor::dimUpTimer));
-    oneBlock (*p);
-    EXPECT_EQ (probe.tapeSwitch (1), 1);
+    EXPECT_EQ (probe.tapeSwitch (TapeSwitch::formula), 1);
     EXPECT_EQ (probe.tapeShelfGain(), 1.0); // the bright shelf belongs to 456 at 15 ips only
 
-    for (int tick = 0; tick < 5; ++tick)
-        p->timerCallback (PluginProcessor::dimUpTimer);
+    blocks (15);
     EXPECT_EQ (p->getDimGain(), 1.0f);
-    EXPECT_FALSE (probe.timerRunning (PluginProcessor::dimUpTimer));
+    blocks (1);
+    EXPECT_EQ (p->getDimGain(), 1.0f);
+
+    // A second change during the fade goes down again from where the gain is.
+    setParameter (*p, ids::tapeFormula, 0.0f);
+    blocks (9);
+    setParameter (*p, ids::tapeFormula, 1.0f);
+    blocks (3);
+    EXPECT_NEAR (p->getDimGain(), 0.6f, 1.0e-5f);
+    EXPECT_EQ (probe.tapeSwitch (TapeSwitch::formula), 1) << "still the formula of the first change";
 
     // Without the transition the switch changes with the next block and the gain stays.
+    blocks (30);
     p->parameterChanged (ids::fxDim, 0.0f);
     setParameter (*p, ids::tapeSpeed, 1.0f);
-    EXPECT_FALSE (probe.timerRunning (PluginProcessor::dimDownTimer));
     oneBlock (*p);
-    EXPECT_EQ (probe.tapeSwitch (2), 1);
+    EXPECT_EQ (probe.tapeSwitch (TapeSwitch::speed), 1);
     EXPECT_EQ (p->getDimGain(), 1.0f);
     EXPECT_FLOAT_EQ (probe.formulaTrimTarget (0), std::pow (10.0f, -0.45f));
     EXPECT_FLOAT_EQ (probe.formulaTrimTarget (1), std::pow (10.0f, 0.45f));
+}
+
+TEST (ParameterChanges, BouncesSwitchOnTheSameBlockAsPlayback)
+{
+    // The same automation rendered offline and in real time (at whatever speed: nothing here
+    // waits for a clock) takes effect on the same block, 150 ms after the request.
+    auto switchBlocks = [] (bool offline)
+    {
+        auto p = prepared (44100.0, 256);
+        ProcessorProbe probe (*p);
+        p->setNonRealtime (offline);
+        std::vector<int> changes;
+        int tape = probe.tapeSwitch (TapeSwitch::tape), formula = probe.tapeSwitch (TapeSwitch::formula);
+        for (int block = 0; block < 300; ++block)
+        {
+            if (block == 20)  setParameter (*p, ids::tapeFormula, 1.0f);
+            if (block == 100) setParameter (*p, ids::tapeMode, 1.0f);
+            if (block == 200) setParameter (*p, ids::tapeMode, 0.0f);
+            oneBlock (*p);
+            if (probe.tapeSwitch (TapeSwitch::tape) != tape || probe.tapeSwitch (TapeSwitch::formula) != formula)
+                changes.push_back (block);
+            tape = probe.tapeSwitch (TapeSwitch::tape);
+            formula = probe.tapeSwitch (TapeSwitch::formula);
+        }
+        return changes;
+    };
+
+    const auto realTime = switchBlocks (false);
+    const auto offline = switchBlocks (true);
+    ASSERT_EQ (realTime.size(), 3u);
+    EXPECT_EQ (realTime, offline);
+    // 150 ms at 44.1 kHz is 6615 samples: the 26th block after the request holds the bottom.
+    EXPECT_EQ (realTime[0], 20 + 25);
+    EXPECT_EQ (realTime[1], 100 + 25);
 }
 
 TEST (ParameterChanges, ReplaysSwitchAtOnceAndDoNotMarkThePresetModified)
@@ -210,8 +255,8 @@ TEST (ParameterChanges, ReplaysSwitchAtOnceAndDoNotMarkThePresetModified)
     p->modifiedPending = false;
 
     p->prepareToPlay (44100.0, 512);
-    EXPECT_EQ (probe.tapeSwitch (0), 1);
-    EXPECT_EQ (probe.tapeSwitch (2), 1);
+    EXPECT_EQ (probe.tapeSwitch (TapeSwitch::tape), 1);
+    EXPECT_EQ (probe.tapeSwitch (TapeSwitch::speed), 1);
     EXPECT_EQ (p->getDimGain(), 1.0f);
     EXPECT_FALSE (p->modifiedPending.load());
     // Preparation leaves no glide behind: the trims start where they stay.
@@ -244,9 +289,9 @@ TEST (ParameterChanges, RestoreFollowedAtOnceByAudioUsesTheRestoredSwitches)
     p->setStateInformation (state.getData(), (int) state.getSize());
     oneBlock (*p);
 
-    EXPECT_EQ (probe.tapeSwitch (0), 1);
-    EXPECT_EQ (probe.tapeSwitch (1), 1);
-    EXPECT_FALSE (probe.timerRunning (PluginProcessor::dimDownTimer));
+    EXPECT_EQ (probe.tapeSwitch (TapeSwitch::tape), 1);
+    EXPECT_EQ (probe.tapeSwitch (TapeSwitch::formula), 1);
+    EXPECT_EQ (p->getDimGain(), 1.0f);
 }
 
 TEST (ParameterChanges, OptionDefaultsAreReadAtPreparation)

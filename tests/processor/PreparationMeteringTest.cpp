@@ -9,6 +9,7 @@ namespace
     using probe::prepared;
     using probe::run;
     using probe::setParameter;
+    using Stage = ProcessorProbe::Stage;
 
     juce::AudioBuffer<double> tone (double amplitude, int samples, int channels = 2)
     {
@@ -40,8 +41,8 @@ TEST (Preparation, AnEmptyLevelHistorySendsNothing)
     ProcessorProbe probe (*p);
     auto block = testsignals::noise (40000, 2, 0.5, 2);
     run (*p, block, 40000);
-    EXPECT_EQ (probe.internal (67), 0.0f);
-    EXPECT_EQ (probe.internal (74), 0.0f);
+    EXPECT_EQ (probe.internal (Stage::tapeEngineSwitch), 0.0f);
+    EXPECT_EQ (probe.internal (Stage::limiterSwitch), 0.0f);
     EXPECT_TRUE (testsignals::allFinite (block));
 }
 
@@ -80,9 +81,9 @@ TEST (Metering, VuJumpsToALouderBlockAndFallsInFiveTicks)
 TEST (Metering, PeakHandshakeReturnsAPendingValueOnce)
 {
     auto p = prepared (48000.0, 512);
-    setParameter (*p, ids::tapeMode, 1.0f); // bypass the tape block: output = input
-    for (int tick = 0; tick < 5; ++tick)
-        p->timerCallback (PluginProcessor::dimDownTimer);
+    setParameter (*p, ids::tapeMode, 1.0f); // bypass the tape block and its delay: output = input
+    setParameter (*p, ids::modulationSwitch, 0.0f);
+    p->prepareToPlay (48000.0, 512);        // at once, without the switch's transition
 
     const double amplitude = std::sqrt (2.0) * std::pow (10.0, -9.0 / 20.0); // RMS -9 dB
     auto loud = tone (amplitude, 512 * 4);
@@ -125,7 +126,7 @@ TEST (Preparation, SideGainStartsAtItsOwnValueAfterPreparation)
     auto p = std::make_unique<PluginProcessor>();
     ProcessorProbe probe (*p);
     setParameter (*p, ids::output, 12.0f);
-    probe.setInternal (78, 2.24f);
+    probe.setInternal (Stage::sideGain, 2.24f);
     p->prepareToPlay (48000.0, 512);
     EXPECT_FLOAT_EQ (probe.sideGainStart(), std::pow (10.0f, 0.05f * 2.24f));
 }

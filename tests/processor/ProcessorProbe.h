@@ -13,9 +13,12 @@ class ProcessorProbe
 public:
     explicit ProcessorProbe (PluginProcessor& processor) : p (processor) {}
 
-    int tapeSwitch (int k) const { return p.tapeSwitchState[(size_t) k].load(); }
-    float internal (int index) const { return p.internalValue (index); }
-    void setInternal (int index, float value) { p.setInternalParameter (index, value); }
+    using TapeSwitch = PluginProcessor::TapeSwitch;
+    using Stage = InternalParameterMap::StageSetting;
+
+    int tapeSwitch (TapeSwitch which) const { return p.tapeSwitch (which); }
+    float internal (Stage setting) const { return p.stageValue (setting); }
+    void setInternal (Stage setting, float value) { p.setStageSetting (setting, value); }
     void applyPendingSettings() { p.applyPendingSettings(); }
 
     float bandSetting (int band, int index) const { return p.bands[(size_t) band].getParameter (index); }
@@ -30,7 +33,15 @@ public:
     float morphAverage() const { return p.levelMorph.getLastAverage(); }
     float effectiveHiss() const { return p.effectiveHiss.load(); }
     float fxDim() const { return p.fxDimEnabled.load(); }
-    void setDimGain (float g) { p.dimGain.store (g); }
+    /** Starts a dimming transition and moves it `blocksIn` blocks of numSamples along, then begins
+        one more block of that length (whose gains dimmingGain reads). */
+    void beginDimmedBlock (int numSamples, int blocksIn)
+    {
+        p.dimming.start();
+        for (int k = 0; k <= blocksIn; ++k)
+            p.dimming.beginBlock (numSamples);
+    }
+    double dimmingGain (int i) const { return p.dimming.gain (i); }
     bool timerRunning (int id) const { return p.isTimerRunning (id); }
     float tapeEngineSetting (int index) const { return p.tapeEngine.getParameter (index); }
     void setTapeEngineSetting (int index, float value) { p.tapeEngine.setParameter (index, value); }
@@ -40,7 +51,8 @@ public:
     double tapeShelfGain() const { return p.tapeHighShelf.getGain (0); }
     double biasLowShelfGain (int k) const { return p.biasLowShelves[k].getGain (0); }
     double biasHighShelfGain (int k) const { return p.biasHighShelves[k].getGain (0); }
-    double lofiCutoff (int k) const { return p.lofiBands[k].getCutoff(); }
+    /** The cut-off a lo-fi shelf glides to (the peak band's own). */
+    double lofiCutoff (int k) const { return k < 2 ? p.lofiCutoffTargets[(size_t) k] : p.lofiBands[k].getCutoff(); }
     float sideGainTarget() const { return p.gainRamps[2]->getTargetGain(); }
     float sideGainStart() const { return p.gainRamps[2]->getCurrentGain(); }
     float formulaTrimTarget (int k) const { return p.formulaTrims[(size_t) k]->getTargetGain(); }

@@ -31,9 +31,10 @@ inline void apply (PluginProcessor& p, Setting setting)
     setValue (p, ids::delayFeedback, 40.0f);
     if (setting == delayOn)
         return;
-    for (const auto* id : { &ids::tapeMode, &ids::lofiSwitch, &ids::centerSwitch, &ids::shelfPosition,
-                            &ids::lowShelfSwitch, &ids::highShelfSwitch, &ids::lowBiasSwitch,
-                            &ids::highBiasSwitch, &ids::modulationSwitch })
+    // Tape SW stays off: that is the state in which the tape block runs.
+    for (const auto* id : { &ids::lofiSwitch, &ids::centerSwitch, &ids::shelfPosition, &ids::lowShelfSwitch,
+                            &ids::highShelfSwitch, &ids::lowBiasSwitch, &ids::highBiasSwitch,
+                            &ids::modulationSwitch })
         setValue (p, *id, 1.0f);
     setValue (p, ids::tapeFormula, 1.0f);
     setValue (p, ids::tapeSpeed, 1.0f);

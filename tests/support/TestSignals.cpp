@@ -1,6 +1,7 @@
 #include "TestSignals.h"
 
 #include <cstring>
+#include <vector>
 
 namespace testsignals
 {
@@ -23,6 +24,59 @@ juce::AudioBuffer<double> sine (double frequency, double sampleRate, int numSamp
             b.setSample (c, i, v);
     }
     return b;
+}
+
+juce::AudioBuffer<double> pinkNoise (int numSamples, int numChannels, double amplitude, juce::int64 seed)
+{
+    auto white = noise (numSamples, numChannels, 1.0, seed);
+    for (int c = 0; c < numChannels; ++c)
+    {
+        // Paul Kellet's economy filter: within about 0.5 dB of pink above 10 Hz at 44.1 kHz.
+        double b0 = 0.0, b1 = 0.0, b2 = 0.0;
+        auto* x = white.getWritePointer (c);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            b0 = 0.99765 * b0 + x[i] * 0.0990460;
+            b1 = 0.96300 * b1 + x[i] * 0.2965164;
+            b2 = 0.57000 * b2 + x[i] * 1.0526913;
+            x[i] = amplitude * 0.25 * (b0 + b1 + b2 + x[i] * 0.1848);
+        }
+    }
+    return white;
+}
+
+double delayOf (const juce::AudioBuffer<double>& input, const juce::AudioBuffer<double>& output,
+                int start, int length, int maxLag)
+{
+    const auto* x = input.getReadPointer (0);
+    const auto* y = output.getReadPointer (0);
+    std::vector<double> correlation ((size_t) maxLag + 1, 0.0);
+    int best = 0;
+    for (int lag = 0; lag <= maxLag; ++lag)
+    {
+        // On the first differences: pink noise correlates with itself over many samples, its
+        // differences over about one, so the peak is narrow.
+        double sum = 0.0;
+        for (int i = start; i < start + length; ++i)
+            sum += (x[i - lag] - x[i - lag - 1]) * (y[i] - y[i - 1]);
+        correlation[(size_t) lag] = sum;
+        if (sum > correlation[(size_t) best])
+            best = lag;
+    }
+
+    const double half = 0.5 * correlation[(size_t) best];
+    int low = best, high = best;
+    while (low > 0 && correlation[(size_t) low - 1] >= half)
+        --low;
+    while (high < maxLag && correlation[(size_t) high + 1] >= half)
+        ++high;
+    double weighted = 0.0, total = 0.0;
+    for (int lag = low; lag <= high; ++lag)
+    {
+        weighted += lag * correlation[(size_t) lag];
+        total += correlation[(size_t) lag];
+    }
+    return weighted / total;
 }
 
 juce::AudioBuffer<double> impulse (int numSamples, int numChannels, int position, double amplitude)

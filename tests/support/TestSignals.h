@@ -21,6 +21,18 @@ namespace testsignals
     /** White noise from a fixed seed in [-amplitude, amplitude]. */
     juce::AudioBuffer<double> noise (int numSamples, int numChannels, double amplitude, juce::int64 seed = 1);
 
+    /** Pink noise (-3 dB per octave, white noise from a fixed seed through a fixed filter), peak
+        about `amplitude`. */
+    juce::AudioBuffer<double> pinkNoise (int numSamples, int numChannels, double amplitude, juce::int64 seed = 1);
+
+    /** The delay of `output` against `input` (channel 0, over [start, start + length)), 0 ... maxLag
+        samples: the centre of the main peak of the cross-correlation of the two signals' first
+        differences (the correlation-weighted mean of the lags around the largest value, down to
+        half of it). For a fixed delay that is the
+        delay; for a delay that swings it is the centre of the swing. */
+    double delayOf (const juce::AudioBuffer<double>& input, const juce::AudioBuffer<double>& output,
+                    int start, int length, int maxLag);
+
     /** Hard material for finiteness checks: 1500-sample stretches of full-scale noise, noise 40 dB
         over full scale, silence and denormal-range noise, in turn. */
     juce::AudioBuffer<double> stressSignal (int numSamples, int numChannels, juce::int64 seed);
