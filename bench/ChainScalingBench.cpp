@@ -1,41 +1,28 @@
 // The full chain's cost, as a host pays it (one core, stereo, float blocks): at defaults, with DLY SW
-// on and with every stage on, and how it scales with block size and sample rate.
-//   k507_bench --benchmark_filter=FullChain
+// on and with every stage on, over block sizes and sample rates, and the memory one prepared
+// instance holds.
+//   k507_bench --benchmark_filter='FullChain|InstanceMemory'
+// ns_per_frame (thread CPU time per stereo frame) and x_realtime are printed as plain numbers in
+// each run's label; MiB_per_instance is a counter.
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
-#include "ParameterIds.h"
-#include "PluginProcessor.h"
+#include <malloc.h>
+#include <time.h>
+
+#include <cstdio>
+
+#include "ChainSettings.h"
 
 namespace
 {
-    enum Setting { defaults = 0, delayOn = 1, everyStageOn = 2 };
+    using chainsettings::Setting;
 
-    void setValue (PluginProcessor& p, const juce::String& id, float value)
+    double threadCpuSeconds() noexcept
     {
-        auto* param = p.getParameterState().getParameter (id);
-        param->setValueNotifyingHost (param->convertTo0to1 (value));
-    }
-
-    void apply (PluginProcessor& p, Setting setting)
-    {
-        if (setting == defaults)
-            return;
-        setValue (p, ids::delaySwitch, 1.0f);
-        setValue (p, ids::delayFeedback, 40.0f);
-        if (setting == delayOn)
-            return;
-        // Every stage that can be switched in, working on the signal. Tape SW stays off ("THRU"):
-        // that is the state in which the tape block runs.
-        for (const auto* id : { &ids::lofiSwitch, &ids::centerSwitch, &ids::shelfPosition })
-            setValue (p, *id, 1.0f);
-        setValue (p, ids::tapeFormula, 1.0f);
-        setValue (p, ids::tapeSpeed, 1.0f);
-        setValue (p, ids::hiss, 30.0f);
-        setValue (p, ids::delayOffset, 3.0f);
-        setValue (p, ids::lowShelfGain, 3.0f);
-        setValue (p, ids::highShelfGain, -2.0f);
-        setValue (p, ids::input, 6.0f);
+        timespec t {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
     }
 
     void FullChain (benchmark::State& state)
@@ -48,10 +35,10 @@ namespace
         PluginProcessor processor;
         processor.setPlayConfigDetails (2, 2, rate, blockSize);
         processor.prepareToPlay (rate, blockSize);
-        apply (processor, setting);
+        chainsettings::apply (processor, setting);
 
-        // A second of noise, played block by block (the copy costs a fraction of a nanosecond per
-        // frame and keeps the timer running).
+        // A second of noise at -12 dBFS, played block by block (the copy costs a fraction of a
+        // nanosecond per frame).
         const int sourceLength = juce::jmax (blockSize, (int) rate) / blockSize * blockSize;
         juce::AudioBuffer<float> source (2, sourceLength);
         juce::Random random (1);
@@ -62,8 +49,7 @@ namespace
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
         int position = 0;
-        auto refill = [&]
-        {
+        auto refill = [&] {
             for (int c = 0; c < 2; ++c)
                 buffer.copyFrom (c, 0, source, c, position, blockSize);
             position = (position + blockSize) % sourceLength;
@@ -76,22 +62,56 @@ namespace
             processor.processBlock (buffer, midi);
         }
 
+        const double start = threadCpuSeconds();
         for (auto _ : state)
         {
             refill();
             processor.processBlock (buffer, midi);
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
         }
+        const double cpu = threadCpuSeconds() - start;
 
         const double frames = (double) state.iterations() * blockSize;
-        state.counters["ns_per_frame"] = benchmark::Counter (frames * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-        state.counters["x_realtime"] = benchmark::Counter (frames / rate, benchmark::Counter::kIsRate);
+        char label[96];
+        std::snprintf (label, sizeof (label), "%s ns_per_frame=%.1f x_realtime=%.1f", chainsettings::nameOf (setting),
+                       frames > 0.0 ? 1.0e9 * cpu / frames : 0.0, cpu > 0.0 ? frames / rate / cpu : 0.0);
+        state.SetLabel (label);
+    }
+
+    /** Bytes the heap holds now (arena and mapped blocks). */
+    double heapBytes() noexcept
+    {
+        const auto info = mallinfo2();
+        return (double) info.uordblks + (double) info.hblkhd;
+    }
+
+    void InstanceMemory (benchmark::State& state)
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        const double rate = (double) state.range (0);
+        const int blockSize = 512;
+
+        // A first instance brings up what every instance shares (the message manager, fonts,
+        // caches), so the figure is what one more instance costs.
+        PluginProcessor first;
+        first.setPlayConfigDetails (2, 2, rate, blockSize);
+        first.prepareToPlay (rate, blockSize);
+
+        double bytes = 0.0;
+        for (auto _ : state)
+        {
+            const double before = heapBytes();
+            auto processor = std::make_unique<PluginProcessor>();
+            processor->setPlayConfigDetails (2, 2, rate, blockSize);
+            processor->prepareToPlay (rate, blockSize);
+            bytes = heapBytes() - before;
+            benchmark::DoNotOptimize (processor.get());
+        }
+        state.counters["MiB_per_instance"] = bytes / (1024.0 * 1024.0);
     }
 }
 
-// Settings at 48 kHz / 512; block sizes at defaults; sample rates at defaults.
-BENCHMARK (FullChain)->ArgNames ({ "setting", "rate", "block" })
-    ->Args ({ defaults, 48000, 512 })->Args ({ delayOn, 48000, 512 })->Args ({ everyStageOn, 48000, 512 })
-    ->Args ({ defaults, 48000, 64 })->Args ({ defaults, 48000, 4096 })
-    ->Args ({ defaults, 44100, 512 })->Args ({ defaults, 96000, 512 })->Args ({ defaults, 192000, 512 })
-    ->Unit (benchmark::kMicrosecond)->MinTime (1.0);
+// Settings at 48 kHz / 512; every setting over block sizes at 48 kHz and over sample rates at 512.
+BENCHMARK (FullChain)->ArgNames ({ "setting", "rate", "block" })->ArgsProduct ({ { chainsettings::defaults, chainsettings::delayOn, chainsettings::everyStageOn }, { 48000 }, { 16, 64, 512, 4096 } })->ArgsProduct ({ { chainsettings::defaults, chainsettings::delayOn, chainsettings::everyStageOn }, { 44100, 96000, 192000 }, { 512 } })->Unit (benchmark::kMicrosecond)->MinTime (0.5);
+
+BENCHMARK (InstanceMemory)->ArgName ("rate")->Arg (44100)->Arg (192000)->Iterations (3)->Unit (benchmark::kMillisecond);

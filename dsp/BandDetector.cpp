@@ -4,6 +4,13 @@
 
 #include <cmath>
 
+namespace
+{
+    // The envelope level below which the compressor is known to give exactly 0 dB sits this far
+    // below the knee's lower edge: far more than the rounding of the curve's single-precision sums.
+    constexpr double silenceMarginDb = 0.01;
+}
+
 BandDetector::BandDetector() noexcept
 {
     applySettings();
@@ -22,39 +29,55 @@ void BandDetector::applySettings() noexcept
     applied.ratio = r > 0.0 ? (float) r : 1.0f;
     applied.kneeDb = (float) kneeDb.load (std::memory_order_relaxed);
     applied.mode = mode.load (std::memory_order_relaxed);
+    applied.slope = 1.0f / applied.ratio - 1.0f;
+    applied.halfKnee = applied.kneeDb * 0.5f;
+
+    // The compressor's curve is 0 up to the knee's lower edge. Where the dB floor could lift a
+    // quiet envelope into the knee, no shortcut is taken.
+    const double kneeFloorDb = (double) applied.thresholdDb - (double) (applied.kneeDb * 0.5f) - silenceMarginDb;
+    applied.silentBelow = applied.mode == compression && kneeFloorDb > floorDb + 1.0 ? std::pow (10.0, kneeFloorDb / 20.0) : 0.0;
     follower.setAttackTime (attackMs.load (std::memory_order_relaxed));
     follower.setReleaseTime (releaseMs.load (std::memory_order_relaxed));
 }
 
-float BandDetector::curveDb (int curveMode, float envDb, float threshold, float curveRatio, float knee) noexcept
+float BandDetector::curveOfEnvelope (double env) const noexcept
 {
-    const float diff = envDb - threshold;
-    const float slope = 1.0f / curveRatio - 1.0f;
-    const float h = knee * 0.5f;
+    const double envDb = env > 0.0 ? juce::jmax (20.0 * std::log10 (env), floorDb) : floorDb;
+    return curveOfDifference (applied.mode, (float) envDb - applied.thresholdDb, applied.slope, applied.halfKnee, applied.kneeDb);
+}
 
-    if (curveMode == compression)
+double BandDetector::sumGainDb (const double* detectorInput, int numSamples) noexcept
+{
+    if (settingsChanged.load (std::memory_order_relaxed) && settingsChanged.exchange (false, std::memory_order_acquire))
+        applySettings();
+
+    double sum = 0.0;
+    float g = lastGainDb.load (std::memory_order_relaxed);
+
+    if (applied.mode == compression)
     {
-        if (diff > -h && diff <= h)
-            return (diff + h) * (diff + h) * (slope * 0.5f) / knee;
-
-        return diff > -h ? slope * diff : 0.0f;
+        const double silentBelow = applied.silentBelow;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const double env = follower.processSample (detectorInput[i]);
+            g = env < silentBelow ? 0.0f : curveOfEnvelope (env);
+            sum += g <= (float) floorDb ? floorDb : (double) g;
+        }
+    }
+    else
+    {
+        // The attenuation as the factor path gives it: 1 / (float) factor, then its logarithm.
+        for (int i = 0; i < numSamples; ++i)
+        {
+            g = curveOfEnvelope (follower.processSample (detectorInput[i]));
+            const double factor = g <= (float) floorDb ? 0.0 : std::pow (10.0, (double) g / 20.0);
+            const double gain = (double) (1.0f / (float) factor);
+            sum += gain == 1.0 ? 0.0 : (gain > 0.0 ? juce::jmax (20.0 * std::log10 (gain), floorDb) : floorDb);
+        }
     }
 
-    if (curveMode == expansion)
-    {
-        if (diff >= -h && diff < h)
-            return (diff - h) * (diff - h) * (slope * -0.5f) / knee;
-
-        return diff < h ? slope * diff : 0.0f;
-    }
-
-    if (diff >= h)
-        return 0.0f;
-
-    if (diff >= -h)
-        return (diff - h) * (diff - h) * (slope * -0.5f * steepFactor) / knee;
-
-    return slope * steepFactor * diff;
+    lastGainDb.store (g, std::memory_order_relaxed);
+    return sum;
 }
 
 double BandDetector::getGain (double detectorInput) noexcept
@@ -62,9 +85,7 @@ double BandDetector::getGain (double detectorInput) noexcept
     if (settingsChanged.load (std::memory_order_relaxed) && settingsChanged.exchange (false, std::memory_order_acquire))
         applySettings();
 
-    const double env = follower.processSample (detectorInput);
-    const double envDb = env > 0.0 ? juce::jmax (20.0 * std::log10 (env), floorDb) : floorDb;
-    const float g = curveDb (applied.mode, (float) envDb, applied.thresholdDb, applied.ratio, applied.kneeDb);
+    const float g = curveOfEnvelope (follower.processSample (detectorInput));
     lastGainDb.store (g, std::memory_order_relaxed);
 
     const double factor = decibels::gainOfDb ((double) g);

@@ -33,6 +33,15 @@ public:
     */
     double getGain (double detectorInput) noexcept;
 
+    /**
+        A block of the gain computer, summed in dB: the sum over the block of
+        20 log10 (getGain (x)) floored at floorDb, each term added in order, but computed in dB
+        directly (g itself in mode 0, where it is exact instead of through a power and a
+        logarithm) and with no logarithm at all while the envelope lies below the knee, where g is
+        exactly 0. lastGainDb holds g of the block's last sample afterwards.
+    */
+    double sumGainDb (const double* detectorInput, int numSamples) noexcept;
+
     /** Settings (dB, ratio, ms). Write them, then call update(). */
     std::atomic<double> thresholdDb { 0.0 };
     std::atomic<double> ratio { 1.0 };
@@ -47,7 +56,8 @@ public:
     /** The envelope (RMS, timeBase 1000). */
     EnvelopeFollower follower;
 
-    /** The static curve: g in dB for an envelope level in dB (single precision, as getGain). */
+    /** The static curve: g in dB for an envelope level in dB (single precision, as getGain).
+        Inline: it runs for every sample above the knee. */
     static float curveDb (int mode, float envDb, float thresholdDb, float ratio, float kneeDb) noexcept;
 
     /** Levels in dB are floored here. */
@@ -59,11 +69,52 @@ private:
     struct Settings
     {
         float thresholdDb = 0.0f, ratio = 1.0f, kneeDb = 0.0f;
+        // The curve's slope above the knee (1 / ratio - 1) and half the knee, as curveDb works them out.
+        float slope = 0.0f, halfKnee = 0.0f;
         int mode = compression;
+        // Envelopes below this give g = 0 whatever the rounding (0: no such shortcut).
+        double silentBelow = 0.0;
     };
+
+    /** curveDb from the level above the threshold, the slope and half the knee. */
+    static float curveOfDifference (int mode, float diff, float slope, float halfKnee, float kneeDb) noexcept;
+    /** g in dB of one envelope value, its logarithm taken here. */
+    float curveOfEnvelope (double env) const noexcept;
 
     void applySettings() noexcept;
 
     Settings applied;
     std::atomic<bool> settingsChanged { false };
 };
+
+inline float BandDetector::curveDb (int curveMode, float envDb, float threshold, float curveRatio, float knee) noexcept
+{
+    return curveOfDifference (curveMode, envDb - threshold, 1.0f / curveRatio - 1.0f, knee * 0.5f, knee);
+}
+
+inline float BandDetector::curveOfDifference (int curveMode, float diff, float slope, float h, float knee) noexcept
+{
+    if (curveMode == compression)
+    {
+        if (diff > -h && diff <= h)
+            return (diff + h) * (diff + h) * (slope * 0.5f) / knee;
+
+        return diff > -h ? slope * diff : 0.0f;
+    }
+
+    if (curveMode == expansion)
+    {
+        if (diff >= -h && diff < h)
+            return (diff - h) * (diff - h) * (slope * -0.5f) / knee;
+
+        return diff < h ? slope * diff : 0.0f;
+    }
+
+    if (diff >= h)
+        return 0.0f;
+
+    if (diff >= -h)
+        return (diff - h) * (diff - h) * (slope * -0.5f * steepFactor) / knee;
+
+    return slope * steepFactor * diff;
+}

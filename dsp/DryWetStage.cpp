@@ -2,11 +2,15 @@
 
 #include "SampleRate.h"
 
+#include <cmath>
+
 namespace
 {
     // Size of the wet buffer before the first preparation.
     constexpr int initialChannels = 2;
     constexpr int initialSamples = 4096;
+    // The framework's mixer glides its gains over this time.
+    constexpr double mixerGlideSeconds = 0.05;
 }
 
 DryWetStage::DryWetStage()
@@ -29,6 +33,9 @@ void DryWetStage::prepare (const juce::dsp::ProcessSpec& spec)
 
     preparedChannels = (int) safeSpec.numChannels;
     chunkSize = (int) safeSpec.maximumBlockSize;
+    // Preparation puts the mixer's gains on their targets at once.
+    glideSamples = (int) std::floor (mixerGlideSeconds * safeSpec.sampleRate);
+    glideSamplesLeft = 0;
 }
 
 void DryWetStage::process (juce::AudioBuffer<double>& io) noexcept
@@ -54,10 +61,14 @@ void DryWetStage::process (juce::AudioBuffer<double>& io) noexcept
     if (! inPlace)
         for (int c = 0; c < channels; ++c)
             io.copyFrom (c, 0, wetBuffer, c, 0, samples);
+
+    glideSamplesLeft = juce::jmax (0, glideSamplesLeft - samples);
 }
 
 void DryWetStage::setMixingRule (juce::dsp::DryWetMixingRule newRule) noexcept
 {
+    if (newRule != rule)
+        glideSamplesLeft = glideSamples;
     rule = newRule;
     mixer.setMixingRule (rule);
 }
@@ -74,7 +85,10 @@ void DryWetStage::setWetMixProportion (double proportion) noexcept
     if (! std::isfinite (proportion))
         return;
 
-    wetProportion = juce::jlimit (0.0, 1.0, proportion);
+    const double next = juce::jlimit (0.0, 1.0, proportion);
+    if (next != wetProportion)
+        glideSamplesLeft = glideSamples;
+    wetProportion = next;
     mixer.setWetMixProportion (wetProportion);
 }
 
@@ -82,4 +96,5 @@ void DryWetStage::settle() noexcept
 {
     // The mixer's reset jumps both gains to their targets; its dry delay holds nothing (no latency).
     mixer.reset();
+    glideSamplesLeft = 0;
 }

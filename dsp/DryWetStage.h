@@ -42,6 +42,10 @@ public:
     void setWetMixProportion (double proportion) noexcept;
     double getWetMixProportion() const noexcept { return wetProportion; }
 
+    /** True when the wet proportion is 0 and the mixer's gains have finished gliding there: the
+        blend then hands back the dry block alone, whatever the wet buffer holds. */
+    bool isSettledDry() const noexcept { return wetProportion == 0.0 && glideSamplesLeft == 0; }
+
     /** Ends any glide: the mixer's gains jump to the current rule and proportion. For a stage that
         starts again after it did not run, so it does not glide in from where it stopped. */
     void settle() noexcept;
@@ -57,6 +61,10 @@ private:
     double wetProportion = 1.0;
     int preparedChannels = 0;
     int chunkSize = 0;
+    // The mixer's gain glide: its length in samples, and how much of it the samples mixed since
+    // the last change of rule or proportion have not yet covered.
+    int glideSamples = 0;
+    int glideSamplesLeft = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DryWetStage)
 };

@@ -64,6 +64,7 @@ void DynamicsDetector::applySettings() noexcept
     s.thresholdInverse = 1.0 / s.thresholdLinear;
     // A ratio at or below 0 has no meaning; it acts as 1 (no gain change).
     s.ratioInverse = s.ratio > 0.0 ? 1.0 / s.ratio : 1.0;
+    s.floorGain = fromDb (-s.rangeDb);
     applied = s;
 
     envelope.setAttackTime (s.attackMs);
@@ -106,6 +107,7 @@ void DynamicsDetector::process (const juce::dsp::ProcessContextReplacing<double>
         }
     }
 
+    lastSampleGain = gainOut;
     lastGain.store (gainOut, std::memory_order_relaxed);
 }
 
@@ -194,7 +196,9 @@ double DynamicsDetector::processSample (int channel, double detectorInput, doubl
     const double envDb = toDb (env);
 
     const float g = (float) juce::jmin (computeGain (env, envDb), maxGain);
-    const float gainDb = (float) toDb ((double) g);
+    // Unity, the usual gain, is 0 dB exactly, and 0 dB gives back exactly 1: no logarithm and
+    // no power for it.
+    const float gainDb = g == 1.0f ? 0.0f : (float) toDb ((double) g);
 
     detectCrossing (envDb, gainDb);
 
@@ -204,13 +208,14 @@ double DynamicsDetector::processSample (int channel, double detectorInput, doubl
     if (floor > (double) gainDb)
     {
         floorHit = true;
-        finalGain = fromDb (floor);
+        finalGain = applied.floorGain;
     }
     else
     {
-        finalGain = fromDb ((double) gainDb);
+        finalGain = gainDb == 0.0f ? 1.0 : fromDb ((double) gainDb);
     }
 
-    lastGain.store ((float) finalGain, std::memory_order_relaxed);
+    lastSampleGain = (float) finalGain;
+    lastGain.store (lastSampleGain, std::memory_order_relaxed);
     return finalGain * input;
 }

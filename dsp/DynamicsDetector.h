@@ -77,6 +77,8 @@ public:
 
     /** Linear gain of the last sample (read by the tape engine's dynamic saturation and meters). */
     std::atomic<float> lastGain { 0.0f };
+    /** The same, for the thread that processes: no atomic load in its per-sample loop. */
+    float getLastSampleGain() const noexcept { return lastSampleGain; }
 
     /** The envelope; its attackTime and releaseTime are the times in use. */
     MultiEnvelopeFollower envelope;
@@ -105,6 +107,8 @@ private:
         int mode = 0;
         bool randomAttack = false, randomRelease = false;
         double thresholdLinear = 1.0, thresholdInverse = 1.0, ratioInverse = 1.0;
+        // The gain at the range floor, 10^(-rangeDb / 20).
+        double floorGain = 1.0;
     };
 
     void applySettings() noexcept;
@@ -112,6 +116,7 @@ private:
     double computeGain (double env, double envDb) const noexcept;
     void detectCrossing (double envDb, float gainDb) noexcept;
 
+    float lastSampleGain = 0.0f;
     int crossingState = 0;
     double sampleRate = 44100.0;
     double lastLevelDb = -999.0;

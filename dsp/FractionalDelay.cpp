@@ -70,6 +70,7 @@ void FractionalDelay::prepare (const juce::dsp::ProcessSpec& newSpec, double max
     const double seconds = std::isfinite (maxSeconds) ? juce::jmax (0.0, maxSeconds) : 0.0;
     ringSize = (int) (sampleRate * seconds) + 1;
     buffer.resize ((size_t) (ringSize + kernelTaps));
+    maxDelayMs = ringSize > 0 ? (float) ((ringSize - 1) * 1000.0f / (float) sampleRate) : 0.0f;
     clear();
     // A delay asked for before preparation (or at another rate) is re-read for this ring.
     setDelayMs (getDelayMs());
@@ -82,11 +83,3 @@ void FractionalDelay::clear() noexcept
     writePosition = readPosition = 0;
 }
 
-void FractionalDelay::setDelayMs (float ms) noexcept
-{
-    const int size = ringSize;
-    const float maxMs = size > 0 ? (float) ((size - 1) * 1000.0f / (float) sampleRate) : 0.0f;
-    const float clamped = std::isfinite (ms) ? juce::jlimit (0.0f, maxMs, ms) : 0.0f;
-    delayMs.store (clamped, std::memory_order_relaxed);
-    targetDelay.store ((float) (clamped * sampleRate / 1000.0), std::memory_order_relaxed);
-}

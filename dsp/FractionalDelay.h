@@ -3,6 +3,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <atomic>
+#include <cmath>
 #include <vector>
 
 /**
@@ -35,7 +36,13 @@ public:
     void clear() noexcept;
 
     /** The delay in ms, clamped to 0 ... (size - 1) / rate seconds (non-finite counts as 0). */
-    void setDelayMs (float ms) noexcept;
+    void setDelayMs (float ms) noexcept
+    {
+        // Inline: the modulated delays call it for every sample.
+        const float clamped = std::isfinite (ms) ? juce::jlimit (0.0f, maxDelayMs, ms) : 0.0f;
+        delayMs.store (clamped, std::memory_order_relaxed);
+        targetDelay.store ((float) (clamped * sampleRate / 1000.0), std::memory_order_relaxed);
+    }
     float getDelayMs() const noexcept { return delayMs.load (std::memory_order_relaxed); }
 
     /** The glided delay currently read, in samples. */
@@ -130,6 +137,8 @@ private:
     int writePosition = 0;
     int readPosition = 0;
     double sampleRate = 44100.0;
+    // The longest delay the ring holds, (size - 1) / rate, in ms (0 before preparation).
+    float maxDelayMs = 0.0f;
     std::atomic<float> delayMs { 0.0f };
     std::atomic<float> targetDelay { 0.0f };
     float currentDelay = 0.0f;

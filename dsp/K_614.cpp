@@ -30,7 +30,7 @@ namespace
     }
 }
 
-K_614::K_614 (StkContext& context, float maximumEchoSeconds)
+K_614::K_614 (StkContext& context, float maximumEchoSeconds, double maximumOffsetSeconds)
     : leftEchoLine (context, maximumEchoSeconds),
       rightEchoLine (context, maximumEchoSeconds),
       leftOffsetDelay (context, 0.0, initialOffsetCapacity),
@@ -39,7 +39,9 @@ K_614::K_614 (StkContext& context, float maximumEchoSeconds)
       outputGain (std::make_unique<GainRamp>()),
       saturator (std::make_unique<K_652> (context)),
       dryWet (std::make_unique<DryWetStage>()),
-      clipper (std::make_unique<MClipper>())
+      clipper (std::make_unique<MClipper>()),
+      maxOffsetSeconds (std::isfinite (maximumOffsetSeconds) && maximumOffsetSeconds > 0.0 ? maximumOffsetSeconds
+                                                                                           : defaultMaxOffsetSeconds)
 {
     // Second-order sections from the start, so that later coefficient swaps keep the order and
     // reuse the coefficient storage.
@@ -78,7 +80,7 @@ void K_614::prepare (const juce::dsp::ProcessSpec& newSpec)
     {
         line->prepare (processed);
         line->glide = true;
-        line->setMaximumDelay ((unsigned long) std::ceil (maxOffsetSeconds * fs));
+        line->setMaximumDelay ((unsigned long) juce::jmax (1.0, std::ceil (maxOffsetSeconds * fs)));
         line->clear();
     }
     if (offsetsGiven.load (std::memory_order_relaxed))
@@ -105,7 +107,7 @@ void K_614::applyOffsets (bool jump)
     {
         auto& line = c == 0 ? leftOffsetDelay : rightOffsetDelay;
         const double seconds = (double) offsetSeconds[c].load (std::memory_order_relaxed);
-        const double target = juce::jlimit (1.0, fs * maxOffsetSeconds, seconds * fs);
+        const double target = juce::jlimit (1.0, juce::jmax (1.0, fs * maxOffsetSeconds), seconds * fs);
         line.setDelayTarget (target);
         if (jump)
             line.setDelay (target);
@@ -129,7 +131,7 @@ void K_614::process (juce::AudioBuffer<double>& buffer) noexcept
     juce::ScopedNoDenormals noDenormals;
     const int channels = juce::jmin (buffer.getNumChannels(), activeChannels);
     const int n = buffer.getNumSamples();
-    if (channels <= 0 || n <= 0)
+    if (channels <= 0 || n <= 0 || isResting())
         return;
 
     bool settle = false;
@@ -177,6 +179,12 @@ void K_614::process (juce::AudioBuffer<double>& buffer) noexcept
     if (settle)
         dryWet->settle();
     dryWet->process (buffer);
+}
+
+bool K_614::isResting() const noexcept
+{
+    return restsWhenDry && blend.getCurrentValue() == 0.0 && ! blend.isSmoothing() && dryWet->isSettledDry()
+        && pending.load (std::memory_order_relaxed) == 0;
 }
 
 void K_614::RampedBiquad::reset() noexcept

@@ -37,8 +37,8 @@
     settings (see stk::BBDelay).
 
     Memory: each echo line holds maximumEchoSeconds of doubles at the prepared rate and each
-    offset delay one second; with the default 18 s an instance holds about 13.4 MB at 44.1 kHz
-    and 58.4 MB at 192 kHz.
+    offset delay maximumOffsetSeconds; with the defaults (18 s, 1 s) an instance holds about
+    13.4 MB at 44.1 kHz and 58.4 MB at 192 kHz, so owners size both for what their settings reach.
 
     Threads: every setter may be called from any thread while the audio thread processes; the
     values are atomics that the audio thread takes at its next block (or sample, inside the echo
@@ -49,8 +49,9 @@ class K_614
 {
 public:
     /** Builds every part with the owner's context. maximumEchoSeconds bounds the echo lines'
-        delay time (and their memory). */
-    explicit K_614 (StkContext& context, float maximumEchoSeconds = stk::BBDelay::defaultMaximumTime);
+        delay time and maximumOffsetSeconds the offset delays' (and so their memory). */
+    explicit K_614 (StkContext& context, float maximumEchoSeconds = stk::BBDelay::defaultMaximumTime,
+                    double maximumOffsetSeconds = defaultMaxOffsetSeconds);
 
     /** Prepares the echo lines, filters, dry/wet stage, offset delays and clipper: the blend is
         1 (fully wet) without a ramp, both cut-off glides restart at 100 Hz, stored audio is
@@ -69,7 +70,7 @@ public:
         steps (440 at 44.1 kHz). */
     void setBlend (float target) noexcept;
 
-    /** Offset delays in seconds, limited to 1 sample ... 1 s. */
+    /** Offset delays in seconds, limited to 1 sample ... the maximum offset time. */
     void setDelayTimes (float leftSeconds, float rightSeconds) noexcept;
     /** Echo delay times in seconds (see stk::BBDelay::setDelayTime). */
     void setEchoDelayTimes (float leftSeconds, float rightSeconds) noexcept;
@@ -99,6 +100,15 @@ public:
     /** Snap distance of the echo lines' setting glides (units of 1e-6). Preparation only. */
     void setSmootherSnapScale (double scale) noexcept;
 
+    /** Lets process() leave blocks as they are while the echo rests (see isResting()): a dry
+        echo's output is its input, so its work changes nothing. The echo path stands still
+        meanwhile and a later blend above 0 resumes it from there, so only an owner whose blend
+        stays at 0 after its first glide (the processor's fixed echo) allows it. */
+    void setRestsWhenDry (bool shouldRest) noexcept { restsWhenDry = shouldRest; }
+    /** True when resting is allowed, the blend is 0 with no glide left, the dry/wet stage's gains
+        have settled on the dry block and no setting waits: process() then returns at once. */
+    bool isResting() const noexcept;
+
     /** Inspection, for the audio thread and tests. */
     double getBlend() const noexcept { return blend.getCurrentValue(); }
     double getBlendTarget() const noexcept { return blend.getTargetValue(); }
@@ -124,8 +134,9 @@ public:
     static constexpr double cutoffGlideSpeed = 0.1;
     /** Length of the blend ramp (0.01 s, as stored in single precision). */
     static constexpr double blendRampSeconds = (double) 0.01f;
-    /** The offset delays reach at most this many seconds. */
-    static constexpr double maxOffsetSeconds = 1.0;
+    /** The offset delays reach at most this many seconds unless the owner gives a limit. */
+    static constexpr double defaultMaxOffsetSeconds = 1.0;
+    double getMaximumOffsetSeconds() const noexcept { return maxOffsetSeconds; }
     /** Clipper settings of the echo path. */
     static constexpr double clipCeilingDb = -3.0;
     static constexpr double clipKneeDb = 3.0;
@@ -179,8 +190,10 @@ private:
     std::unique_ptr<DryWetStage> dryWet;
     std::unique_ptr<MClipper> clipper;
 
+    double maxOffsetSeconds = defaultMaxOffsetSeconds;
     int activeChannels = 0;
     int blendRampLength = 0;
+    bool restsWhenDry = false;
     std::atomic<float> offsetSeconds[2] { { 0.0f }, { 0.0f } };
     std::atomic<float> blendTarget { 1.0f };
     std::atomic<bool> offsetsGiven { false };

@@ -1,5 +1,9 @@
 #include "K_652.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
     // The fold subtracts this at every stage so that silence does not sit on the sine's zero.
@@ -37,12 +41,39 @@ void K_652::prepare (const juce::dsp::ProcessSpec& spec)
     }
 }
 
+namespace
+{
+    float clampedDrive (float x) noexcept { return x > K_652::minDrive ? juce::jmin (1.0f, x) : 0.0f; }
+}
+
 void K_652::setDrive (float x) noexcept
 {
-    const float a = x > minDrive ? juce::jmin (1.0f, x) : 0.0f;
-    drive.store (a, std::memory_order_relaxed);
+    drive.store (clampedDrive (x), std::memory_order_relaxed);
     sampleRoutine.store (&K_652::driven, std::memory_order_relaxed);
     driveSerial.fetch_add (1, std::memory_order_release);
+}
+
+void K_652::tickAtDrive (double* sample, int channel, float x) noexcept
+{
+    // The owner is the only writer while it drives the saturator this way, so the serial can be
+    // stepped without a locked add; the other channel still takes the new drive at its next sample.
+    const float a = clampedDrive (x);
+    drive.store (a, std::memory_order_relaxed);
+    if (sampleRoutine.load (std::memory_order_relaxed) != &K_652::driven)
+        sampleRoutine.store (&K_652::driven, std::memory_order_relaxed);
+    const auto serial = driveSerial.load (std::memory_order_relaxed) + 1;
+    driveSerial.store (serial, std::memory_order_release);
+
+    if (channel != 0 && channel != 1)
+        return;
+
+    appliedDriveSerial[channel] = serial;
+    driveRamp[channel].setTargetValue (a);
+    const float f = (float) driveRamp[channel].getNextValue();
+    const double v = *sample;
+    const auto u = (double) (float) ((double) f * v);
+    const double y = shaper.load (std::memory_order_relaxed) == &K_652::fold ? shapeFold (u, channel) : shapeCubic (u, channel);
+    *sample = (1.0 - (double) f) * v + y;
 }
 
 void K_652::setMode (int m) noexcept
@@ -102,9 +133,55 @@ void K_652::processSample (double* sample, int channel) noexcept
 template <bool Fold>
 void K_652::processChannel (double* data, int numSamples, int channel) noexcept
 {
+    // Nothing on this thread sets the drive within the block: one look at the setting will do.
+    pickUpDrive (channel);
+
+    if (! Fold && ! driveRamp[channel].isSmoothing())
+    {
+        // A steady drive and a shaper without state: every sample on its own, in a loop the
+        // compiler can run on vectors (the same operations in the same order, lane by lane).
+        const auto f = (float) driveRamp[channel].getTargetValue();
+        // At drive 0 every finite sample comes back as it was, bit for bit (x + the shaper's
+        // signed zero of 0 x x).
+        if (f == 0.0f)
+            return;
+
+        const double dry = 1.0 - (double) f;
+        int i = 0;
+#if defined(__SSE2__)
+        // Four samples at a time: the drive's product in double, the shaper in single precision.
+        const __m128d fd = _mm_set1_pd ((double) f), dryd = _mm_set1_pd (dry);
+        const __m128 lo = _mm_set1_ps (-1.0f), hi = _mm_set1_ps (1.0f), three = _mm_set1_ps (3.0f),
+                     half3 = _mm_set1_ps (1.5f), gain = _mm_set1_ps (cubicOutputGain);
+        for (; i + 4 <= numSamples; i += 4)
+        {
+            const __m128d x01 = _mm_loadu_pd (data + i), x23 = _mm_loadu_pd (data + i + 2);
+            __m128 b = _mm_movelh_ps (_mm_cvtpd_ps (_mm_mul_pd (fd, x01)), _mm_cvtpd_ps (_mm_mul_pd (fd, x23)));
+            // jlimit (-1, 1, b): below -1 gives -1, else above 1 gives 1, else b (NaN stays).
+            const __m128 below = _mm_cmplt_ps (b, lo), above = _mm_cmplt_ps (hi, b);
+            b = _mm_or_ps (_mm_and_ps (below, lo),
+                           _mm_andnot_ps (below, _mm_or_ps (_mm_and_ps (above, hi), _mm_andnot_ps (above, b))));
+            for (int stage = 0; stage < 3; ++stage)
+                b = _mm_mul_ps (_mm_sub_ps (hi, _mm_div_ps (_mm_mul_ps (b, b), three)), _mm_mul_ps (half3, b));
+            b = _mm_mul_ps (b, gain);
+            const __m128d y01 = _mm_cvtps_pd (b), y23 = _mm_cvtps_pd (_mm_movehl_ps (b, b));
+            _mm_storeu_pd (data + i, _mm_add_pd (_mm_mul_pd (dryd, x01), y01));
+            _mm_storeu_pd (data + i + 2, _mm_add_pd (_mm_mul_pd (dryd, x23), y23));
+        }
+#endif
+        for (; i < numSamples; ++i)
+        {
+            const double x = data[i];
+            float b = juce::jlimit (-1.0f, 1.0f, (float) (double) (float) ((double) f * x));
+            for (int stage = 0; stage < 3; ++stage)
+                b = (1.0f - b * b / 3.0f) * (1.5f * b);
+            data[i] = dry * x + (double) (b * cubicOutputGain);
+        }
+        return;
+    }
+
     for (int i = 0; i < numSamples; ++i)
     {
-        pickUpDrive (channel);
         const float f = (float) driveRamp[channel].getNextValue();
         const double x = data[i];
         const auto u = (double) (float) ((double) f * x);

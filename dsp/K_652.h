@@ -60,8 +60,13 @@ public:
         sampleRoutine.load (std::memory_order_relaxed) (*this, sample, channel);
     }
 
+    /** setDrive (x) and then tick (sample, channel), for an owner that drives the saturator
+        sample by sample on the audio thread: the same samples and state, with no locked atomic
+        step and no call through the routine's pointer. */
+    void tickAtDrive (double* sample, int channel, float x) noexcept;
+
     /** Runs tick() over channels 0 and 1 of a buffer (further channels pass unchanged), the mode
-        chosen once for the block. */
+        and the drive setting picked up once for the block. */
     void process (juce::AudioBuffer<double>& buffer) noexcept;
 
     /** The driven routine: ramps the drive one step and shapes the sample. */

@@ -28,6 +28,13 @@ public:
 
     /** Jumps to a value: the next process() starts from it. */
     void setCurrentValue (double value) noexcept { current = value; }
+    /** Takes the state that steps computed elsewhere (in a vector lane, with the same operations
+        as process()) ended in: the value reached and the target they were given. */
+    void takeSteps (double value, double t) noexcept
+    {
+        current = value;
+        target = t;
+    }
 
     /** One step toward t; returns the new current value. */
     double process (double t) noexcept

@@ -1,6 +1,7 @@
 #include "ModBiquad.h"
 
 #include <cmath>
+#include <cstring>
 
 // Peak and shelves: the Audio EQ Cookbook's forms (A = sqrt (gain)); low-, high- and band-pass: the
 // bilinear transform of the analogue second-order sections, as juce::dsp::IIR::Coefficients makes them.
@@ -38,6 +39,7 @@ void ModBiquad::prepare (const juce::dsp::ProcessSpec& newSpec) noexcept
         f.prepare (spec);
 
     settingsChanged.store (false, std::memory_order_relaxed);
+    designComputed[0] = designComputed[1] = false;
     computeTargets();
 
     for (auto& f : filters)
@@ -54,6 +56,12 @@ void ModBiquad::process (juce::AudioBuffer<double>& buffer) noexcept
 
     const int n = buffer.getNumSamples();
     const int channels = juce::jmin (2, buffer.getNumChannels());
+
+    if (channels == 2)
+    {
+        SmoothedBiquad::processPair (filters[0], buffer.getWritePointer (0), filters[1], buffer.getWritePointer (1), n);
+        return;
+    }
 
     for (int c = 0; c < channels; ++c)
     {
@@ -145,6 +153,11 @@ void ModBiquad::computeTargets() noexcept
     for (int c = 0; c < 2; ++c)
     {
         const auto d = getDesign (c);
+        if (designComputed[c] && std::memcmp (&d, &computedDesign[c], sizeof (Design)) == 0)
+            continue;
+        computedDesign[c] = d;
+        designComputed[c] = true;
+
         Coefficients k;
 
         switch (type)

@@ -126,6 +126,11 @@ private:
     const int type;
     SmoothedBiquad filters[2];
     std::atomic<bool> settingsChanged { false };
+    // The design each channel's targets were last computed from (no reuse after preparation):
+    // an unchanged design gives the same targets, so the level morph's repeated settings cost
+    // no coefficient maths.
+    Design computedDesign[2] {};
+    bool designComputed[2] { false, false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModBiquad)
 };

@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 SmoothedBiquad::SmoothedBiquad()
 {
     // (b0, b1, a0, a1) = (1, 0, 1, 0): a first-order pass-through.
@@ -62,6 +66,43 @@ namespace
     }
 }
 
+namespace
+{
+    template <int Order>
+    constexpr int numInUseFor = Order == 1 ? 3 : (Order == 2 ? 5 : 7);
+
+    // The smoother of each coefficient in use, in the layout of the targets.
+    template <int Order>
+    constexpr SmoothedBiquad::Role rolesInUse[7] = {
+        SmoothedBiquad::b0Role, SmoothedBiquad::b1Role, Order == 1 ? SmoothedBiquad::a1Role : SmoothedBiquad::b2Role,
+        Order == 2 ? SmoothedBiquad::a1Role : SmoothedBiquad::b3Role, Order == 2 ? SmoothedBiquad::a2Role : SmoothedBiquad::a1Role,
+        SmoothedBiquad::a2Role, SmoothedBiquad::a3Role
+    };
+}
+
+template <int Order>
+bool SmoothedBiquad::isSettledOn (const double* t) const noexcept
+{
+    for (int k = 0; k < numInUseFor<Order>; ++k)
+        if (! sameBits (smoothers[(size_t) rolesInUse<Order>[k]].getCurrentValue(), t[k]))
+            return false;
+    return true;
+}
+
+void SmoothedBiquad::finishBlock (int numInUse, double s0, double s1, double s2) noexcept
+{
+    snapTogether (numInUse);
+    flushState (s0, s1, s2);
+}
+
+void SmoothedBiquad::flushState (double s0, double s1, double s2) noexcept
+{
+    const auto flush = [] (double v) { return std::abs (v) > flushThreshold ? v : 0.0; };
+    state[0] = flush (s0);
+    state[1] = flush (s1);
+    state[2] = flush (s2);
+}
+
 template <int Order>
 void SmoothedBiquad::processOrder (const double* input, double* output, int numSamples, const double* t) noexcept
 {
@@ -77,18 +118,12 @@ void SmoothedBiquad::processOrder (const double* input, double* output, int numS
 
     // Once every coefficient sits exactly on its target, a smoother step leaves it unchanged
     // (current + 0 x factor), so the filter can run on constants: the same samples, far cheaper.
-    constexpr int numInUse = Order == 1 ? 3 : (Order == 2 ? 5 : 7);
-    static constexpr Role rolesInUse[7] = { b0Role, b1Role, Order == 1 ? a1Role : b2Role,
-                                            Order == 2 ? a1Role : b3Role, Order == 2 ? a2Role : a1Role,
-                                            a2Role, a3Role };
-    bool settled = true;
-    for (int k = 0; k < numInUse; ++k)
-        settled = settled && sameBits (smoothers[(size_t) rolesInUse[k]].getCurrentValue(), t[k]);
+    constexpr int numInUse = numInUseFor<Order>;
 
-    if (settled)
+    if (isSettledOn<Order> (t))
     {
         for (int k = 0; k < numInUse; ++k)
-            smoothers[(size_t) rolesInUse[k]].process (t[k]); // records the target; the value stays
+            smoothers[(size_t) rolesInUse<Order>[k]].process (t[k]); // records the target; the value stays
 
         const double b0 = t[0], b1 = t[1];
         for (int i = 0; i < numSamples; ++i)
@@ -154,12 +189,7 @@ void SmoothedBiquad::processOrder (const double* input, double* output, int numS
         output[i] = y;
     }
 
-    snapTogether (Order == 1 ? 3 : (Order == 2 ? 5 : 7));
-
-    const auto flush = [] (double v) { return std::abs (v) > flushThreshold ? v : 0.0; };
-    state[0] = flush (s0);
-    state[1] = flush (s1);
-    state[2] = flush (s2);
+    finishBlock (numInUse, s0, s1, s2);
 }
 
 void SmoothedBiquad::snapTogether (int numInUse) noexcept
@@ -200,4 +230,155 @@ void SmoothedBiquad::process (const double* input, double* output, int numSample
         case 3:  processOrder<3> (input, output, numSamples, t); break;
         default: break;
     }
+}
+
+void SmoothedBiquad::processPair (SmoothedBiquad& left, double* leftSamples, SmoothedBiquad& right, double* rightSamples,
+                                  int numSamples) noexcept
+{
+#if defined(__SSE2__)
+    for (auto* f : { &left, &right })
+        if (orderFor (f->numTargets) != f->order)
+            f->reset();
+
+    if (numSamples > 0 && left.order == 2 && right.order == 2)
+    {
+        processPairOfSecondOrder (left, leftSamples, right, rightSamples, numSamples);
+        return;
+    }
+#endif
+
+    left.process (leftSamples, numSamples);
+    right.process (rightSamples, numSamples);
+}
+
+void SmoothedBiquad::processSettledPair (SmoothedBiquad& left, double* x0, SmoothedBiquad& right, double* x1,
+                                         int numSamples) noexcept
+{
+#if defined(__SSE2__)
+    const double* tl = left.targets.data();
+    const double* tr = right.targets.data();
+    const __m128d b0 = _mm_set_pd (tr[0], tl[0]), b1 = _mm_set_pd (tr[1], tl[1]), b2 = _mm_set_pd (tr[2], tl[2]);
+    const __m128d a1 = _mm_set_pd (tr[3], tl[3]), a2 = _mm_set_pd (tr[4], tl[4]);
+    __m128d s0 = _mm_set_pd (right.state[0], left.state[0]);
+    __m128d s1 = _mm_set_pd (right.state[1], left.state[1]);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        // y = b0 x + s0; s0 = b1 x - a1 y + s1; s1 = b2 x - a2 y, in the scalar order.
+        const __m128d x = _mm_set_pd (x1[i], x0[i]);
+        const __m128d y = _mm_add_pd (_mm_mul_pd (b0, x), s0);
+        s0 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (b1, x), _mm_mul_pd (a1, y)), s1);
+        s1 = _mm_sub_pd (_mm_mul_pd (b2, x), _mm_mul_pd (a2, y));
+        _mm_storel_pd (x0 + i, y);
+        _mm_storeh_pd (x1 + i, y);
+    }
+
+    const double s0l = _mm_cvtsd_f64 (s0), s0r = _mm_cvtsd_f64 (_mm_unpackhi_pd (s0, s0));
+    const double s1l = _mm_cvtsd_f64 (s1), s1r = _mm_cvtsd_f64 (_mm_unpackhi_pd (s1, s1));
+    const double s0s[2] { s0l, s0r }, s1s[2] { s1l, s1r };
+    SmoothedBiquad* const filters[2] { &left, &right };
+    for (int l = 0; l < 2; ++l)
+    {
+        auto& filter = *filters[l];
+        // A smoother that already holds this target and sits on it would be left as it is by a
+        // step and by the landing: only the others are stepped (which records their target).
+        bool resting = true;
+        for (int k = 0; k < numInUseFor<2>; ++k)
+        {
+            auto& smoother = filter.smoothers[(size_t) rolesInUse<2>[k]];
+            const double t = filter.targets[(size_t) k];
+            if (sameBits (smoother.getTargetValue(), t) && t != 0.0)
+                continue;
+            smoother.process (t);
+            resting = false;
+        }
+
+        if (resting)
+            filter.flushState (s0s[l], s1s[l], filter.state[2]);
+        else
+            filter.finishBlock (numInUseFor<2>, s0s[l], s1s[l], filter.state[2]);
+    }
+#else
+    left.process (x0, numSamples);
+    right.process (x1, numSamples);
+#endif
+}
+
+void SmoothedBiquad::processPairOfSecondOrder (SmoothedBiquad& left, double* x0, SmoothedBiquad& right, double* x1,
+                                               int numSamples) noexcept
+{
+#if defined(__SSE2__)
+    constexpr int numInUse = numInUseFor<2>;
+    SmoothedBiquad* const lanes[2] { &left, &right };
+    const bool settled[2] { left.isSettledOn<2> (left.targets.data()), right.isSettledOn<2> (right.targets.data()) };
+
+    if (settled[0] && settled[1])
+    {
+        processSettledPair (left, x0, right, x1, numSamples);
+        return;
+    }
+
+    // A settled lane steps with a factor of 0, which keeps each coefficient on its target as the
+    // constant-coefficient path does, except a target of -0, which the step would turn into +0.
+    for (int lane = 0; lane < 2; ++lane)
+        for (int k = 0; settled[lane] && k < numInUse; ++k)
+            if (lanes[lane]->targets[(size_t) k] == 0.0 && std::signbit (lanes[lane]->targets[(size_t) k]))
+            {
+                left.process (x0, numSamples);
+                right.process (x1, numSamples);
+                return;
+            }
+
+    // Lane 0 is the left filter, lane 1 the right. The smoothers of a biquad never snap within a
+    // block (their snap distance is 0; snapTogether lands them at its end).
+    __m128d t[numInUse], c[numInUse], f[numInUse];
+    for (int k = 0; k < numInUse; ++k)
+    {
+        const auto& sl = left.smoothers[(size_t) rolesInUse<2>[k]];
+        const auto& sr = right.smoothers[(size_t) rolesInUse<2>[k]];
+        t[k] = _mm_set_pd (right.targets[(size_t) k], left.targets[(size_t) k]);
+        c[k] = _mm_set_pd (sr.getCurrentValue(), sl.getCurrentValue());
+        f[k] = _mm_set_pd (settled[1] ? 0.0 : sr.getFactor(), settled[0] ? 0.0 : sl.getFactor());
+    }
+
+    __m128d s0 = _mm_set_pd (right.state[0], left.state[0]);
+    __m128d s1 = _mm_set_pd (right.state[1], left.state[1]);
+
+    const auto tick = [&] (const __m128d* k, int i)
+    {
+        // y = b0 x + s0; s0 = b1 x - a1 y + s1; s1 = b2 x - a2 y, in the scalar order.
+        const __m128d x = _mm_set_pd (x1[i], x0[i]);
+        const __m128d y = _mm_add_pd (_mm_mul_pd (k[0], x), s0);
+        s0 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (k[1], x), _mm_mul_pd (k[3], y)), s1);
+        s1 = _mm_sub_pd (_mm_mul_pd (k[2], x), _mm_mul_pd (k[4], y));
+        _mm_storel_pd (x0 + i, y);
+        _mm_storeh_pd (x1 + i, y);
+    };
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        // current + (t - current) x factor, as MSmoother::process steps it.
+        for (int k = 0; k < numInUse; ++k)
+            c[k] = _mm_add_pd (c[k], _mm_mul_pd (_mm_sub_pd (t[k], c[k]), f[k]));
+        tick (c, i);
+    }
+
+    const auto lane = [] (__m128d v, int index) { return index == 0 ? _mm_cvtsd_f64 (v) : _mm_cvtsd_f64 (_mm_unpackhi_pd (v, v)); };
+    for (int l = 0; l < 2; ++l)
+    {
+        auto& filter = *lanes[l];
+        for (int k = 0; k < numInUse; ++k)
+        {
+            auto& smoother = filter.smoothers[(size_t) rolesInUse<2>[k]];
+            if (settled[l])
+                smoother.process (filter.targets[(size_t) k]); // records the target; the value stays
+            else
+                smoother.takeSteps (lane (c[k], l), filter.targets[(size_t) k]);
+        }
+        filter.finishBlock (numInUse, lane (s0, l), lane (s1, l), filter.state[2]);
+    }
+#else
+    left.process (x0, numSamples);
+    right.process (x1, numSamples);
+#endif
 }

@@ -48,6 +48,12 @@ public:
     /** Filters in place toward the filter's own targets. */
     void process (double* samples, int numSamples) noexcept { process (samples, samples, numSamples, targets.data()); }
 
+    /** Filters two channels in place, each toward its own targets: the samples process() gives
+        each of them. Two second-order filters run as the two lanes of one vector, each lane doing
+        the scalar operations in the same order; anything else runs one channel after the other. */
+    static void processPair (SmoothedBiquad& left, double* leftSamples, SmoothedBiquad& right, double* rightSamples,
+                             int numSamples) noexcept;
+
     const double* getTargets() const noexcept { return targets.data(); }
     int getNumTargets() const noexcept { return numTargets; }
     int getOrder() const noexcept { return order; }
@@ -61,6 +67,20 @@ private:
 
     template <int Order>
     void processOrder (const double* input, double* output, int numSamples, const double* targets) noexcept;
+
+    /** Whether the coefficients in use sit exactly on the targets (the constant-coefficient path). */
+    template <int Order>
+    bool isSettledOn (const double* targets) const noexcept;
+    /** processPair for two second-order filters both settled on their targets. */
+    static void processSettledPair (SmoothedBiquad& left, double* leftSamples, SmoothedBiquad& right,
+                                    double* rightSamples, int numSamples) noexcept;
+    /** processPair for two second-order filters, as vector lanes. */
+    static void processPairOfSecondOrder (SmoothedBiquad& left, double* leftSamples, SmoothedBiquad& right,
+                                          double* rightSamples, int numSamples) noexcept;
+    /** The end of a block: the coefficients land together when close, the state is flushed. */
+    void finishBlock (int numInUse, double s0, double s1, double s2) noexcept;
+    /** The state flushed to 0 where it is tiny (or NaN), at the end of a block. */
+    void flushState (double s0, double s1, double s2) noexcept;
 
     /** State values whose magnitude is at most this (and NaN) are flushed to 0 after a block. */
     static constexpr double flushThreshold = (double) 1.0e-8f;

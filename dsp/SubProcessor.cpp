@@ -21,13 +21,6 @@ SubProcessor::SubProcessor()
         settings[i].store (initialSettings[i], std::memory_order_relaxed);
 }
 
-double SubProcessor::gainToDb (double gain) noexcept
-{
-    if (gain == 1.0)
-        return 0.0; // the usual case below the threshold, without a logarithm
-    return gain > 0.0 ? juce::jmax (20.0 * std::log10 (gain), floorDb) : floorDb;
-}
-
 double SubProcessor::dbToGain (double db) noexcept
 {
     return decibels::gainOfDb (db);
@@ -135,17 +128,9 @@ void SubProcessor::process (juce::AudioBuffer<double>& band, const juce::AudioBu
     // 2, 3. The detectors' gain in dB, folded into the running means.
     double sum[2] { 0.0, 0.0 };
     if (scChannels > 0)
-    {
-        const auto* left = filtered.getReadPointer (0);
-        for (int i = 0; i < n; ++i)
-            sum[0] += gainToDb (detectors[0].getGain (left[i]));
-    }
+        sum[0] = detectors[0].sumGainDb (filtered.getReadPointer (0), n);
     if (scChannels == 2)
-    {
-        const auto* right = filtered.getReadPointer (1);
-        for (int i = 0; i < n; ++i)
-            sum[1] += gainToDb (detectors[1].getGain (right[i]));
-    }
+        sum[1] = detectors[1].sumGainDb (filtered.getReadPointer (1), n);
     for (int c = 0; c < 2; ++c)
         meanGainDb[c] = (sum[c] + meanGainDb[c]) / (n + 1);
 

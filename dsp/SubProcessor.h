@@ -65,7 +65,6 @@ public:
     };
 
 private:
-    static double gainToDb (double gain) noexcept;
     static double dbToGain (double db) noexcept;
     void updateLevelDisplay (const juce::AudioBuffer<double>& band, int numSamples) noexcept;
 

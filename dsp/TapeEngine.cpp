@@ -597,7 +597,7 @@ void TapeEngine::processDynamics (int numChannels, int numSamples, const BlockSe
 
             if (block.dynamicSaturationOn)
             {
-                const float gr = gainReductionDb (detector->lastGain.load (std::memory_order_relaxed));
+                const float gr = gainReductionDb (detector->getLastSampleGain());
                 const float m = juce::jmin (cubicDrivePerDb * gr, cubicDriveLimit);
                 const float v = juce::jmin (foldDrivePerDb * gr, foldDriveLimit);
                 const float t = (2.0f * random.nextFloat() - 1.0f) * driveJitter;
@@ -608,13 +608,9 @@ void TapeEngine::processDynamics (int numChannels, int numSamples, const BlockSe
                 // the very next sample (the engine gives them no ramp): while it rests at 0 it
                 // can be left out.
                 if (cubicDrive > K_652::minDrive || cubic.getDrive() != 0.0f)
-                {
-                    cubic.setDrive (cubicDrive);
-                    cubic.tick (&x, c);
-                }
+                    cubic.tickAtDrive (&x, c, cubicDrive);
 
-                fold.setDrive ((t * v + v) / 100.0f);
-                fold.tick (&x, c);
+                fold.tickAtDrive (&x, c, (t * v + v) / 100.0f);
             }
 
             work[i] = x;

@@ -35,8 +35,13 @@ PluginProcessor::PluginProcessor()
       bwLimiter (std::make_unique<BWLimiter>()),
       threadPool (K507_THREAD_POOL_ARGS ("Pool", 3))
 {
-    for (auto& echo : tapeEchoes)
-        echo = std::make_unique<K_614> (dspContext);
+    // Echo lines sized for what can reach them, not for the lines' 18 s default. The user echo:
+    // DLY Ips' longest time swung by full modulation depth, and DLY Offset's longest offset. The
+    // fixed echo is given no echo time, so its line sits at its own length, and its blend is 0
+    // within 60 ms of preparation: a 0.1 s line is silent for longer. Its offsets hold one sample.
+    const auto userEchoSeconds = (float) (echoSpeedToSeconds (0) * (1.0 + stk::BBDelay::modulationSwing));
+    tapeEchoes[0] = std::make_unique<K_614> (dspContext, userEchoSeconds, (double) (maxDelayOffset / 100.0f));
+    tapeEchoes[1] = std::make_unique<K_614> (dspContext, 0.1f, 0.001);
     for (auto& ramp : gainRamps)
         ramp = std::make_unique<GainRamp>();
     for (auto& shaper : midSideShapers)
@@ -145,7 +150,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout PluginProcessor::createParam
                        [] (float v, int) { return T::echoSpeed (v); },
                        [] (const juce::String& s) { return T::echoSpeedValue (s); });
     addFloatParameter (layout, ids::delayFeedback, "DLY FB", delayFeedbackValue, 0.0f, 100.0f, 0.1f, 1.0f, false, placesText (1), number);
-    addFloatParameter (layout, ids::delayOffset, "DLY Offset", delayOffsetValue, 0.0f, 10.0f, 0.01f, 1.0f, false, placesText (2), number);
+    addFloatParameter (layout, ids::delayOffset, "DLY Offset", delayOffsetValue, 0.0f, maxDelayOffset, 0.01f, 1.0f, false, placesText (2), number);
     addFloatParameter (layout, ids::delayBlend, "DLY Blend", delayBlendValue, 0.0f, 100.0f, 0.1f, 1.0f, false, placesText (1), number);
     addFloatParameter (layout, ids::delayLowPass, "DLY LP", delayLowPassValue, 500.0f, 21000.0f, 0.1f, 1.0f, false, freq, kilo);
     addFloatParameter (layout, ids::delayHighPass, "DLY HP", delayHighPassValue, 1.0f, 2000.0f, 0.1f, 1.0f, false, freq, kilo);

@@ -373,6 +373,8 @@ private:
     void updateLatency();
     void updateTapeBiasEQs (float leftOffset, float rightOffset);
     static float echoSpeedToSeconds (int index) noexcept;
+    /** The top of DLY Offset's range, in hundredths of a second. */
+    static constexpr float maxDelayOffset = 10.0f;
 
     /** Marks the calling thread as preparing: the host may be told about the latency at once. */
     struct ScopedPreparation

@@ -79,15 +79,10 @@ void PluginProcessor::setBandSplitFrequency (float amount)
 
 void PluginProcessor::applyMidSideShapers (juce::AudioBuffer<double>& buffer) noexcept
 {
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-    {
-        auto* data = buffer.getWritePointer (c);
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-        {
-            midSideShapers[1]->tick (data + i, c);
-            midSideShapers[0]->tick (data + i, c);
-        }
-    }
+    // Each shaper works sample by sample on its own state per channel, so one after the other
+    // over the block gives what alternating them sample by sample gives.
+    midSideShapers[1]->process (buffer);
+    midSideShapers[0]->process (buffer);
 }
 
 void PluginProcessor::prepareMidSideStage (const juce::dsp::ProcessSpec& spec)

@@ -167,6 +167,9 @@ void PluginProcessor::prepareTapeEchoes (const juce::dsp::ProcessSpec& spec)
     fixed.setOutputGain (1.0f);
     fixed.setSmootherSnapScale (30.0);
     fixed.setBlend (0.0f);
+    // Nothing moves the fixed echo's blend after this glide to 0: once it has settled, the echo
+    // hands every block back unchanged and can rest.
+    fixed.setRestsWhenDry (true);
 }
 
 void PluginProcessor::prepareGainRamps()

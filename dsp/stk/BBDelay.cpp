@@ -5,6 +5,7 @@
 #include "StkContext.h"
 
 #include <cmath>
+#include <limits>
 
 namespace stk
 {
@@ -22,8 +23,6 @@ namespace
     // loud loop can grow without end. The loop never carries more than this (about 230 times the
     // level of a full-scale echo), so such a runaway stays finite.
     constexpr double feedbackSignalLimit = 100.0;
-    // Full modulation depth swings the delay by this fraction of itself.
-    constexpr double modulationSwing = 0.7;
     // The saturation curve S (G) = G - k1 G^2 - k2 G^3 + k1 for the fixed curve amount 1.
     constexpr float saturationK1 = 0.125f;
     constexpr float saturationK2 = (float) (1.0 / 18.0);
@@ -85,6 +84,7 @@ void BBDelay::reset()
     maxDelaySamples = std::floor ((double) maxTime * sampleRate);
     delayLine.setMaximumDelay ((unsigned long) maxDelaySamples + 1);
     delayLine.setDelayTarget (maxDelaySamples);
+    delayInUse = std::numeric_limits<double>::quiet_NaN();
     setFixedCoefficients();
     clearAudio();
 
@@ -122,6 +122,7 @@ void BBDelay::prepare (const juce::dsp::ProcessSpec& spec)
     // The 2 Hz smoother starts at the delay in use, so the first echo does not sweep in from 0.
     delayLowPass.y = limitedTime (time);
     delayLine.setDelayTarget (juce::jlimit (1.0, juce::jmax (1.0, maxDelaySamples), delayLowPass.y * sampleRate));
+    delayInUse = std::numeric_limits<double>::quiet_NaN();
 }
 
 void BBDelay::noteFirstValue (std::uint32_t bit) noexcept
@@ -207,9 +208,9 @@ double BBDelay::tick (double x) noexcept
     const double t = limitedTime (delayGlide.process (delayTime.load (std::memory_order_relaxed)));
     const double xs = ioScale * x;
 
-    const double env = envelopeIn.tick (std::abs (compressed));
+    const double env = envelopeIn.tickOfSize<2, 2> (std::abs (compressed));
     compressed = (0.5 * xs + feedbackSignal) / (juce::jmax (envelopeFloor, env) + envelopeOffset);
-    const double pre = antiAlias.tick (compressed);
+    const double pre = antiAlias.tickOfSize<countOf (antiAliasB), countOf (antiAliasA)> (compressed);
 
     const double lfoOut = lfo.tick();
     const double s = delayLowPass.process (t);
@@ -221,12 +222,19 @@ double BBDelay::tick (double x) noexcept
     const auto delaySamples = (float) (limitedTime (s) * sampleRate);
     const double m = depthGlide.process (modDepth.load (std::memory_order_relaxed));
     const auto d = (float) (m * (double) delaySamples * lfoOut * modulationSwing + (double) delaySamples);
-    delayLine.setDelayTarget (juce::jlimit (1.0, juce::jmax (1.0, maxDelaySamples), (double) d));
+    const double target = juce::jlimit (1.0, juce::jmax (1.0, maxDelaySamples), (double) d);
+    // The line's read position moves on with every sample by itself; placing it again for the same
+    // delay would land exactly there (a delay from a single-precision value subtracts exactly).
+    if (! (target == delayInUse))
+    {
+        delayLine.setDelayTarget (target);
+        delayInUse = target;
+    }
 
     double o = delayLine.tick ((double) y);
-    o = reconstruction1.tick (o);
-    o = reconstruction2.tick (o);
-    o = o * envelopeOut.tick (std::abs (o));
+    o = reconstruction1.tickOfSize<countOf (reconstruction1B), countOf (reconstruction1A)> (o);
+    o = reconstruction2.tickOfSize<countOf (reconstruction2B), countOf (reconstruction2A)> (o);
+    o = o * envelopeOut.tickOfSize<2, 2> (std::abs (o));
 
     const double hp = (double) highPass.process (o);
     feedbackSignal = juce::jlimit (-feedbackSignalLimit, feedbackSignalLimit,
@@ -254,6 +262,7 @@ void BBDelay::setFixedCoefficients()
 void BBDelay::clearAudio() noexcept
 {
     delayLine.clear();
+    delayInUse = std::numeric_limits<double>::quiet_NaN();
     for (auto* filter : { &antiAlias, &reconstruction1, &reconstruction2, &envelopeIn, &envelopeOut })
         filter->clear();
 

@@ -92,6 +92,8 @@ public:
     /** The delay in samples the last tick used. */
     double getCurrentDelaySamples() const noexcept { return delayLine.getDelay(); }
 
+    /** Full modulation depth swings the delay by this fraction of itself. */
+    static constexpr double modulationSwing = 0.7;
     /** The compander's fixed envelope time constant in seconds. */
     static constexpr double envelopeTimeConstant = 0.0082;
     /** Glide speed of the settings (about 0.23 s at any rate). */
@@ -138,6 +140,8 @@ private:
 
     double compressed = 0.0;
     double feedbackSignal = 0.0;
+    // The delay last placed on the line (NaN: place the next one whatever it is).
+    double delayInUse = 0.0;
 
     // Settings that have been given a value since the last reset, and work for the audio thread.
     std::atomic<std::uint32_t> settingsGiven { 0 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include "Filter.h"
 
 namespace stk
@@ -37,24 +39,38 @@ public:
 
     /** Filters one sample. The sum is kept in a register (the same operations in the same
         order as summing into the output history, so the result is identical). */
-    double tick (double input) noexcept
+    double tick (double input) noexcept { return step (input, b.size(), a.size()); }
+
+    /** tick() for a filter that holds NB numerator and NA denominator coefficients, with both
+        loops unrolled: the same operations in the same order. A filter of other sizes runs
+        tick(). */
+    template <std::size_t NB, std::size_t NA>
+    double tickOfSize (double input) noexcept
     {
-        const std::size_t nb = b.size(), na = a.size();
+        static_assert (NB >= 1 && NA >= 1);
+        return b.size() == NB && a.size() == NA ? step (input, NB, NA) : tick (input);
+    }
+
+    /** Filters one channel of the frames in place; the last output stays in lastOut(). */
+    StkFrames& tick (StkFrames& frames, unsigned int channel = 0) override;
+
+private:
+    /** One step with nb numerator and na denominator coefficients; inlined, so sizes known to
+        the caller unroll the loops. */
+    forcedinline double step (double input, std::size_t nb, std::size_t na) noexcept
+    {
         const double* bb = b.data();
         const double* aa = a.data();
         double* in = inputs.getData();
         double* out = outputs.getData();
-
         in[0] = gain * input;
         double y = 0.0;
-
         for (std::size_t i = nb - 1; i > 0; --i)
         {
             y += bb[i] * in[i];
             in[i] = in[i - 1];
         }
         y += bb[0] * in[0];
-
         for (std::size_t i = na - 1; i > 1; --i)
         {
             y += -aa[i] * out[i];
@@ -65,13 +81,9 @@ public:
             y += -aa[1] * out[1];
             out[1] = y;
         }
-
         out[0] = y;
         lastFrame[0] = y;
         return y;
     }
-
-    /** Filters one channel of the frames in place; the last output stays in lastOut(). */
-    StkFrames& tick (StkFrames& frames, unsigned int channel = 0) override;
 };
 }

@@ -51,3 +51,33 @@ TEST (Iir, TickEqualsTheDifferenceEquationBitForBit)
         EXPECT_EQ (iir.lastOut(), y.front());
     }
 }
+
+TEST (Iir, TickOfSizeEqualsTickBitForBit)
+{
+    // The unrolled step for the sizes the echo lines use, and a filter whose sizes differ from
+    // the ones asked for (it must fall back to tick()).
+    StkContext context;
+    const auto input = testsignals::noise (3000, 1, 0.8, 4);
+    const auto run = [&] (const std::vector<double>& b, const std::vector<double>& a, auto&& step) {
+        stk::Iir iir (context);
+        iir.setCoefficients (b, a);
+        iir.setGain (0.9);
+        std::vector<double> out;
+        for (int n = 0; n < input.getNumSamples(); ++n)
+            out.push_back (step (iir, input.getSample (0, n)));
+        return out;
+    };
+    const auto plain = [] (stk::Iir& f, double x) { return f.tick (x); };
+
+    const std::vector<double> b8 { 2.8e-05, 0.0032, 0.0123, 0.0178, 0.0119, 0.0035, 0.00034, 6.7e-06 };
+    const std::vector<double> a8 { 1.0, 0.27, -2.35, -0.476, 1.858, 0.308, -0.481, -0.0772 };
+    const std::vector<double> b6 { 0.25, 0.5, 0.25, 0.1, -0.05, 0.01 }, a6 { 1.0, -0.63, -1.16, 0.77, 0.34, -0.15 };
+    const std::vector<double> b3 { 0.0144, 0.1237, 0.0132 }, a3 { 1.0, -1.7567, 0.9081 };
+    const std::vector<double> b2 { 0.0022, 0.0 }, a2 { 1.0, -0.9978 };
+
+    EXPECT_EQ (run (b8, a8, [] (stk::Iir& f, double x) { return f.tickOfSize<8, 8> (x); }), run (b8, a8, plain));
+    EXPECT_EQ (run (b6, a6, [] (stk::Iir& f, double x) { return f.tickOfSize<6, 6> (x); }), run (b6, a6, plain));
+    EXPECT_EQ (run (b3, a3, [] (stk::Iir& f, double x) { return f.tickOfSize<3, 3> (x); }), run (b3, a3, plain));
+    EXPECT_EQ (run (b2, a2, [] (stk::Iir& f, double x) { return f.tickOfSize<2, 2> (x); }), run (b2, a2, plain));
+    EXPECT_EQ (run (b3, a3, [] (stk::Iir& f, double x) { return f.tickOfSize<8, 8> (x); }), run (b3, a3, plain));
+}

@@ -158,6 +158,72 @@ TEST (K_652, ModesChannelsAndTheSharedDCFrequency)
     saturator.setDCBlockFrequency (3.0f);
 }
 
+TEST (K_652, TickAtDriveMatchesSetDriveThenTick)
+{
+    // Both modes, with and without drive ramps, both channels in turn, drives below the floor,
+    // within range and above 1: the same samples, drive and applied drives as setDrive + tick,
+    // and the other channel still takes each new drive at its next sample.
+    StkContext context;
+    for (int mode : { 0, 1 })
+        for (bool prepared : { false, true })
+        {
+            K_652 driven (context), reference (context);
+            for (auto* k : { &driven, &reference })
+            {
+                k->setMode (mode);
+                if (prepared)
+                    k->prepare ({ 44100.0, 512, 2 });
+            }
+
+            juce::Random random (3);
+            for (int i = 0; i < 6000; ++i)
+            {
+                const float drive = i % 500 < 40 ? 0.0f : (i % 700 < 20 ? 1.7f : random.nextFloat() * 0.6f);
+                const int channel = (i / 3) % 2;
+                double a = 2.0 * random.nextDouble() - 1.0, b = a;
+                driven.tickAtDrive (&a, channel, drive);
+                reference.setDrive (drive);
+                reference.tick (&b, channel);
+                ASSERT_EQ (a, b) << mode << " " << prepared << " at " << i;
+                ASSERT_EQ (driven.getDrive(), reference.getDrive());
+                for (int c : { 0, 1 })
+                    ASSERT_EQ (driven.getAppliedDrive (c), reference.getAppliedDrive (c)) << i;
+            }
+        }
+}
+
+TEST (K_652, BlocksGiveTheSamplesOfTickingOneByOne)
+{
+    // process() takes a steady drive's shortcuts (four samples at a time, nothing at all at
+    // drive 0); sample by sample tick() must give the same bits: both modes, steady and ramping
+    // drives, inputs far beyond the clamps, signed zeros, block lengths no multiple of four.
+    StkContext context;
+    for (int mode : { 0, 1 })
+        for (float drive : { 0.0f, 0.3f, 1.0f })
+        {
+            K_652 block (context), single (context);
+            for (auto* k : { &block, &single })
+            {
+                k->setMode (mode);
+                k->prepare ({ 44100.0, 512, 2 });
+                k->setDrive (drive);
+            }
+
+            for (int length : { 4000, 3, 517, 2205 }) // the first one ramps, then steady
+            {
+                auto buffer = testsignals::noise (length, 2, 3.0, length);
+                buffer.setSample (0, 0, -0.0); // signed zeros come back with their signs
+                buffer.setSample (1, length - 1, 0.0);
+                auto expected = buffer;
+                block.process (buffer);
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < length; ++i)
+                        single.tick (expected.getWritePointer (c) + i, c);
+                ASSERT_TRUE (testsignals::bitEqual (buffer, expected)) << mode << " " << drive << " " << length;
+            }
+        }
+}
+
 TEST (DualDrive, SplitsOneDriveOverTwoStages)
 {
     StkContext context;

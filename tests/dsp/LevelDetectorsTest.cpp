@@ -1,6 +1,8 @@
 // Envelopes, the crest-factor analyser, the dynamics and band detectors and the bandwidth limiter.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "BWLimiter.h"
 #include "BandDetector.h"
 #include "CrestFactorAnalyser.h"
@@ -272,6 +274,56 @@ TEST (BandDetector, ModesGiveTheirStaticGains)
         const double gain = b.getGain (fromDb (c.levelDb));
         EXPECT_NEAR (b.lastGainDb.load(), c.expectedLastDb, 1e-4) << c.mode << " " << c.levelDb;
         EXPECT_NEAR (toDb (gain), c.expectedGainDb, 1e-4) << c.mode << " " << c.levelDb;
+    }
+}
+
+TEST (BandDetector, BlockSumInDbMatchesThePerSampleGains)
+{
+    // The block path works in dB and skips the logarithm below the knee; summed over a block it
+    // must give what the per-sample gains give, through every part of the curve and the floor.
+    struct Case { int mode; double thresholdDb, ratio, kneeDb; };
+    const Case cases[] = {
+        { BandDetector::compression, -20.0, 4.0, 0.0 },  { BandDetector::compression, -20.0, 4.0, 12.0 },
+        { BandDetector::compression, 0.0, 1.5, 6.0 },    { BandDetector::compression, -99.5, 2.0, 3.0 },
+        { BandDetector::compression, -40.0, 0.5, 2.0 },  { BandDetector::compression, -30.0, 1.0, 0.0 },
+        { BandDetector::expansion, -30.0, 3.0, 6.0 },    { BandDetector::steepExpansion, -50.0, 2.0, 0.0 },
+    };
+
+    // Noise whose level climbs from -120 dB to +10 dB, then silence.
+    constexpr int length = 48000;
+    std::vector<double> input ((size_t) length + 4800, 0.0);
+    juce::Random random (5);
+    for (int i = 0; i < length; ++i)
+        input[(size_t) i] = fromDb (-120.0 + 130.0 * i / length) * (2.0 * random.nextDouble() - 1.0);
+
+    for (const auto& c : cases)
+    {
+        BandDetector perSample, block;
+        for (auto* b : { &perSample, &block })
+        {
+            b->follower.prepare ({ 48000.0, 512, 1 });
+            b->thresholdDb = c.thresholdDb;
+            b->ratio = c.ratio;
+            b->mode = c.mode;
+            b->kneeDb = c.kneeDb;
+            b->attackMs = 5.0;
+            b->releaseMs = 50.0;
+            b->update();
+        }
+
+        constexpr int blockSize = 64;
+        for (int start = 0; start + blockSize <= (int) input.size(); start += blockSize)
+        {
+            double expected = 0.0;
+            for (int i = start; i < start + blockSize; ++i)
+            {
+                const double gain = perSample.getGain (input[(size_t) i]);
+                expected += gain == 1.0 ? 0.0 : (gain > 0.0 ? juce::jmax (20.0 * std::log10 (gain), -100.0) : -100.0);
+            }
+            const double sum = block.sumGainDb (input.data() + start, blockSize);
+            ASSERT_NEAR (sum, expected, 1.0e-9 * blockSize) << c.mode << " " << c.thresholdDb << " " << c.kneeDb << " at " << start;
+            ASSERT_EQ (block.lastGainDb.load(), perSample.lastGainDb.load()) << c.mode << " at " << start;
+        }
     }
 }
 

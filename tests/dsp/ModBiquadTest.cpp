@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <complex>
+#include <cstring>
+#include <string>
+#include <vector>
 #include <thread>
 
 #include "MSmoother.h"
@@ -453,5 +456,119 @@ TEST (SmoothedBiquad, SettledCoefficientsGiveTheSameSamplesAsStepping)
                 s.setCurrentValue (s.getTargetValue());
         s0 = std::abs (s0) > (double) 1.0e-8f ? s0 : 0.0;
         s1 = std::abs (s1) > (double) 1.0e-8f ? s1 : 0.0;
+    }
+}
+
+TEST (SmoothedBiquad, PairsGiveEachChannelTheSamplesItsOwnRunGives)
+{
+    // Two channels through processPair against the same two filters run one by one: every
+    // combination of settled and gliding lanes, a -0 coefficient, a first-order channel, and odd
+    // block lengths.
+    const juce::dsp::ProcessSpec spec { 44100.0, 512, 1 };
+    using Design = std::array<double, 6>;
+    const Design smooth { 0.2, 0.4, 0.2, 1.0, -0.6, 0.3 };
+    const Design resonant { 1.1, -1.7, 0.7, 1.0, -1.75, 0.78 };
+    const Design negativeZero { 0.5, -0.0, -0.5, 1.0, -1.2, 0.5 };
+
+    struct Change { int block; int channel; Design design; };
+    struct Case { const char* name; std::vector<Change> changes; };
+    const Case cases[] = {
+        { "both gliding, then settled", { { 0, 0, smooth }, { 0, 1, resonant } } },
+        { "left retargeted while right rests", { { 0, 0, smooth }, { 0, 1, smooth }, { 60, 0, resonant } } },
+        { "right retargeted while left rests", { { 0, 0, resonant }, { 0, 1, resonant }, { 60, 1, smooth } } },
+        { "new targets every block", { { 0, 0, smooth }, { 0, 1, resonant } } },
+        { "a -0 coefficient", { { 0, 0, negativeZero }, { 0, 1, smooth } } },
+        { "one channel still first order", { { 30, 1, resonant } } },
+    };
+
+    for (const auto& tc : cases)
+    {
+        SmoothedBiquad pair[2], single[2];
+        for (auto* f : { &pair[0], &pair[1], &single[0], &single[1] })
+            f->prepare (spec);
+
+        const bool everyBlock = std::string (tc.name) == "new targets every block";
+        juce::Random random (17);
+        for (int block = 0; block < 120; ++block)
+        {
+            for (const auto& change : tc.changes)
+                if (change.block == block)
+                    for (auto* f : { &pair[change.channel], &single[change.channel] })
+                        f->setCoefficients (change.design[0], change.design[1], change.design[2], change.design[3],
+                                            change.design[4], change.design[5]);
+            if (everyBlock)
+                for (int c = 0; c < 2; ++c)
+                {
+                    const double g = 1.0 + 0.01 * (block % 7) + 0.1 * c;
+                    for (auto* f : { &pair[c], &single[c] })
+                        f->setCoefficients (0.2 * g, 0.4 * g, 0.2 * g, 1.0, -0.6, 0.3);
+                }
+
+            const int n = 1 + (block * 37) % 300;
+            std::vector<double> left ((size_t) n), right ((size_t) n);
+            for (int i = 0; i < n; ++i)
+            {
+                left[(size_t) i] = 2.0 * random.nextDouble() - 1.0;
+                right[(size_t) i] = 2.0 * random.nextDouble() - 1.0;
+            }
+            auto expectedLeft = left, expectedRight = right;
+
+            SmoothedBiquad::processPair (pair[0], left.data(), pair[1], right.data(), n);
+            single[0].process (expectedLeft.data(), n);
+            single[1].process (expectedRight.data(), n);
+
+            ASSERT_TRUE (std::memcmp (left.data(), expectedLeft.data(), sizeof (double) * (size_t) n) == 0
+                         && std::memcmp (right.data(), expectedRight.data(), sizeof (double) * (size_t) n) == 0)
+                << tc.name << ", block " << block;
+            for (int c = 0; c < 2; ++c)
+            {
+                for (int role = 0; role < SmoothedBiquad::numRoles; ++role)
+                    ASSERT_EQ (pair[c].getCoefficient ((SmoothedBiquad::Role) role), single[c].getCoefficient ((SmoothedBiquad::Role) role))
+                        << tc.name << ", block " << block;
+                for (int k = 0; k < 3; ++k)
+                    ASSERT_EQ (pair[c].getState (k), single[c].getState (k)) << tc.name << ", block " << block;
+            }
+        }
+    }
+}
+
+TEST (ModBiquad, RepeatedSettingsAndNewRatesGiveTheTargetsOfAFreshFilter)
+{
+    // Targets are kept while the design stays the same; a new rate or a changed setting must still
+    // give exactly what a freshly prepared filter computes.
+    const auto targetsOf = [] (const ModBiquad& f, int channel)
+    {
+        const double* t = f.getFilter (channel).getTargets();
+        return std::vector<double> (t, t + f.getFilter (channel).getNumTargets());
+    };
+    const auto fresh = [] (double rate, float hz, double gain)
+    {
+        auto f = std::make_unique<ModBiquad> (ModBiquad::peak);
+        f->prepare ({ rate, 64, 2 });
+        f->setFrequency (hz, hz * 2.0f);
+        f->setQ (0.8, 0.8);
+        f->setGain (gain, gain);
+        juce::AudioBuffer<double> b (2, 64);
+        b.clear();
+        f->process (b);
+        return f;
+    };
+
+    ModBiquad kept (ModBiquad::peak);
+    juce::AudioBuffer<double> block (2, 64);
+    for (double rate : { 44100.0, 96000.0, 44100.0 })
+    {
+        kept.prepare ({ rate, 64, 2 });
+        for (double gain : { 0.5, 0.5, 2.0, 0.5 }) // each rate starts where the last one ended
+        {
+            kept.setFrequency (1000.0f, 2000.0f);
+            kept.setQ (0.8, 0.8);
+            kept.setGain (gain, gain);
+            block.clear();
+            kept.process (block);
+            const auto reference = fresh (rate, 1000.0f, gain);
+            for (int c : { 0, 1 })
+                ASSERT_EQ (targetsOf (kept, c), targetsOf (*reference, c)) << rate << " " << gain << " " << c;
+        }
     }
 }

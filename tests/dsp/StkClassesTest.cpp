@@ -1,6 +1,7 @@
 // The DSP context and the STK-derived delay, filter, noise and sine classes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -407,4 +408,29 @@ TEST (Noise, BlockTickFillsOneChannelFromTheSharedSequence)
         EXPECT_EQ (frames (f, 1), stk::Noise::toSample (Rand15::next()));
     }
     EXPECT_EQ (noise.lastOut(), frames (7, 1));
+}
+
+TEST (DelayL, PlacingTheSameSinglePrecisionDelayAgainChangesNoSample)
+{
+    // The echo lines place their delay only when it changes: the read position moves on by
+    // itself, and for a delay held in single precision placing it again lands exactly there.
+    StkContext context;
+    stk::DelayL everySample (context, 0.0, 40000), onChange (context, 0.0, 40000);
+    juce::Random random (8);
+    double placed = -1.0;
+    for (int i = 0; i < 200000; ++i)
+    {
+        // Long steady stretches, glides and a modulated stretch, all through a float.
+        const double seconds = i < 60000 ? 0.25 : (i < 90000 ? 0.25 - (i - 60000) * 1.0e-6 : 0.1);
+        const double swing = i > 150000 ? 0.7 * std::sin (i * 0.0007) : 0.0;
+        const auto d = (float) (seconds * 44100.0 * (1.0 + swing));
+        everySample.setDelayTarget ((double) d);
+        if ((double) d != placed)
+        {
+            onChange.setDelayTarget ((double) d);
+            placed = (double) d;
+        }
+        const double x = 2.0 * random.nextDouble() - 1.0;
+        ASSERT_EQ (everySample.tick (x), onChange.tick (x)) << "sample " << i;
+    }
 }

@@ -18,10 +18,12 @@ namespace
     }
 
     /** An echo set up as the processor sets up its user echo, with a short echo time. */
-    std::unique_ptr<K_614> makeEcho (StkContext& context, double rate, int blockSize, int channels = 2)
+    std::unique_ptr<K_614> makeEcho (StkContext& context, double rate, int blockSize, int channels = 2,
+                                     float echoSeconds = stk::BBDelay::defaultMaximumTime,
+                                     double offsetSeconds = K_614::defaultMaxOffsetSeconds)
     {
         context.setSampleRate (rate);
-        auto echo = std::make_unique<K_614> (context);
+        auto echo = std::make_unique<K_614> (context, echoSeconds, offsetSeconds);
         echo->prepare (specAt (rate, blockSize, channels));
         echo->setModulationRate (0.0f);
         echo->setModulationDepth (0.0f);
@@ -317,6 +319,58 @@ TEST (K_614, StaysFiniteAtEveryRateAndBlockSize)
             echo->process (longer);
             ASSERT_TRUE (allFinite (longer)) << rate << " " << blockSize;
         }
+}
+
+TEST (K_614, ARestingDryEchoGivesTheSamplesItsWorkWould)
+{
+    // Set up as the processor's fixed echo: blend 0 after preparation, nothing moves it later.
+    // The resting one also has the processor's short lines (0.1 s, offsets of 1 ms), the working
+    // one the full-length defaults: the short lines must stay silent while the blend is above 0.
+    const auto makeFixed = [] (StkContext& context, double rate, int blockSize, bool rests)
+    {
+        auto echo = rests ? makeEcho (context, rate, blockSize, 2, 0.1f, 0.001) : makeEcho (context, rate, blockSize);
+        echo->setDelayTimes (0.0f, 0.0f);
+        echo->setFeedback (0.0f);
+        echo->setInputGain (std::pow (10.0f, 0.15f));
+        echo->setOutputGain (1.0f);
+        echo->setBlend (0.0f);
+        echo->setRestsWhenDry (rests);
+        return echo;
+    };
+
+    struct Case
+    {
+        double rate;
+        int blockSize;
+    };
+    for (const auto& tc : { Case { 44100.0, 1 }, Case { 48000.0, 512 }, Case { 96000.0, 700 }, Case { 22050.0, 8192 } })
+    {
+        StkContext restingContext, workingContext;
+        auto resting = makeFixed (restingContext, tc.rate, tc.blockSize, true);
+        auto working = makeFixed (workingContext, tc.rate, tc.blockSize, false);
+
+        // Twice, with a preparation between: what the rest leaves behind must not reach the
+        // next preparation's output either.
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            if (pass == 1)
+                for (auto* echo : { resting.get(), working.get() })
+                {
+                    echo->prepare (specAt (tc.rate, tc.blockSize));
+                    echo->setBlend (0.0f);
+                }
+
+            EXPECT_FALSE (resting->isResting()) << tc.rate << " " << tc.blockSize;
+            auto a = noise ((int) (0.4 * tc.rate), 2, 0.5, 40 + pass);
+            auto b = a;
+            runBlocks (*resting, a, tc.blockSize);
+            runBlocks (*working, b, tc.blockSize);
+
+            EXPECT_TRUE (bitEqual (a, b)) << tc.rate << " " << tc.blockSize << " pass " << pass;
+            EXPECT_TRUE (resting->isResting()) << tc.rate << " " << tc.blockSize;
+            EXPECT_FALSE (working->isResting());
+        }
+    }
 }
 
 TEST (DryWetStage, MixesTheWetBufferIntoTheDryBlock)

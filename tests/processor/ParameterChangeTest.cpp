@@ -138,6 +138,27 @@ TEST (ParameterChanges, EchoSettingsFollowTheirControlsAndEnableFlags)
     EXPECT_NEAR (probe.echoOffsetTarget (0), 0.05 * 48000.0, 0.01);
 }
 
+TEST (ParameterChanges, TheEchoReachesItsLongestTimeAndOffsetAtEveryRate)
+{
+    // The echo lines are sized for what the controls reach: nothing may cut the longest settings.
+    for (double rate : { 22050.0, 44100.0, 192000.0 })
+    {
+        auto p = prepared (rate, 512);
+        ProcessorProbe probe (*p);
+        setParameter (*p, ids::delaySwitch, 1.0f);
+        setParameter (*p, ids::delaySpeed, 0.0f);
+        setParameter (*p, ids::delayOffset, 10.0f);
+        auto block = testsignals::noise ((int) rate / 2, 2, 0.5);
+        run (*p, block, 512);
+
+        for (int channel : { 0, 1 })
+        {
+            EXPECT_EQ (probe.echoLineDelaySamples (channel), 0.25 * rate) << rate;
+            EXPECT_EQ (probe.echoOffset (channel), (double) (10.0f / 100.0f) * rate) << rate;
+        }
+    }
+}
+
 TEST (ParameterChanges, TapeSwitchFadesDownSwitchesAndFadesUp)
 {
     // 30 ms at 48 kHz is 1440 samples: three blocks of 480 per step of the fade.

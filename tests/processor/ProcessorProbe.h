@@ -26,6 +26,8 @@ public:
     double echoOffsetTarget (int channel) const { return p.tapeEchoes[0]->getOffsetDelayTarget (channel); }
     double echoLineFeedback (int channel) const { return p.tapeEchoes[0]->getEchoLine (channel).getFeedback(); }
     double echoLineDelayTime (int channel) const { return p.tapeEchoes[0]->getEchoLine (channel).getDelayTime(); }
+    double echoLineDelaySamples (int channel) const { return p.tapeEchoes[0]->getEchoLine (channel).getCurrentDelaySamples(); }
+    double echoOffset (int channel) const { return p.tapeEchoes[0]->getOffsetDelay (channel); }
     float slowWowDepth() const { return p.wowFlutterUnits[0].depthPercent.load(); }
     void fillLevelHistory (float levelDb) { p.levelMorph.fillHistory (levelDb); }
     float morphAverage() const { return p.levelMorph.getLastAverage(); }
