@@ -41,7 +41,7 @@ namespace
         const double items = (double) state.iterations() * blockSize * channels;
         state.SetItemsProcessed ((int64_t) items);
         state.counters["per_channel_sample"] = benchmark::Counter (items,
-            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+                                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     }
 
     /** Runs `body` on a fresh copy of a noise block each iteration. The copy (about 0.1 ns per
@@ -64,8 +64,7 @@ namespace
     template <typename Body>
     void runSamples (benchmark::State& state, int channels, Body&& body)
     {
-        runBlocks (state, channels, [&] (juce::AudioBuffer<double>& b)
-        {
+        runBlocks (state, channels, [&] (juce::AudioBuffer<double>& b) {
             for (int c = 0; c < channels; ++c)
             {
                 auto* d = b.getWritePointer (c);

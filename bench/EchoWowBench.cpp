@@ -50,8 +50,7 @@ namespace
             line.setLfoFrequency (0.5f);
             line.setModDepth (0.2f);
         }
-        runBlocks (state, [&] (auto& b)
-        {
+        runBlocks (state, [&] (auto& b) {
             for (int c = 0; c < channels; ++c)
             {
                 auto* x = b.getWritePointer (c);
@@ -77,8 +76,7 @@ namespace
         stage.setMixingRule (juce::dsp::DryWetMixingRule::sin3dB);
         stage.setWetMixProportion (0.5);
         const auto wet = makeInput();
-        runBlocks (state, [&] (auto& b)
-        {
+        runBlocks (state, [&] (auto& b) {
             stage.wetBuffer.makeCopyOf (wet, true);
             stage.process (b);
         });
@@ -100,8 +98,7 @@ namespace
         echo.setLowPassCutoff (8000.0f);
         echo.setHighPassCutoff (80.0f);
         echo.setSaturatorDrive (0.3f);
-        runBlocks (state, [&] (auto& b)
-        {
+        runBlocks (state, [&] (auto& b) {
             echo.advanceBlend (blockSize);
             echo.process (b);
         });

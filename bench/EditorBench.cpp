@@ -24,8 +24,7 @@ namespace
         manager; its error replies must not end the process. */
     void initialiseGui()
     {
-        static const bool handlerSet = []
-        {
+        static const bool handlerSet = [] {
             juce::Desktop::getInstance().getDisplays();
             XSetErrorHandler (ignoreXError);
             return true;
@@ -99,7 +98,7 @@ static void EditorOpenWarm (benchmark::State& state)
 {
     initialiseGui();
     PluginProcessor processor;
-    auto held = openAndPaint (processor);   // keeps the images decoded, as an open second instance would
+    auto held = openAndPaint (processor); // keeps the images decoded, as an open second instance would
     for (auto _ : state)
     {
         auto editor = openAndPaint (processor);
@@ -122,8 +121,7 @@ static void EditorIdleMessageThread (benchmark::State& state)
     processor.prepareToPlay (48000.0, 512);
 
     std::atomic<bool> stop { false };
-    std::thread audio ([&]
-    {
+    std::thread audio ([&] {
         juce::AudioBuffer<float> block (2, 512);
         juce::MidiBuffer midi;
         auto next = std::chrono::steady_clock::now();
@@ -145,7 +143,7 @@ static void EditorIdleMessageThread (benchmark::State& state)
         editor->addToDesktop (0);
         editor->setVisible (true);
     }
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (500);   // settle after opening
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (500); // settle after opening
 
     const double seconds = (double) state.range (0);
     double cpu = 0;

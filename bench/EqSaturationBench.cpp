@@ -24,7 +24,8 @@ namespace
         band.prepare (spec);
         band.setCutoff (800.0);
         band.setGain (0.63);
-        runBlocks (state, [&] (auto& b) { band.process (b); }, 30); // settled gain: the steady path
+        runBlocks (
+            state, [&] (auto& b) { band.process (b); }, 30); // settled gain: the steady path
     }
 
     void api5500Gliding (benchmark::State& state)
@@ -34,7 +35,8 @@ namespace
         band.prepare (spec);
         band.setCutoff (800.0);
         double gain = 0.63;
-        runBlocks (state, [&] (auto& b) { band.setGain (gain = -gain); band.process (b); }, 0);
+        runBlocks (
+            state, [&] (auto& b) { band.setGain (gain = -gain); band.process (b); }, 0);
     }
 
     void subProcessor (benchmark::State& state)
@@ -90,12 +92,11 @@ namespace
         K_652 saturator (context);
         saturator.prepare (spec);
         saturator.setDrive (0.5f);
-        runBlocks (state, [&] (auto& b)
-                   {
-                       for (int i = 0; i < blockSize; ++i)
-                           for (int c = 0; c < channels; ++c)
-                               saturator.tick (b.getWritePointer (c) + i, c);
-                   });
+        runBlocks (state, [&] (auto& b) {
+            for (int i = 0; i < blockSize; ++i)
+                for (int c = 0; c < channels; ++c)
+                    saturator.tick (b.getWritePointer (c) + i, c);
+        });
     }
 
     void dualDrive (benchmark::State& state)

@@ -21,8 +21,7 @@ namespace stagebench
         juce::Random random (1);
         for (int c = 0; c < channels; ++c)
             for (int i = 0; i < blockSize; ++i)
-                input.setSample (c, i, 0.25 * (2.0 * random.nextDouble() - 1.0)
-                                           + 0.5 * std::sin (juce::MathConstants<double>::twoPi * 1000.0 * i / rate));
+                input.setSample (c, i, 0.25 * (2.0 * random.nextDouble() - 1.0) + 0.5 * std::sin (juce::MathConstants<double>::twoPi * 1000.0 * i / rate));
         return input;
     }
 
@@ -30,8 +29,8 @@ namespace stagebench
     {
         state.SetItemsProcessed (state.iterations() * samplesPerIteration);
         state.counters["per_sample"] = benchmark::Counter (samplesPerIteration,
-                                                              benchmark::Counter::kIsIterationInvariantRate
-                                                                  | benchmark::Counter::kInvert);
+                                                           benchmark::Counter::kIsIterationInvariantRate
+                                                               | benchmark::Counter::kInvert);
     }
 
     /** Runs `process` on a fresh copy of the input in each iteration, after `warmUp` blocks. */

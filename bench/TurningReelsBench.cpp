@@ -31,7 +31,8 @@ namespace
     class AudioFeeder : public juce::Thread
     {
     public:
-        explicit AudioFeeder (PluginProcessor& p) : juce::Thread ("bench audio"), processor (p) {}
+        explicit AudioFeeder (PluginProcessor& p) : juce::Thread ("bench audio"),
+                                                    processor (p) {}
 
         void run() override
         {
@@ -120,7 +121,10 @@ static void BM_TurningReelsMessageThread (benchmark::State& state)
 }
 BENCHMARK (BM_TurningReelsMessageThread)
     ->ArgNames ({ "scale", "playing" })
-    ->Args ({ 1, 1 })->Args ({ 2, 1 })->Args ({ 1, 0 })->Args ({ 2, 0 })
+    ->Args ({ 1, 1 })
+    ->Args ({ 2, 1 })
+    ->Args ({ 1, 0 })
+    ->Args ({ 2, 0 })
     ->Iterations (1)
     ->Unit (benchmark::kMillisecond)
     ->UseRealTime();

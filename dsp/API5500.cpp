@@ -164,11 +164,11 @@ void API5500<SampleType>::process (juce::AudioBuffer<SampleType>& buffer) noexce
         const int len = juce::jmin (chunk, buffer.getNumSamples() - start);
         switch (currentMode)
         {
-            case 0:  processRange<0> (data, numChannels, start, len); break;
-            case 1:  processRange<1> (data, numChannels, start, len); break;
-            case 2:  processRange<2> (data, numChannels, start, len); break;
-            case 3:  processRange<3> (data, numChannels, start, len); break;
-            case 4:  processRange<4> (data, numChannels, start, len); break;
+            case 0: processRange<0> (data, numChannels, start, len); break;
+            case 1: processRange<1> (data, numChannels, start, len); break;
+            case 2: processRange<2> (data, numChannels, start, len); break;
+            case 3: processRange<3> (data, numChannels, start, len); break;
+            case 4: processRange<4> (data, numChannels, start, len); break;
             default: processRange<5> (data, numChannels, start, len); break;
         }
     }
@@ -193,11 +193,11 @@ SampleType API5500<SampleType>::processSample (int channel, SampleType x) noexce
     auto& z2 = s2[(size_t) channel];
     switch (mode.load (std::memory_order_relaxed))
     {
-        case 0:  processChannel<0, false> (&x, 1, z1, z2, m); break;
-        case 1:  processChannel<1, false> (&x, 1, z1, z2, m); break;
-        case 2:  processChannel<2, false> (&x, 1, z1, z2, m); break;
-        case 3:  processChannel<3, false> (&x, 1, z1, z2, m); break;
-        case 4:  processChannel<4, false> (&x, 1, z1, z2, m); break;
+        case 0: processChannel<0, false> (&x, 1, z1, z2, m); break;
+        case 1: processChannel<1, false> (&x, 1, z1, z2, m); break;
+        case 2: processChannel<2, false> (&x, 1, z1, z2, m); break;
+        case 3: processChannel<3, false> (&x, 1, z1, z2, m); break;
+        case 4: processChannel<4, false> (&x, 1, z1, z2, m); break;
         default: processChannel<5, false> (&x, 1, z1, z2, m); break;
     }
     return x;

@@ -81,9 +81,9 @@ private:
     static double output (double x, double lp, double bp, double hp, double m, double q) noexcept;
 
     // Coefficients in use by the audio thread.
-    double g = 0.0;  // tan (pi * cutoff / sampleRate)
-    double h = 1.0;  // 1 / (1 + R2 g + g^2)
-    double R2 = 2.0; // 1 / Q
+    double g = 0.0;      // tan (pi * cutoff / sampleRate)
+    double h = 1.0;      // 1 / (1 + R2 g + g^2)
+    double R2 = 2.0;     // 1 / Q
     double qInUse = 0.5; // the Q the coefficients were made with, also the output divisor
     std::vector<double> s1, s2;
     double sampleRate = 44100.0;

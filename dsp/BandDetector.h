@@ -19,7 +19,9 @@ class BandDetector
 {
 public:
     /** Modes. */
-    enum Mode { compression = 0, expansion = 1, steepExpansion = 2 };
+    enum Mode { compression = 0,
+                expansion = 1,
+                steepExpansion = 2 };
 
     BandDetector() noexcept;
 

@@ -115,7 +115,7 @@ double DynamicsDetector::computeGain (double env, double envDb) const noexcept
 {
     const auto& s = applied;
     const bool inKnee = s.ratio > 1.0 && s.kneeDb > 0.0
-                        && s.thresholdDb - s.kneeDb / 2.0 < envDb && envDb < s.thresholdDb + s.kneeDb / 2.0;
+        && s.thresholdDb - s.kneeDb / 2.0 < envDb && envDb < s.thresholdDb + s.kneeDb / 2.0;
 
     const float threshold = (float) s.thresholdDb;
     const float lo = (float) (s.thresholdDb - s.kneeDb / 2.0);
@@ -154,8 +154,7 @@ void DynamicsDetector::detectCrossing (double envDb, float gainDb) noexcept
     const auto& s = applied;
     const double level = std::round (envDb);
 
-    const auto jitterScale = [gainDb]
-    {
+    const auto jitterScale = [gainDb] {
         const double reduced = juce::jmax ((double) gainDb, -jitterReductionDb);
         return juce::jlimit (0.0, 1.0, (reduced + jitterReductionDb) / jitterReductionDb);
     };

@@ -3,7 +3,9 @@
 #include "SampleRate.h"
 
 EnvelopeTimes::EnvelopeTimes (float initialTimeBase) noexcept
-    : timeBase (initialTimeBase), attackCoefficient (std::exp (-0.142)), releaseCoefficient (std::exp (-0.00142))
+    : timeBase (initialTimeBase),
+      attackCoefficient (std::exp (-0.142)),
+      releaseCoefficient (std::exp (-0.00142))
 {
 }
 

@@ -19,7 +19,8 @@ class EnvelopeTimes
 {
 public:
     /** Level types. */
-    enum LevelType { peakLevel = 0, rmsLevel = 1 };
+    enum LevelType { peakLevel = 0,
+                     rmsLevel = 1 };
 
     explicit EnvelopeTimes (float initialTimeBase) noexcept;
 

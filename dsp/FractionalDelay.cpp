@@ -41,7 +41,8 @@ namespace
                 x[m] = (double) (half - m) - fraction; // distance from the read point
                 const double r = x[m] / half;
                 window[m] = besselI0 (beta * std::sqrt (juce::jmax (0.0, 1.0 - r * r))) / besselI0 (beta);
-                const double sinc = x[m] == 0.0 ? 1.0 : onSample ? 0.0 : std::sin (pi * x[m]) / (pi * x[m]);
+                const double sinc = x[m] == 0.0 ? 1.0 : onSample ? 0.0
+                                                                 : std::sin (pi * x[m]) / (pi * x[m]);
                 weights[m] = sinc * window[m];
                 s0 += weights[m];
                 s1 += weights[m] * x[m];
@@ -82,4 +83,3 @@ void FractionalDelay::clear() noexcept
     std::fill (buffer.begin(), buffer.end(), 0.0f);
     writePosition = readPosition = 0;
 }
-

@@ -7,7 +7,9 @@
 
 namespace
 {
-    enum class Shape { highShelf, lowShelf, peak };
+    enum class Shape { highShelf,
+                       lowShelf,
+                       peak };
 
     struct ShapingFilter
     {
@@ -64,7 +66,7 @@ void HissGenerator::prepare (const juce::dsp::ProcessSpec& spec)
             const double f = s.frequency >= cap ? cap : s.frequency;
             using Maker = juce::dsp::IIR::ArrayCoefficients<double>;
             const auto coefficients = s.shape == Shape::highShelf ? Maker::makeHighShelf (rate, f, s.q, s.gainFactor)
-                                    : s.shape == Shape::lowShelf  ? Maker::makeLowShelf (rate, f, s.q, s.gainFactor)
+                : s.shape == Shape::lowShelf                      ? Maker::makeLowShelf (rate, f, s.q, s.gainFactor)
                                                                   : Maker::makePeakFilter (rate, f, s.q, s.gainFactor);
             auto& filter = *shapingFilters[(size_t) (c * filtersPerChannel + k)];
             *filter.coefficients = coefficients;

@@ -159,8 +159,7 @@ private:
         double state[2][2] {};
     };
 
-    enum PendingBits : std::uint32_t
-    {
+    enum PendingBits : std::uint32_t {
         newOffsets = 1u << 0,
         jumpOffsets = 1u << 1,
         newBlend = 1u << 2,

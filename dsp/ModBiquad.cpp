@@ -162,13 +162,13 @@ void ModBiquad::computeTargets() noexcept
 
         switch (type)
         {
-            case lowPass:   k = makeLowPass (fs, d.frequency, d.q); break;
-            case highPass:  k = makeHighPass (fs, d.frequency, d.q); break;
-            case bandPass:  k = makeBandPass (fs, d.frequency, d.q); break;
-            case peak:      k = makePeakFilter (fs, d.frequency, d.q, d.gain); break;
-            case lowShelf:  k = makeLowShelf (fs, d.frequency, d.q, d.gain); break;
+            case lowPass: k = makeLowPass (fs, d.frequency, d.q); break;
+            case highPass: k = makeHighPass (fs, d.frequency, d.q); break;
+            case bandPass: k = makeBandPass (fs, d.frequency, d.q); break;
+            case peak: k = makePeakFilter (fs, d.frequency, d.q, d.gain); break;
+            case lowShelf: k = makeLowShelf (fs, d.frequency, d.q, d.gain); break;
             case highShelf: k = makeHighShelf (fs, d.frequency, d.q, d.gain); break;
-            default:        return;
+            default: return;
         }
 
         filters[c].setCoefficients (k[0], k[1], k[2], k[3], k[4], k[5]);

@@ -30,8 +30,7 @@ class ModBiquad
 {
 public:
     /** Filter type codes. Other codes compute nothing: the filter stays a pass-through. */
-    enum Type
-    {
+    enum Type {
         lowPass = 1,
         highPass = 3,
         peak = 4,

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #if defined(__SSE2__)
- #include <emmintrin.h>
+#include <emmintrin.h>
 #endif
 
 SmoothedBiquad::SmoothedBiquad()
@@ -156,38 +156,39 @@ void SmoothedBiquad::processOrder (const double* input, double* output, int numS
             output[i] = y;
         }
     }
-    else for (int i = 0; i < numSamples; ++i)
-    {
-        const double x = input[i];
-        double y;
+    else
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const double x = input[i];
+            double y;
 
-        if constexpr (Order == 1)
-        {
-            const double b0 = sb0.process (t[0]), b1 = sb1.process (t[1]), a1 = sa1.process (t[2]);
-            y = b0 * x + s0;
-            s0 = b1 * x - a1 * y;
-        }
-        else if constexpr (Order == 2)
-        {
-            const double b0 = sb0.process (t[0]), b1 = sb1.process (t[1]), b2 = sb2.process (t[2]);
-            const double a1 = sa1.process (t[3]), a2 = sa2.process (t[4]);
-            y = b0 * x + s0;
-            s0 = b1 * x - a1 * y + s1;
-            s1 = b2 * x - a2 * y;
-        }
-        else
-        {
-            const double b0 = sb0.process (t[0]), b1 = sb1.process (t[1]), b2 = sb2.process (t[2]);
-            const double b3 = sb3.process (t[3]);
-            const double a1 = sa1.process (t[4]), a2 = sa2.process (t[5]), a3 = sa3.process (t[6]);
-            y = b0 * x + s0;
-            s0 = b1 * x - a1 * y + s1;
-            s1 = b2 * x - a2 * y + s2;
-            s2 = b3 * x - a3 * y;
-        }
+            if constexpr (Order == 1)
+            {
+                const double b0 = sb0.process (t[0]), b1 = sb1.process (t[1]), a1 = sa1.process (t[2]);
+                y = b0 * x + s0;
+                s0 = b1 * x - a1 * y;
+            }
+            else if constexpr (Order == 2)
+            {
+                const double b0 = sb0.process (t[0]), b1 = sb1.process (t[1]), b2 = sb2.process (t[2]);
+                const double a1 = sa1.process (t[3]), a2 = sa2.process (t[4]);
+                y = b0 * x + s0;
+                s0 = b1 * x - a1 * y + s1;
+                s1 = b2 * x - a2 * y;
+            }
+            else
+            {
+                const double b0 = sb0.process (t[0]), b1 = sb1.process (t[1]), b2 = sb2.process (t[2]);
+                const double b3 = sb3.process (t[3]);
+                const double a1 = sa1.process (t[4]), a2 = sa2.process (t[5]), a3 = sa3.process (t[6]);
+                y = b0 * x + s0;
+                s0 = b1 * x - a1 * y + s1;
+                s1 = b2 * x - a2 * y + s2;
+                s2 = b3 * x - a3 * y;
+            }
 
-        output[i] = y;
-    }
+            output[i] = y;
+        }
 
     finishBlock (numInUse, s0, s1, s2);
 }
@@ -225,9 +226,9 @@ void SmoothedBiquad::process (const double* input, double* output, int numSample
 
     switch (order)
     {
-        case 1:  processOrder<1> (input, output, numSamples, t); break;
-        case 2:  processOrder<2> (input, output, numSamples, t); break;
-        case 3:  processOrder<3> (input, output, numSamples, t); break;
+        case 1: processOrder<1> (input, output, numSamples, t); break;
+        case 2: processOrder<2> (input, output, numSamples, t); break;
+        case 3: processOrder<3> (input, output, numSamples, t); break;
         default: break;
     }
 }
@@ -344,8 +345,7 @@ void SmoothedBiquad::processPairOfSecondOrder (SmoothedBiquad& left, double* x0,
     __m128d s0 = _mm_set_pd (right.state[0], left.state[0]);
     __m128d s1 = _mm_set_pd (right.state[1], left.state[1]);
 
-    const auto tick = [&] (const __m128d* k, int i)
-    {
+    const auto tick = [&] (const __m128d* k, int i) {
         // y = b0 x + s0; s0 = b1 x - a1 y + s1; s1 = b2 x - a2 y, in the scalar order.
         const __m128d x = _mm_set_pd (x1[i], x0[i]);
         const __m128d y = _mm_add_pd (_mm_mul_pd (k[0], x), s0);

@@ -25,7 +25,14 @@ public:
     static constexpr int maxTargets = 7;
 
     /** Coefficient roles; each role has its own smoother. */
-    enum Role { b0Role, b1Role, b2Role, b3Role, a1Role, a2Role, a3Role, numRoles };
+    enum Role { b0Role,
+                b1Role,
+                b2Role,
+                b3Role,
+                a1Role,
+                a2Role,
+                a3Role,
+                numRoles };
 
     SmoothedBiquad();
 

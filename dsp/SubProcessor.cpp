@@ -60,8 +60,7 @@ void SubProcessor::setParameter (int index, float value) noexcept
         return;
     settings[index].store (value, std::memory_order_relaxed);
 
-    const auto forBothDetectors = [this] (auto&& change)
-    {
+    const auto forBothDetectors = [this] (auto&& change) {
         for (auto& detector : detectors)
         {
             change (detector);
@@ -71,22 +70,22 @@ void SubProcessor::setParameter (int index, float value) noexcept
 
     switch (index)
     {
-        case bandOn:     bandFilter.setBypassed (value == 0.0f); break;
-        case frequency:  bandFilter.setFrequency (value, value); break;
-        case q:          bandFilter.setQ (value, value); break;
+        case bandOn: bandFilter.setBypassed (value == 0.0f); break;
+        case frequency: bandFilter.setFrequency (value, value); break;
+        case q: bandFilter.setQ (value, value); break;
         case staticGain:
         {
             const auto g = (double) (float) dbToGain (value);
             bandFilter.setGain (g, g);
             break;
         }
-        case direction:  forBothDetectors ([] (BandDetector& d) { d.mode = 0; }); break;
-        case threshold:  forBothDetectors ([value] (BandDetector& d) { d.thresholdDb = value; }); break;
-        case attack:     forBothDetectors ([value] (BandDetector& d) { d.attackMs = value; }); break;
-        case release:    forBothDetectors ([value] (BandDetector& d) { d.releaseMs = value; }); break;
-        case ratio:      forBothDetectors ([value] (BandDetector& d) { d.ratio = value; }); break;
-        case knee:       forBothDetectors ([value] (BandDetector& d) { d.kneeDb = value; }); break;
-        case sideChainLowPassFrequency:  sideChainLowPass.setFrequency (value, value); break;
+        case direction: forBothDetectors ([] (BandDetector& d) { d.mode = 0; }); break;
+        case threshold: forBothDetectors ([value] (BandDetector& d) { d.thresholdDb = value; }); break;
+        case attack: forBothDetectors ([value] (BandDetector& d) { d.attackMs = value; }); break;
+        case release: forBothDetectors ([value] (BandDetector& d) { d.releaseMs = value; }); break;
+        case ratio: forBothDetectors ([value] (BandDetector& d) { d.ratio = value; }); break;
+        case knee: forBothDetectors ([value] (BandDetector& d) { d.kneeDb = value; }); break;
+        case sideChainLowPassFrequency: sideChainLowPass.setFrequency (value, value); break;
         case sideChainHighPassFrequency: sideChainHighPass.setFrequency (value, value); break;
         case solo:
         default: break;
@@ -106,8 +105,8 @@ void SubProcessor::updateLevelDisplay (const juce::AudioBuffer<double>& band, in
     else if (spec.numChannels == 2)
     {
         const bool rightSilent = band.getNumChannels() > 1
-                                 && juce::FloatVectorOperations::findMinAndMax (band.getReadPointer (1), band.getNumSamples())
-                                        == juce::Range<double> (0.0, 0.0);
+            && juce::FloatVectorOperations::findMinAndMax (band.getReadPointer (1), band.getNumSamples())
+                == juce::Range<double> (0.0, 0.0);
         levelHolder.update (rightSilent ? (leftDb + toDb (bandFilter.getGain (1))) / 2.0f : leftDb, numSamples);
     }
 }

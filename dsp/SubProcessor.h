@@ -58,10 +58,20 @@ public:
     /** The number of setting indexes. */
     static constexpr int numParameters = 13;
 
-    enum Index
-    {
-        bandOn = 0, frequency, q, staticGain, direction, threshold, attack, release, ratio, knee,
-        sideChainLowPassFrequency, sideChainHighPassFrequency, solo
+    enum Index {
+        bandOn = 0,
+        frequency,
+        q,
+        staticGain,
+        direction,
+        threshold,
+        attack,
+        release,
+        ratio,
+        knee,
+        sideChainLowPassFrequency,
+        sideChainHighPassFrequency,
+        solo
     };
 
 private:

@@ -261,17 +261,33 @@ void TapeEngine::applySetting (int index) noexcept
             detectionHighPass->setGain (1.0, 1.0);
             break;
 
-        case detectorThreshold: detector->thresholdDb = (double) v; detector->update(); break;
-        case detectorRatio:     detector->ratio = (double) v;       detector->update(); break;
-        case detectorAttack:    setDetectorAttackFromSetting(); break;
-        case detectorRelease:   setDetectorReleaseFromSetting(); break;
-        case detectorRange:     detector->rangeDb = (double) v;     detector->update(); break;
-        case detectorKnee:      detector->kneeDb = (double) v;      detector->update(); break;
+        case detectorThreshold:
+            detector->thresholdDb = (double) v;
+            detector->update();
+            break;
+        case detectorRatio:
+            detector->ratio = (double) v;
+            detector->update();
+            break;
+        case detectorAttack: setDetectorAttackFromSetting(); break;
+        case detectorRelease: setDetectorReleaseFromSetting(); break;
+        case detectorRange:
+            detector->rangeDb = (double) v;
+            detector->update();
+            break;
+        case detectorKnee:
+            detector->kneeDb = (double) v;
+            detector->update();
+            break;
 
-        case band0Amount: case band0Frequency: setBandFilter (0); break;
-        case band1Amount: case band1Frequency: setBandFilter (1); break;
-        case band2Amount: case band2Frequency: setBandFilter (2); break;
-        case band3Amount: case band3Frequency: setBandFilter (3); break;
+        case band0Amount:
+        case band0Frequency: setBandFilter (0); break;
+        case band1Amount:
+        case band1Frequency: setBandFilter (1); break;
+        case band2Amount:
+        case band2Frequency: setBandFilter (2); break;
+        case band3Amount:
+        case band3Frequency: setBandFilter (3); break;
 
         case autoRelease:
             envelope.autoRelease = v != 0.0f;
@@ -307,7 +323,7 @@ void TapeEngine::applySetting (int index) noexcept
             applySetting (harmonicsAmount);
             break;
 
-        case attackScale:  envelope.attackScale = envelopeScale (v); break;
+        case attackScale: envelope.attackScale = envelopeScale (v); break;
         case releaseScale: envelope.releaseScale = envelopeScale (v); break;
 
         case dcBlockMode:
@@ -321,8 +337,14 @@ void TapeEngine::applySetting (int index) noexcept
             }
             break;
 
-        case randomAttack:  detector->randomAttack = v != 0.0f;  detector->update(); break;
-        case randomRelease: detector->randomRelease = v != 0.0f; detector->update(); break;
+        case randomAttack:
+            detector->randomAttack = v != 0.0f;
+            detector->update();
+            break;
+        case randomRelease:
+            detector->randomRelease = v != 0.0f;
+            detector->update();
+            break;
 
         default:
             // Read by each block, or no effect in this configuration.
@@ -402,7 +424,7 @@ TapeEngine::BlockSettings TapeEngine::readBlockSettings() const noexcept
     b.inputGain = gainFromDb (setting (inputGain));
     b.limiterOn = setting (limiterOff) == 0.0f;
     b.detectionHighPassOn = setting (detectionFilterType) == 0.0f
-                            && setting (detectionHighPassFrequency) >= detectionHighPassMinimum;
+        && setting (detectionHighPassFrequency) >= detectionHighPassMinimum;
     b.dynamicSaturationOn = setting (dynamicSaturation) > 0.5f;
     b.tapeTrim = gainFromDb (-(tapeTrimDbPerHundred * setting (tapeDrive) / 100.0f + tapeTrimBaseDb));
     b.dryShare = setting (dryMix);
@@ -631,8 +653,7 @@ void TapeEngine::processTapeSaturation (int numChannels, int numSamples, const B
 void TapeEngine::applyDrift() noexcept
 {
     auto& generator = getThreadRandom();
-    const auto nextDrift = [&generator]
-    {
+    const auto nextDrift = [&generator] {
         return ((float) generator.nextInt (driftSteps) - driftCentre) / 100.0f / 100.0f;
     };
 

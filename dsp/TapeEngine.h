@@ -40,53 +40,52 @@ public:
     /** Setting indexes with an effect in this configuration. Indices 1, 2, 5, 6, 13, 22 to 24,
         39, 40, 42, 47 to 50, 58 and 61 are stored but drive nothing; 29, 41 and 64 and anything
         outside 0 ... 63 are ignored. */
-    enum Setting
-    {
+    enum Setting {
         detectionHighPassFrequency = 0, ///< Hz; the high-pass is skipped below 10 Hz
         dryMix = 3,                     ///< share of the engine input in the output, 0 ... 1
         inputGainOff = 4,               ///< 0: the input gain applies
         detectorThreshold = 7,          ///< dB
         detectorRatio = 8,
-        detectorAttack = 9,             ///< seconds (stored in double precision)
-        detectorRelease = 10,           ///< seconds (stored in double precision)
-        detectorRange = 11,             ///< deepest gain reduction, dB
-        detectorKnee = 12,              ///< dB
-        dynamicSaturation = 14,         ///< > 0.5: saturation follows the gain reduction
+        detectorAttack = 9,     ///< seconds (stored in double precision)
+        detectorRelease = 10,   ///< seconds (stored in double precision)
+        detectorRange = 11,     ///< deepest gain reduction, dB
+        detectorKnee = 12,      ///< dB
+        dynamicSaturation = 14, ///< > 0.5: saturation follows the gain reduction
         band0Amount = 15,
         band0Frequency = 16,
         band1Amount = 17,
         band1Frequency = 18,
-        autoRelease = 19,               ///< non-zero: release from the crest factor
-        autoAttack = 20,                ///< non-zero: attack from the crest factor
-        outputTrim = 21,                ///< dB
+        autoRelease = 19, ///< non-zero: release from the crest factor
+        autoAttack = 20,  ///< non-zero: attack from the crest factor
+        outputTrim = 21,  ///< dB
         band2Amount = 25,
         band2Frequency = 26,
         band3Amount = 27,
         band3Frequency = 28,
-        band0Mode = 30,                 ///< 0 shelf on the target, 1 band-pass added to it
+        band0Mode = 30, ///< 0 shelf on the target, 1 band-pass added to it
         band1Mode = 31,
         band2Mode = 32,
         band3Mode = 33,
-        limiterThreshold = 34,          ///< dB
+        limiterThreshold = 34, ///< dB
         harmonicsAmount = 35,
-        envelopeTimeBase = 36,          ///< mapped to 100 + 90 x v, within 10 ... 1000
-        limiterOff = 37,                ///< 0: the limiter runs
-        detectorMode = 38,              ///< 1 downward expander, otherwise compressor
+        envelopeTimeBase = 36, ///< mapped to 100 + 90 x v, within 10 ... 1000
+        limiterOff = 37,       ///< 0: the limiter runs
+        detectorMode = 38,     ///< 1 downward expander, otherwise compressor
         band0Enable = 43,
         band1Enable = 44,
         band2Enable = 45,
         band3Enable = 46,
         tapeDrive = 51,
-        attackScale = 52,               ///< automatic attack factor, mapped from -10 ... 10
-        releaseScale = 53,              ///< automatic release factor, mapped from -10 ... 10
-        inputGain = 54,                 ///< dB
-        outputGain = 55,                ///< dB
-        chainOrder = 56,                ///< 0: mix, harmonics, trim and gain in that order
-        detectionFilterType = 57,       ///< 0: the detection signal passes the high-pass
-        harmonicsPlacement = 59,        ///< 1: harmonics are added to the mixed output
-        dcBlockMode = 60,               ///< 0: every saturator's DC tracker at 3 Hz
-        randomAttack = 62,              ///< re-time the attack at falling level crossings
-        randomRelease = 63              ///< re-time the release at rising level crossings
+        attackScale = 52,         ///< automatic attack factor, mapped from -10 ... 10
+        releaseScale = 53,        ///< automatic release factor, mapped from -10 ... 10
+        inputGain = 54,           ///< dB
+        outputGain = 55,          ///< dB
+        chainOrder = 56,          ///< 0: mix, harmonics, trim and gain in that order
+        detectionFilterType = 57, ///< 0: the detection signal passes the high-pass
+        harmonicsPlacement = 59,  ///< 1: harmonics are added to the mixed output
+        dcBlockMode = 60,         ///< 0: every saturator's DC tracker at 3 Hz
+        randomAttack = 62,        ///< re-time the attack at falling level crossings
+        randomRelease = 63        ///< re-time the release at rising level crossings
     };
 
     /** Size of the settings table (indices 0 ... 63). */

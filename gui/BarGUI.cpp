@@ -33,12 +33,10 @@ BarGUI::BarGUI (PluginProcessor& p)
     tapeModeValue = state.getRawParameterValue (ids::tapeMode);
     bypassValue = state.getRawParameterValue (ids::bypass);
 
-    auto attachButton = [&] (juce::Button& button, const juce::String& id)
-    {
+    auto attachButton = [&] (juce::Button& button, const juce::String& id) {
         buttonAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (state, id, button));
     };
-    auto attachSlider = [&] (juce::Slider& slider, const juce::String& id)
-    {
+    auto attachSlider = [&] (juce::Slider& slider, const juce::String& id) {
         // A missing parameter leaves the knob working unbound.
         if (auto* parameter = state.getParameter (id))
             sliderAttachments.push_back (std::make_unique<juce::SliderParameterAttachment> (*parameter, slider, nullptr));
@@ -147,13 +145,11 @@ void BarGUI::showingChanged (bool showing)
 void BarGUI::resized()
 {
     const auto frame = art::frameOf (*this, artBaseHeight);
-    auto placeSwitch = [&frame] (juce::Button& button, LAFs::ButtonLAF& look, float x, float y, float w, float h)
-    {
+    auto placeSwitch = [&frame] (juce::Button& button, LAFs::ButtonLAF& look, float x, float y, float w, float h) {
         art::setArtBounds (frame, x, y, w, h, button, look);
     };
     auto placeKnob = [&frame] (MSlider& knob, LAFs::SliderLAF& look, float x, float y, float w, float h,
-                               float drawW = 0.0f, float drawH = 0.0f, float centreX = 0.0f, float centreY = 0.0f)
-    {
+                               float drawW = 0.0f, float drawH = 0.0f, float centreX = 0.0f, float centreY = 0.0f) {
         art::setArtBounds (frame, x, y, w, h, knob, look, drawW, drawH, centreX, centreY);
     };
 
@@ -178,8 +174,7 @@ void BarGUI::resized()
 void BarGUI::paint (juce::Graphics& g)
 {
     if (background.isValid())
-        sizedBackground.draw (g, background, 0, { 0.0f, 0.0f, (float) getWidth(),
-                                                  (float) (getWidth() * background.getHeight() / background.getWidth()) });
+        sizedBackground.draw (g, background, 0, { 0.0f, 0.0f, (float) getWidth(), (float) (getWidth() * background.getHeight() / background.getWidth()) });
 }
 
 void BarGUI::paintOverChildren (juce::Graphics& g)

@@ -40,8 +40,7 @@ public:
     void sliderValueChanged (juce::Slider*) override {}
     void timerCallback (int timerID) override;
 
-    enum TimerIds
-    {
+    enum TimerIds {
         lampTimer = 0, ///< section lamps follow Bypass and Tape SW
         dimTimer = 8   ///< the darkening while Tape SW is on
     };

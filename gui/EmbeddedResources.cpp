@@ -6,7 +6,7 @@
 namespace
 {
     constexpr unsigned char pngSignature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
-    constexpr juce::uint32 largestSide = 1u << 16;   // far above any image of the editor
+    constexpr juce::uint32 largestSide = 1u << 16; // far above any image of the editor
 
     juce::uint32 readBigEndian (const juce::uint8* p)
     {
@@ -15,8 +15,7 @@ namespace
 
     juce::uint32 crc32 (const juce::uint8* data, size_t size)
     {
-        static const auto table = []
-        {
+        static const auto table = [] {
             std::array<juce::uint32, 256> t {};
             for (juce::uint32 n = 0; n < 256; ++n)
             {

@@ -10,23 +10,27 @@ namespace
     constexpr int lampPeriodMs = 250;
     constexpr float artBaseHeight = 330.0f;
 
-    struct ArtRect { float x, y, w, h; };
+    struct ArtRect
+    {
+        float x, y, w, h;
+    };
 
     // Where each lamp sits on the deck artwork, in lamp order.
     constexpr std::array<ArtRect, FXGUI::numLamps> lampArt { {
-        { 211.0f, 521.0f, 136.0f, 75.0f }, // POWER
-        { 339.0f, 520.0f, 99.0f, 42.0f },  // 30 IPS
-        { 1132.0f, 521.0f, 91.0f, 41.0f }, // LOAD
-        { 431.0f, 559.0f, 87.0f, 37.0f },  // PRE
-        { 1227.0f, 559.0f, 109.0f, 37.0f },// PLAY
-        { 1029.0f, 559.0f, 109.0f, 37.0f },// RECORD
-        { 1135.0f, 559.0f, 94.0f, 37.0f }, // STOP
-        { 434.0f, 522.0f, 90.0f, 42.0f },  // SYNC
+        { 211.0f, 521.0f, 136.0f, 75.0f },  // POWER
+        { 339.0f, 520.0f, 99.0f, 42.0f },   // 30 IPS
+        { 1132.0f, 521.0f, 91.0f, 41.0f },  // LOAD
+        { 431.0f, 559.0f, 87.0f, 37.0f },   // PRE
+        { 1227.0f, 559.0f, 109.0f, 37.0f }, // PLAY
+        { 1029.0f, 559.0f, 109.0f, 37.0f }, // RECORD
+        { 1135.0f, 559.0f, 94.0f, 37.0f },  // STOP
+        { 434.0f, 522.0f, 90.0f, 42.0f },   // SYNC
     } };
 }
 
 FXGUI::FXGUI (PluginProcessor& p)
-    : processor (p), animation (p)
+    : processor (p),
+      animation (p)
 {
     addAndMakeVisible (animation); // first child: under the four switches
 
@@ -105,8 +109,7 @@ bool FXGUI::isLampLit (int lamp) const
 void FXGUI::paint (juce::Graphics& g)
 {
     if (background.isValid())
-        sizedBackground.draw (g, background, 0, { 0.0f, 0.0f, (float) getWidth(),
-                                                  (float) (getWidth() * background.getHeight() / background.getWidth()) });
+        sizedBackground.draw (g, background, 0, { 0.0f, 0.0f, (float) getWidth(), (float) (getWidth() * background.getHeight() / background.getWidth()) });
 
     for (int i = 0; i < numLamps; ++i)
     {

@@ -38,7 +38,15 @@ public:
     void paintOverChildren (juce::Graphics&) override {}
     void sliderValueChanged (juce::Slider*) override {}
 
-    enum Lamp { power, ips30, load, pre, play, record, stop, sync, numLamps };
+    enum Lamp { power,
+                ips30,
+                load,
+                pre,
+                play,
+                record,
+                stop,
+                sync,
+                numLamps };
 
     /** Whether a lamp is lit for the current parameters and transport. */
     bool isLampLit (int lamp) const;

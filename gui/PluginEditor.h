@@ -146,11 +146,10 @@ public:
     std::unique_ptr<ButtonAttachment> centreAttachment;
 
     /** Timer ids. */
-    enum TimerIds
-    {
-        aboutTimer = 0,       ///< 100 ms: applies About changes only
-        refreshTimer = 8,     ///< 50 ms: preset-load refresh and colour-blind reload
-        settleTimer = 18      ///< after an expansion: 27 repaints at 100 .. 126 ms
+    enum TimerIds {
+        aboutTimer = 0,   ///< 100 ms: applies About changes only
+        refreshTimer = 8, ///< 50 ms: preset-load refresh and colour-blind reload
+        settleTimer = 18  ///< after an expansion: 27 repaints at 100 .. 126 ms
     };
 
 private:

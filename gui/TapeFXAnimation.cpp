@@ -240,8 +240,7 @@ void TapeFXAnimation::stepFades()
     // The picture of the new formula comes up underneath first (nothing to repaint while the reels
     // stand), then the old one fades out over it.
     const auto formula = loadParameterValue (formulaValue);
-    auto fade = [this] (float& rising, float& falling)
-    {
+    auto fade = [this] (float& rising, float& falling) {
         if (rising < maxLevel)
         {
             rising = stepTowards (rising, maxLevel);

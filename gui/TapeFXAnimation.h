@@ -35,8 +35,7 @@ public:
     void buttonClicked (juce::Button*) override {}
     void sliderValueChanged (juce::Slider*) override {}
 
-    enum TimerIds
-    {
+    enum TimerIds {
         rightReelTimer = 0, ///< advances the right reel (25 ms, while turning)
         leftReelTimer = 1,  ///< advances the left reel and the head (17 ms, while turning)
         transportTimer = 2, ///< transport and speed ramp (10 ms)

@@ -34,7 +34,9 @@ public:
     /** The veil's alpha (0 .. 255) for a progress value. */
     static juce::uint8 veilAlpha (float progress) noexcept;
 
-    enum TimerIds { fadeInTimer = 0, actionTimer = 1, fadeOutTimer = 2 };
+    enum TimerIds { fadeInTimer = 0,
+                    actionTimer = 1,
+                    fadeOutTimer = 2 };
 
     std::function<void()> action;
     float progress = 0.0f;

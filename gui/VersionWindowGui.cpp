@@ -6,8 +6,8 @@
 #include "PluginProcessor.h"
 
 // The maker's identity on the card comes from the plug-in's build settings (plugin/CMakeLists.txt).
-#if ! defined (K507_ABOUT_LINK_URL) || ! defined (K507_ABOUT_LINK_TEXT) || ! defined (K507_ABOUT_MAKER)
- #error "The About card needs K507_ABOUT_LINK_URL, K507_ABOUT_LINK_TEXT and K507_ABOUT_MAKER"
+#if ! defined(K507_ABOUT_LINK_URL) || ! defined(K507_ABOUT_LINK_TEXT) || ! defined(K507_ABOUT_MAKER)
+#error "The About card needs K507_ABOUT_LINK_URL, K507_ABOUT_LINK_TEXT and K507_ABOUT_MAKER"
 #endif
 
 // The link is given its address at construction (which also makes the address its tooltip):

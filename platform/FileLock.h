@@ -35,11 +35,11 @@ public:
     bool isOpen() const noexcept;
 
 private:
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     void* handle = nullptr;
-   #else
+#else
     int descriptor = -1;
-   #endif
+#endif
     bool locked = false;
 
     JUCE_DECLARE_NON_COPYABLE (FileLock)

@@ -18,11 +18,11 @@ juce::File sharedDocumentsFolder()
             return overrideFolder();
     }
 
-   #if JUCE_LINUX || JUCE_BSD
+#if JUCE_LINUX || JUCE_BSD
     const auto systemFolder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
-   #else
+#else
     const auto systemFolder = juce::File::getSpecialLocation (juce::File::commonDocumentsDirectory);
-   #endif
+#endif
 
     if (systemFolder != juce::File() && (systemFolder.isDirectory() || systemFolder.createDirectory()))
         return systemFolder;

@@ -15,7 +15,7 @@ namespace InternalParameterMap
     constexpr int numIndexes = 81;
     constexpr int numBands = 5;
     constexpr int settingsPerBand = 13;
-    constexpr int firstStageIndex = numBands * settingsPerBand; // 65
+    constexpr int firstStageIndex = numBands * settingsPerBand;    // 65
     constexpr int numStageSettings = numIndexes - firstStageIndex; // 16
 
     constexpr bool isValidIndex (int index) noexcept { return index >= 0 && index < numIndexes; }
@@ -26,8 +26,8 @@ namespace InternalParameterMap
     /** The band setting that an index 0 to 64 drives. */
     struct BandTarget
     {
-        int band = -1;              ///< 0 to 4, or -1 when the index is not a band index
-        int setting = -1;           ///< the SubProcessor::setParameter index
+        int band = -1;               ///< 0 to 4, or -1 when the index is not a band index
+        int setting = -1;            ///< the SubProcessor::setParameter index
         bool updatesLatency = false; ///< the band-on setting re-checks the reported latency first
     };
 
@@ -47,25 +47,24 @@ namespace InternalParameterMap
 
     //==============================================================================
     /** The tape-stage setting of an index 65 to 80. */
-    enum class StageSetting
-    {
-        none,                       ///< not a stage index
-        slowWowDepth,               ///< 65: depth base of the slow wow-and-flutter unit, percent
-        slowWowRate,                ///< 66: rate base of the same unit, percent
-        tapeEngineSwitch,           ///< 67: stored; the tape engine runs when not 0
-        midSideSwitch,              ///< 68: stored; the mid/side stage runs when not 0
-        filterStageMode,            ///< 69: 3 or 4 set the filter stage's drive and level
-        tapeEngineHarmonics,        ///< 70: base of the tape engine's setting 35
-        biasFilterSwitch,           ///< 71: the bias stage's two filters active when not 0
-        biasFrequency,              ///< 72: bias stage base frequency, Hz
-        biasAmount,                 ///< 73: bias stage amount (0 also skips its second equaliser)
-        limiterSwitch,              ///< 74: stored; the bandwidth limiter runs when not 0
-        limiterThreshold,           ///< 75: bandwidth-limiter threshold, dB
-        limiterRelease,             ///< 76: bandwidth-limiter release, ms
-        saturatorDrive,             ///< 77: drive of the two cascaded saturators, percent
-        sideGain,                   ///< 78: width-stage side gain, dB, stored scaled
-        widthStagePosition,         ///< 79: stored; where the width stage sits in the chain
-        widthFollowsGainReduction   ///< 80: stored; width gain follows the limiter's reduction
+    enum class StageSetting {
+        none,                     ///< not a stage index
+        slowWowDepth,             ///< 65: depth base of the slow wow-and-flutter unit, percent
+        slowWowRate,              ///< 66: rate base of the same unit, percent
+        tapeEngineSwitch,         ///< 67: stored; the tape engine runs when not 0
+        midSideSwitch,            ///< 68: stored; the mid/side stage runs when not 0
+        filterStageMode,          ///< 69: 3 or 4 set the filter stage's drive and level
+        tapeEngineHarmonics,      ///< 70: base of the tape engine's setting 35
+        biasFilterSwitch,         ///< 71: the bias stage's two filters active when not 0
+        biasFrequency,            ///< 72: bias stage base frequency, Hz
+        biasAmount,               ///< 73: bias stage amount (0 also skips its second equaliser)
+        limiterSwitch,            ///< 74: stored; the bandwidth limiter runs when not 0
+        limiterThreshold,         ///< 75: bandwidth-limiter threshold, dB
+        limiterRelease,           ///< 76: bandwidth-limiter release, ms
+        saturatorDrive,           ///< 77: drive of the two cascaded saturators, percent
+        sideGain,                 ///< 78: width-stage side gain, dB, stored scaled
+        widthStagePosition,       ///< 79: stored; where the width stage sits in the chain
+        widthFollowsGainReduction ///< 80: stored; width gain follows the limiter's reduction
     };
 
     constexpr StageSetting stageSettingFor (int index) noexcept
@@ -109,9 +108,9 @@ namespace InternalParameterMap
     /** Drive and level of the filter stage's signal for a mode (index 69). */
     struct FilterStageShaping
     {
-        bool applies = false;   ///< false: a mode other than 3 or 4 changes nothing
-        double drive = 0.0;     ///< saturator drive
-        double levelDb = 0.0;   ///< level at which the stage's signal is added
+        bool applies = false; ///< false: a mode other than 3 or 4 changes nothing
+        double drive = 0.0;   ///< saturator drive
+        double levelDb = 0.0; ///< level at which the stage's signal is added
     };
 
     /** The filter stage's saturator drive before any mode scales it. */
@@ -127,8 +126,7 @@ namespace InternalParameterMap
     //==============================================================================
     /** User controls that reach the sound only through an internal index. When one changes, its
         indexes are sent again, so it works inside a zone whose two tables agree on them. */
-    enum class MorphControl
-    {
+    enum class MorphControl {
         stageFocus,     ///< 78
         centerSwitch,   ///< 78
         wow,            ///< 65
@@ -144,12 +142,12 @@ namespace InternalParameterMap
         switch (control)
         {
             case MorphControl::stageFocus:
-            case MorphControl::centerSwitch:   return { 78, -1 };
-            case MorphControl::wow:            return { 65, -1 };
-            case MorphControl::flutter:        return { 66, -1 };
-            case MorphControl::lofiSwitch:     return { 65, 66 };
+            case MorphControl::centerSwitch: return { 78, -1 };
+            case MorphControl::wow: return { 65, -1 };
+            case MorphControl::flutter: return { 66, -1 };
+            case MorphControl::lofiSwitch: return { 65, 66 };
             case MorphControl::highBiasSwitch:
-            case MorphControl::highBiasRange:  return { 70, -1 };
+            case MorphControl::highBiasRange: return { 70, -1 };
         }
         return { -1, -1 };
     }

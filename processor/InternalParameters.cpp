@@ -85,9 +85,9 @@ void InternalParameters::setInternalParameter (int index, float value, const Con
             stages.updateTapeBiasEQs();
             break;
 
-        case StageSetting::limiterThreshold:  stages.setLimiterThreshold (value); break;
-        case StageSetting::limiterRelease:    stages.setLimiterRelease (value); break;
-        case StageSetting::saturatorDrive:    stages.setSaturatorDrive (value / 100.0f); break;
+        case StageSetting::limiterThreshold: stages.setLimiterThreshold (value); break;
+        case StageSetting::limiterRelease: stages.setLimiterRelease (value); break;
+        case StageSetting::saturatorDrive: stages.setSaturatorDrive (value / 100.0f); break;
 
         // Read by the chain where it decides what runs; storing them is all there is to do.
         case StageSetting::tapeEngineSwitch:

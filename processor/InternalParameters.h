@@ -25,13 +25,13 @@ public:
     /** The user controls that shape some of the values, read as they stand when a value arrives. */
     struct Controls
     {
-        float stageFocus = 2.0f;         ///< Stage Focus, 0 to 2
-        bool centerSwitch = false;       ///< Center SW
-        float effectiveWow = 10.0f;      ///< Wow in percent, 0 while disabled
-        float effectiveFlutter = 10.0f;  ///< Flutter in percent, 0 while disabled
-        bool lofiSwitch = false;         ///< Lo-fi SW
-        bool highBiasSwitch = false;     ///< Bias HI SW
-        float effectiveHighBias = 0.0f;  ///< Bias HI Range in dB, 0 while disabled
+        float stageFocus = 2.0f;        ///< Stage Focus, 0 to 2
+        bool centerSwitch = false;      ///< Center SW
+        float effectiveWow = 10.0f;     ///< Wow in percent, 0 while disabled
+        float effectiveFlutter = 10.0f; ///< Flutter in percent, 0 while disabled
+        bool lofiSwitch = false;        ///< Lo-fi SW
+        bool highBiasSwitch = false;    ///< Bias HI SW
+        float effectiveHighBias = 0.0f; ///< Bias HI Range in dB, 0 while disabled
     };
 
     /** What the internal settings drive. Every call comes from setInternalParameter(), so on the

@@ -44,9 +44,9 @@ public:
         /** 0: t0 whole, 1: t1 over t0, 2: t2 over t1, 3: t3 over t2, 4: t3 whole; -1: no zone
             (an average that is not a number). */
         int zone = -1;
-        int upperTable = 0;     ///< A, the louder table (0 to 15)
-        int lowerTable = 0;     ///< B, the quieter table
-        float fraction = 0.0f;  ///< f: a blended value is B + (A - B) x f
+        int upperTable = 0;    ///< A, the louder table (0 to 15)
+        int lowerTable = 0;    ///< B, the quieter table
+        float fraction = 0.0f; ///< f: a blended value is B + (A - B) x f
 
         bool isWhole() const noexcept { return zone == 0 || zone == 4; }
     };

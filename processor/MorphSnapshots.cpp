@@ -2,12 +2,12 @@
 
 namespace MorphSnapshots
 {
-// Columns: for each tape group (456/15, 456/30, 900/15, 900/30) its tables t0 (quietest) to t3
-// (loudest). Indexes 0 to 64 are the bands (13 settings each), 65 to 80 the tape-stage settings.
-// In every group t2 and t3 differ only at the limiter threshold (75), which is 0 dB in t3. The rows
-// that tell the groups apart are 13, 65, 66, 69, 70, 73, 75, 77, 78, 79 and 80; every other row has
-// the same values in all four groups.
-// clang-format off
+    // Columns: for each tape group (456/15, 456/30, 900/15, 900/30) its tables t0 (quietest) to t3
+    // (loudest). Indexes 0 to 64 are the bands (13 settings each), 65 to 80 the tape-stage settings.
+    // In every group t2 and t3 differ only at the limiter threshold (75), which is 0 dB in t3. The rows
+    // that tell the groups apart are 13, 65, 66, 69, 70, 73, 75, 77, 78, 79 and 80; every other row has
+    // the same values in all four groups.
+    // clang-format off
 const Rows rows {{
 //                  456 / 15                                   456 / 30                                   900 / 15                                   900 / 30
 //                    t0        t1        t2        t3           t0        t1        t2        t3           t0        t1        t2        t3           t0        t1        t2        t3
@@ -93,13 +93,13 @@ const Rows rows {{
     /* 79 */ {{     1.0f,     1.0f,     1.0f,     1.0f,        0.0f,     0.0f,     0.0f,     0.0f,        0.0f,     0.0f,     0.0f,     0.0f,        0.0f,     0.0f,     0.0f,     0.0f }}, // width-stage position
     /* 80 */ {{     0.0f,     0.0f,     0.0f,     0.0f,        0.0f,     0.0f,     0.0f,     0.0f,        1.0f,     1.0f,     1.0f,     1.0f,        1.0f,     1.0f,     1.0f,     1.0f }}, // width stage follows gain reduction
 }};
-// clang-format on
+    // clang-format on
 
-const std::array<std::array<float, 4>, numGroups> thresholds {{
-    //  T0      T1      T2      T3
-    {{ -12.9f, -18.9f, -22.6f, -50.0f }}, // 456 / 15
-    {{ -13.9f, -19.9f, -24.6f, -40.2f }}, // 456 / 30
-    {{ -14.9f, -18.9f, -22.6f, -50.0f }}, // 900 / 15
-    {{ -13.9f, -17.9f, -22.2f, -50.0f }}, // 900 / 30
-}};
+    const std::array<std::array<float, 4>, numGroups> thresholds { {
+        //  T0      T1      T2      T3
+        { { -12.9f, -18.9f, -22.6f, -50.0f } }, // 456 / 15
+        { { -13.9f, -19.9f, -24.6f, -40.2f } }, // 456 / 30
+        { { -14.9f, -18.9f, -22.6f, -50.0f } }, // 900 / 15
+        { { -13.9f, -17.9f, -22.2f, -50.0f } }, // 900 / 30
+    } };
 }

@@ -18,8 +18,8 @@ namespace
 //==============================================================================
 PluginProcessor::PluginProcessor()
     : juce::AudioProcessor (BusesProperties()
-                               .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                               .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       presetFolder (PresetStore::buildPresetFolder()),
       // No undo manager: nothing in the program undoes, and a history would only grow.
       parameters (*this, nullptr, juce::Identifier (ids::productCode), createParameterLayout()),
@@ -127,8 +127,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout PluginProcessor::createParam
     auto placesText = [] (int n) { return [n] (float v, int) { return T::places (v, n); }; };
     auto truncated = [] (float v, int) { return T::truncatedTwoPlaces (v); };
     auto freq = [] (float v, int) { return T::frequency (v); };
-    auto twoTexts = [] (juce::String on, juce::String off)
-    {
+    auto twoTexts = [] (juce::String on, juce::String off) {
         return std::make_pair (ToText ([on, off] (float v, int) { return T::twoTexts (v, on, off); }),
                                FromText ([on, off] (const juce::String& s) { return T::switchValue (s, on, off); }));
     };
@@ -138,17 +137,19 @@ juce::AudioProcessorValueTreeState::ParameterLayout PluginProcessor::createParam
     const auto tapeTexts = twoTexts ("ON", "THRU");
     const auto modeTexts = twoTexts ("Slow", "Fast");
 
-    addBoolParameter (layout, ids::infoDump, "InfoDump", infoDumpValue,
-                      [] (float, int) { return juce::String(); },
-                      [] (const juce::String& s) { return T::switchValue (s, {}, {}); });
+    addBoolParameter (
+        layout, ids::infoDump, "InfoDump", infoDumpValue,
+        [] (float, int) { return juce::String(); },
+        [] (const juce::String& s) { return T::switchValue (s, {}, {}); });
     addBoolParameter (layout, ids::bypass, "Bypass", bypassValue, onOff, onOffIn);
     addBoolParameter (layout, ids::polarity, "Polarity Flip", polarityValue, onOff, onOffIn);
     addFloatParameter (layout, ids::stageFocus, "Stage Focus", stageFocusValue, 0.0f, 2.0f, 1.0f, 1.0f, false, placesText (0), number);
     addBoolParameter (layout, ids::centerSwitch, "Center SW", centerSwitchValue, onOff, onOffIn);
     addBoolParameter (layout, ids::delaySwitch, "DLY SW", delaySwitchValue, onOff, onOffIn);
-    addFloatParameter (layout, ids::delaySpeed, "DLY Ips", delaySpeedValue, 0.0f, 2.0f, 1.0f, 1.0f, false,
-                       [] (float v, int) { return T::echoSpeed (v); },
-                       [] (const juce::String& s) { return T::echoSpeedValue (s); });
+    addFloatParameter (
+        layout, ids::delaySpeed, "DLY Ips", delaySpeedValue, 0.0f, 2.0f, 1.0f, 1.0f, false,
+        [] (float v, int) { return T::echoSpeed (v); },
+        [] (const juce::String& s) { return T::echoSpeedValue (s); });
     addFloatParameter (layout, ids::delayFeedback, "DLY FB", delayFeedbackValue, 0.0f, 100.0f, 0.1f, 1.0f, false, placesText (1), number);
     addFloatParameter (layout, ids::delayOffset, "DLY Offset", delayOffsetValue, 0.0f, maxDelayOffset, 0.01f, 1.0f, false, placesText (2), number);
     addFloatParameter (layout, ids::delayBlend, "DLY Blend", delayBlendValue, 0.0f, 100.0f, 0.1f, 1.0f, false, placesText (1), number);
@@ -156,9 +157,10 @@ juce::AudioProcessorValueTreeState::ParameterLayout PluginProcessor::createParam
     addFloatParameter (layout, ids::delayHighPass, "DLY HP", delayHighPassValue, 1.0f, 2000.0f, 0.1f, 1.0f, false, freq, kilo);
     addFloatParameter (layout, ids::input, "Input", inputValue, -18.0f, 18.0f, 0.01f, 0.8f, true, truncated, number);
     addFloatParameter (layout, ids::output, "Output", outputValue, -18.0f, 18.0f, 0.01f, 0.8f, true, truncated, number);
-    addFloatParameter (layout, ids::hiss, "Hiss", hissValue, 0.0f, 100.0f, 1.0f, 2.0f, false,
-                       [] (float v, int) { return T::hiss (v); },
-                       [] (const juce::String& s) { return T::hissValue (s); });
+    addFloatParameter (
+        layout, ids::hiss, "Hiss", hissValue, 0.0f, 100.0f, 1.0f, 2.0f, false,
+        [] (float v, int) { return T::hiss (v); },
+        [] (const juce::String& s) { return T::hissValue (s); });
 
     // Hiss Dim keeps its value in the process-wide flag, so a later instance starts from it.
     std::atomic<float> hissDimDefault { hissDimEnabled.load() };

@@ -244,11 +244,10 @@ public:
     std::atomic<bool> presetLoading { false };
 
     /** Timer ids of the processor. */
-    enum TimerIds
-    {
-        modifiedMarkerTimer = 1,    ///< writes the modified marker (preset bar)
-        requestTimer = 2,           ///< carries out work the audio thread asked for
-        vuTimer = 17                ///< moves the VU meters
+    enum TimerIds {
+        modifiedMarkerTimer = 1, ///< writes the modified marker (preset bar)
+        requestTimer = 2,        ///< carries out work the audio thread asked for
+        vuTimer = 17             ///< moves the VU meters
     };
 
 private:
@@ -317,7 +316,9 @@ private:
     bool mainBusIsStereo() const noexcept;
 
     /** The slots of tapeSwitchState: the integer copies of Tape SW, Formula SW and IPS SW. */
-    enum class TapeSwitch { tape = 0, formula = 1, speed = 2 };
+    enum class TapeSwitch { tape = 0,
+                            formula = 1,
+                            speed = 2 };
     int tapeSwitch (TapeSwitch which) const noexcept { return tapeSwitchState[(size_t) which].load (std::memory_order_relaxed); }
     /** True while the tape block runs. Mind the texts: Tape SW off reads "THRU", the state in
         which the signal goes through the tape block; "ON" takes the tape block out. The chain
@@ -385,24 +386,23 @@ private:
 
     /** Settings made of several values, or of objects the audio thread runs, reach the DSP
         objects through the audio thread: the caller raises a bit, the block start applies it. */
-    enum PendingSetting : std::uint32_t
-    {
-        pendingEchoSpeed      = 1u << 0,
-        pendingEchoFeedback   = 1u << 1,
-        pendingEchoOffset     = 1u << 2,
-        pendingEchoBlend      = 1u << 3,
-        pendingEchoLowPass    = 1u << 4,
-        pendingEchoHighPass   = 1u << 5,
-        pendingModulation     = 1u << 6,
-        pendingWideWow        = 1u << 7,
-        pendingLowShelf       = 1u << 8,
-        pendingHighShelf      = 1u << 9,
-        pendingLofi           = 1u << 10,
-        pendingTapeBias       = 1u << 11,
+    enum PendingSetting : std::uint32_t {
+        pendingEchoSpeed = 1u << 0,
+        pendingEchoFeedback = 1u << 1,
+        pendingEchoOffset = 1u << 2,
+        pendingEchoBlend = 1u << 3,
+        pendingEchoLowPass = 1u << 4,
+        pendingEchoHighPass = 1u << 5,
+        pendingModulation = 1u << 6,
+        pendingWideWow = 1u << 7,
+        pendingLowShelf = 1u << 8,
+        pendingHighShelf = 1u << 9,
+        pendingLofi = 1u << 10,
+        pendingTapeBias = 1u << 11,
         pendingBiasLowShelves = 1u << 12,
         pendingBiasHighShelves = 1u << 13,
-        pendingTapeSwitches   = 1u << 14,
-        pendingDimTransition  = 1u << 15
+        pendingTapeSwitches = 1u << 14,
+        pendingDimTransition = 1u << 15
     };
     void requestSetting (std::uint32_t bits) noexcept;
     /** Applies every requested setting. Audio thread at block start, or preparation. */
@@ -416,8 +416,7 @@ private:
     void requestMessageThreadWork (std::uint32_t bits) noexcept;
     void runRequestedMessageThreadWork();
     void queueHissDimOptionWrite();
-    enum MessageThreadWork : std::uint32_t
-    {
+    enum MessageThreadWork : std::uint32_t {
         workHissDimOption = 1u << 1,
         workLatency = 1u << 2
     };
@@ -521,11 +520,11 @@ private:
     juce::AudioBuffer<double> tapeScratch; // the tape block's stretches while it crosses over
     // The level trims around the tape block by (F, I), ramped (audio thread).
     std::array<GainRamp, 2> pairTrims;
-    bool switchFadesSettled = false;     // false until the first block after preparation
+    bool switchFadesSettled = false; // false until the first block after preparation
     std::array<juce::AudioBuffer<double>, 3> switchScratch;
-    SwitchFade echoSend;                 // what the echo under DLY SW hears (audio thread)
-    bool echoRunning = false;            // it runs while DLY SW is on or its tails ring
-    int echoQuietSamples = 0;            // how long its ringing tail has been below the floor
+    SwitchFade echoSend;      // what the echo under DLY SW hears (audio thread)
+    bool echoRunning = false; // it runs while DLY SW is on or its tails ring
+    int echoQuietSamples = 0; // how long its ringing tail has been below the floor
     juce::AudioBuffer<double> echoSendBuffer;
     std::array<std::unique_ptr<GainRamp>, 3> gainRamps; // [0] Input, [1] Output, [2] side gain
     juce::AudioBuffer<double> stereoMidBuffer, stereoSideBuffer;
@@ -554,9 +553,9 @@ private:
 
     API5500<double> lofiBands[3] { API5500<double> ("lowShelf"), API5500<double> ("highShelf"), API5500<double> ("peak") };
     std::array<double, 2> lofiCutoffTargets { 95.0, 5000.0 }; // of the two shelves (audio thread, preparation)
-    ModBiquad lowShelfFilter { ModBiquad::lowShelf };   // the shelves after the limiter (SHLF Pos SW off)
+    ModBiquad lowShelfFilter { ModBiquad::lowShelf };         // the shelves after the limiter (SHLF Pos SW off)
     ModBiquad highShelfFilter { ModBiquad::highShelf };
-    ModBiquad earlyLowShelf { ModBiquad::lowShelf };    // the same shelves before the tape block (on)
+    ModBiquad earlyLowShelf { ModBiquad::lowShelf }; // the same shelves before the tape block (on)
     ModBiquad earlyHighShelf { ModBiquad::highShelf };
     ModBiquad tapeHighShelf { ModBiquad::highShelf };
     ModBiquad biasLowShelves[2] { ModBiquad (ModBiquad::lowShelf), ModBiquad (ModBiquad::lowShelf) };
@@ -568,8 +567,8 @@ private:
     std::atomic<float> fxDimEnabled { 1.0f };
     const int fxDimDefault = 1;
     const float dimTargetDb = -6.0f;
-    std::atomic<float> dimGain { 1.0f };      // the sequence's gain at the end of the last block, for readers
-    DimmingSequence dimming;                 // audio thread
+    std::atomic<float> dimGain { 1.0f }; // the sequence's gain at the end of the last block, for readers
+    DimmingSequence dimming;             // audio thread
     std::atomic<bool> hostIsPlaying { false };
     std::array<std::unique_ptr<GainRamp>, 2> formulaTrims; // around the tape block
 

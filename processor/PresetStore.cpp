@@ -34,8 +34,8 @@ namespace
     struct FolderState
     {
         juce::CriticalSection lock;
-        int depth = 0;                          // passes of the owning thread, nested
-        std::unique_ptr<FileLock> fileLock;     // held while depth > 0
+        int depth = 0;                      // passes of the owning thread, nested
+        std::unique_ptr<FileLock> fileLock; // held while depth > 0
         std::map<juce::String, juce::uint64> lastOptionTickets;
     };
 
@@ -105,7 +105,9 @@ namespace
         FolderState& getState() noexcept { return state; }
 
     private:
-        enum class Acquired { yes, busy, unwritable };
+        enum class Acquired { yes,
+                              busy,
+                              unwritable };
 
         Acquired acquireFileLock (const juce::File& folder)
         {
@@ -172,9 +174,7 @@ PresetStore::PresetStore (juce::File presetFolder)
 
 juce::File PresetStore::buildPresetFolder()
 {
-    return sharedDocumentsFolder().getChildFile (ids::makerName)
-                                  .getChildFile (ids::productName)
-                                  .getChildFile ("Presets");
+    return sharedDocumentsFolder().getChildFile (ids::makerName).getChildFile (ids::productName).getChildFile ("Presets");
 }
 
 juce::String PresetStore::presetNameOf (const juce::String& path)
@@ -273,8 +273,7 @@ juce::StringArray PresetStore::sortPresetFiles (juce::StringArray list)
         return list;
 
     std::vector<juce::String> rest (list.begin() + 1, list.end());
-    std::stable_sort (rest.begin(), rest.end(), [] (const juce::String& a, const juce::String& b)
-    {
+    std::stable_sort (rest.begin(), rest.end(), [] (const juce::String& a, const juce::String& b) {
         const auto nameA = sortNameOf (a), nameB = sortNameOf (b);
         if (const int c = nameA.compareIgnoreCase (nameB); c != 0)
             return c < 0;

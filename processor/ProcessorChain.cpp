@@ -13,14 +13,30 @@ namespace
     // Hiss colour by the Formula SW and IPS SW values: the power of ten of the noise gain.
     bool hissFormulaExponent (float formula, float speed, float& exponent) noexcept
     {
-        if (formula == 0.0f && speed == 0.0f) { exponent = 0.0f;  return true; }
-        if (formula == 0.0f && speed == 1.0f) { exponent = -0.5f; return true; }
-        if (formula == 1.0f && speed == 0.0f) { exponent = 0.1f;  return true; }
-        if (formula == 1.0f && speed == 1.0f) { exponent = -0.1f; return true; }
+        if (formula == 0.0f && speed == 0.0f)
+        {
+            exponent = 0.0f;
+            return true;
+        }
+        if (formula == 0.0f && speed == 1.0f)
+        {
+            exponent = -0.5f;
+            return true;
+        }
+        if (formula == 1.0f && speed == 0.0f)
+        {
+            exponent = 0.1f;
+            return true;
+        }
+        if (formula == 1.0f && speed == 1.0f)
+        {
+            exponent = -0.1f;
+            return true;
+        }
         return false;
     }
 
-    constexpr float lofiMakeUpExponent = -0.15f;  // the lo-fi equaliser's level loss
+    constexpr float lofiMakeUpExponent = -0.15f; // the lo-fi equaliser's level loss
 
     // A wow-and-flutter unit that comes in runs unheard this long first, so its delay line holds
     // the signal it now gets (its longest delay is a few ms).
@@ -53,7 +69,7 @@ namespace
         if (! fade.isOff())
             fade.mix (work, scratch);
     }
-    constexpr float goldenRatio = 1.618f;          // scales the side gain's follow of the limiter
+    constexpr float goldenRatio = 1.618f; // scales the side gain's follow of the limiter
 
     // A ringing echo stops when its tail stays below -120 dBFS for a second (longer than the
     // longest echo time plus offset, so a repeat still under way is never cut).
@@ -79,8 +95,7 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer)
         updatePeakLevel (work, 1, 1);
     }
 
-    runSwitched (work, tapeFade, tapeScratch, [this] (juce::AudioBuffer<double>& b)
-    {
+    runSwitched (work, tapeFade, tapeScratch, [this] (juce::AudioBuffer<double>& b) {
         runSwitched (b, formulaTrimFade, switchScratch[0], [this] (juce::AudioBuffer<double>& c) { formulaTrims[0]->process (c); });
     });
 
@@ -195,8 +210,7 @@ float PluginProcessor::outputTrimGain (int formula, int speed) noexcept
 void PluginProcessor::processShelves (juce::AudioBuffer<double>& work, const SwitchFade& place,
                                       ModBiquad& low, ModBiquad& high)
 {
-    runSwitched (work, place, switchScratch[0], [&] (juce::AudioBuffer<double>& b)
-    {
+    runSwitched (work, place, switchScratch[0], [&] (juce::AudioBuffer<double>& b) {
         runSwitched (b, lowShelfFade, switchScratch[1], [&] (juce::AudioBuffer<double>& c) { low.process (c); });
         runSwitched (b, highShelfFade, switchScratch[1], [&] (juce::AudioBuffer<double>& c) { high.process (c); });
     });
@@ -257,7 +271,11 @@ void PluginProcessor::processLofi (juce::AudioBuffer<double>& work)
 
 void PluginProcessor::beginSwitchFades (int numSamples) noexcept
 {
-    struct Target { SwitchFade& fade; bool on; };
+    struct Target
+    {
+        SwitchFade& fade;
+        bool on;
+    };
     const Target targets[] = {
         { bypassFade, bypassValue.load() != 0.0f },
         { polarityFade, polarityValue.load() != 0.0f },
@@ -313,8 +331,7 @@ void PluginProcessor::processBandsEngineAndEchoes (juce::AudioBuffer<double>& wo
 
     levelMorph.applyLevelMorph (work, formula, speed);
 
-    runSwitched (work, biasHighFade, switchScratch[0], [this] (juce::AudioBuffer<double>& b)
-    {
+    runSwitched (work, biasHighFade, switchScratch[0], [this] (juce::AudioBuffer<double>& b) {
         for (auto& shelf : biasHighShelves)
             shelf.process (b);
     });
@@ -330,8 +347,7 @@ void PluginProcessor::processBandsEngineAndEchoes (juce::AudioBuffer<double>& wo
 
 void PluginProcessor::processBiasDriveAndSideGain (juce::AudioBuffer<double>& work)
 {
-    runSwitched (work, biasLowFade, switchScratch[0], [this] (juce::AudioBuffer<double>& b)
-    {
+    runSwitched (work, biasLowFade, switchScratch[0], [this] (juce::AudioBuffer<double>& b) {
         for (auto& shelf : biasLowShelves)
             shelf.process (b);
     });
@@ -522,16 +538,14 @@ void PluginProcessor::processBWLimiter (juce::AudioBuffer<double>& work)
     const int numChannels = work.getNumChannels();
     const int numSamples = work.getNumSamples();
 
-    auto meanRms = [&work, numChannels, numSamples]
-    {
+    auto meanRms = [&work, numChannels, numSamples] {
         float sum = 0.0f;
         for (int c = 0; c < numChannels; ++c)
             sum += (float) work.getRMSLevel (c, 0, numSamples);
         return numChannels > 0 ? sum / (float) numChannels : 0.0f;
     };
 
-    auto toDb = [] (float rms)
-    {
+    auto toDb = [] (float rms) {
         return rms > 0.0f ? juce::jmax (20.0f * std::log10 (rms), -100.0f) : -100.0f;
     };
 

@@ -45,11 +45,20 @@ namespace
         return -1;
     }
 
-    enum SwitchableControl
-    {
-        enabledWow, enabledFlutter, enabledLofiRange, enabledDelayHighPass, enabledDelayLowPass,
-        enabledDelayFeedback, enabledDelayOffset, enabledDelayBlend, enabledLowShelfGain,
-        enabledHighShelfGain, enabledLowBias, enabledHighBias, enabledHiss
+    enum SwitchableControl {
+        enabledWow,
+        enabledFlutter,
+        enabledLofiRange,
+        enabledDelayHighPass,
+        enabledDelayLowPass,
+        enabledDelayFeedback,
+        enabledDelayOffset,
+        enabledDelayBlend,
+        enabledLowShelfGain,
+        enabledHighShelfGain,
+        enabledLowBias,
+        enabledHighBias,
+        enabledHiss
     };
 }
 
@@ -60,8 +69,7 @@ void PluginProcessor::parameterChanged (const juce::String& id, float v)
         modifiedPending.store (true);
 
     auto enabled = [this] (int k) { return parameterEnabled[(size_t) k].load() != 0; };
-    auto store = [this, &id, v]
-    {
+    auto store = [this, &id, v] {
         if (auto* member = valueMemberFor (id))
             member->store (v);
     };
@@ -72,26 +80,87 @@ void PluginProcessor::parameterChanged (const juce::String& id, float v)
     {
         store();
     }
-    else if (id == ids::stageFocus)        { store(); resendMorphControl (Control::stageFocus); }
-    else if (id == ids::centerSwitch)      { store(); resendMorphControl (Control::centerSwitch); }
-    else if (id == ids::modulationSwitch)  { store(); requestSetting (pendingModulation); updateLatency(); }
-    else if (id == ids::delaySwitch)       { store(); updateLatency(); }
-    else if (id == ids::delaySpeed)        { store(); requestSetting (pendingEchoSpeed); }
-    else if (id == ids::delayFeedback)     { store(); requestSetting (pendingEchoFeedback); }
-    else if (id == ids::delayOffset)       { store(); requestSetting (pendingEchoOffset); }
-    else if (id == ids::delayBlend)        { store(); requestSetting (pendingEchoBlend); }
-    else if (id == ids::delayLowPass)      { store(); requestSetting (pendingEchoLowPass); }
-    else if (id == ids::delayHighPass)     { store(); requestSetting (pendingEchoHighPass); }
-    else if (id == ids::input)             { store(); gainRamps[0]->setTargetGain (gainOfDb (v)); }
-    else if (id == ids::output)            { store(); gainRamps[1]->setTargetGain (gainOfDb (v)); }
-    else if (id == ids::hiss)              { store(); effectiveHiss.store (enabled (enabledHiss) ? v : 0.0f); }
+    else if (id == ids::stageFocus)
+    {
+        store();
+        resendMorphControl (Control::stageFocus);
+    }
+    else if (id == ids::centerSwitch)
+    {
+        store();
+        resendMorphControl (Control::centerSwitch);
+    }
+    else if (id == ids::modulationSwitch)
+    {
+        store();
+        requestSetting (pendingModulation);
+        updateLatency();
+    }
+    else if (id == ids::delaySwitch)
+    {
+        store();
+        updateLatency();
+    }
+    else if (id == ids::delaySpeed)
+    {
+        store();
+        requestSetting (pendingEchoSpeed);
+    }
+    else if (id == ids::delayFeedback)
+    {
+        store();
+        requestSetting (pendingEchoFeedback);
+    }
+    else if (id == ids::delayOffset)
+    {
+        store();
+        requestSetting (pendingEchoOffset);
+    }
+    else if (id == ids::delayBlend)
+    {
+        store();
+        requestSetting (pendingEchoBlend);
+    }
+    else if (id == ids::delayLowPass)
+    {
+        store();
+        requestSetting (pendingEchoLowPass);
+    }
+    else if (id == ids::delayHighPass)
+    {
+        store();
+        requestSetting (pendingEchoHighPass);
+    }
+    else if (id == ids::input)
+    {
+        store();
+        gainRamps[0]->setTargetGain (gainOfDb (v));
+    }
+    else if (id == ids::output)
+    {
+        store();
+        gainRamps[1]->setTargetGain (gainOfDb (v));
+    }
+    else if (id == ids::hiss)
+    {
+        store();
+        effectiveHiss.store (enabled (enabledHiss) ? v : 0.0f);
+    }
     else if (id == ids::hissDim)
     {
         hissDimEnabled.store (v);
         requestMessageThreadWork (workHissDimOption);
     }
-    else if (id == ids::lowShelfGain)      { store(); requestSetting (pendingLowShelf); }
-    else if (id == ids::highShelfGain)     { store(); requestSetting (pendingHighShelf); }
+    else if (id == ids::lowShelfGain)
+    {
+        store();
+        requestSetting (pendingLowShelf);
+    }
+    else if (id == ids::highShelfGain)
+    {
+        store();
+        requestSetting (pendingHighShelf);
+    }
     else if (id == ids::tapeSpeed || id == ids::tapeFormula || id == ids::tapeMode)
     {
         store();
@@ -102,17 +171,36 @@ void PluginProcessor::parameterChanged (const juce::String& id, float v)
         else
             requestSetting (pendingDimTransition);
     }
-    else if (id == ids::lofiSwitch)        { store(); resendMorphControl (Control::lofiSwitch); }
-    else if (id == ids::lofiRange)         { store(); requestSetting (pendingLofi); }
-    else if (id == ids::fxDim)             { fxDimEnabled.store (v); }
-    else if (id == ids::lowBiasSwitch)     { store(); requestSetting (pendingTapeBias); }
+    else if (id == ids::lofiSwitch)
+    {
+        store();
+        resendMorphControl (Control::lofiSwitch);
+    }
+    else if (id == ids::lofiRange)
+    {
+        store();
+        requestSetting (pendingLofi);
+    }
+    else if (id == ids::fxDim)
+    {
+        fxDimEnabled.store (v);
+    }
+    else if (id == ids::lowBiasSwitch)
+    {
+        store();
+        requestSetting (pendingTapeBias);
+    }
     else if (id == ids::lowBias)
     {
         store();
         effectiveLowBias.store (enabled (enabledLowBias) ? v : 0.0f);
         requestSetting (pendingTapeBias | pendingBiasLowShelves);
     }
-    else if (id == ids::highBiasSwitch)    { store(); resendMorphControl (Control::highBiasSwitch); }
+    else if (id == ids::highBiasSwitch)
+    {
+        store();
+        resendMorphControl (Control::highBiasSwitch);
+    }
     else if (id == ids::highBias)
     {
         store();
@@ -134,7 +222,12 @@ void PluginProcessor::parameterChanged (const juce::String& id, float v)
         requestSetting (pendingWideWow);
         resendMorphControl (Control::flutter);
     }
-    else if (id == ids::flange)            { store(); requestSetting (pendingModulation); updateLatency(); }
+    else if (id == ids::flange)
+    {
+        store();
+        requestSetting (pendingModulation);
+        updateLatency();
+    }
 }
 
 PluginProcessor::ScopedReplay::ScopedReplay() noexcept { ++replayDepth; }

@@ -244,7 +244,12 @@ void PluginProcessor::preparePostDrivePeak (const juce::dsp::ProcessSpec& spec)
 
 void PluginProcessor::prepareEQs (const juce::dsp::ProcessSpec& spec)
 {
-    struct Setting { ModBiquad& filter; double q; float frequency; };
+    struct Setting
+    {
+        ModBiquad& filter;
+        double q;
+        float frequency;
+    };
     const Setting settings[] = {
         { lowShelfFilter, 0.15, 65.406f },
         { highShelfFilter, 0.6, 2637.02f },
@@ -268,7 +273,12 @@ void PluginProcessor::prepareEQs (const juce::dsp::ProcessSpec& spec)
 
 void PluginProcessor::prepareLofiEQ (const juce::dsp::ProcessSpec& spec)
 {
-    struct Setting { int mode; double cutoff; double gain; };
+    struct Setting
+    {
+        int mode;
+        double cutoff;
+        double gain;
+    };
     const Setting settings[] = { { 2, 95.0, -0.5 }, { 3, 5000.0, -0.5 }, { 5, 800.0, 0.63 } };
 
     for (int k = 0; k < 3; ++k)

@@ -69,8 +69,8 @@ juce::ValueTree StateTree::fromBlockXml (const juce::XmlElement& root, const juc
     {
         const auto childId = child.getProperty (idProperty).toString();
         const auto* defaultValue = child.hasProperty (idProperty) && childId.isNotEmpty()
-                                       ? parameterDefaults.getVarPointer (childId)
-                                       : nullptr;
+            ? parameterDefaults.getVarPointer (childId)
+            : nullptr;
 
         if (defaultValue == nullptr)
         {
@@ -108,8 +108,7 @@ bool StateTree::isFiniteNumberText (const juce::String& text)
     const auto trimmed = text.trim();
     auto p = trimmed.getCharPointer();
 
-    auto digits = [&p]
-    {
+    auto digits = [&p] {
         int n = 0;
         while (juce::CharacterFunctions::isDigit (*p))
         {

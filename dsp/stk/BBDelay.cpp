@@ -46,7 +46,10 @@ namespace
     constexpr double reconstruction2A[] = { 1.0, -1.756724927511374, 0.9080592120760752 };
 
     template <typename T, std::size_t N>
-    constexpr std::size_t countOf (const T (&)[N]) noexcept { return N; }
+    constexpr std::size_t countOf (const T (&)[N]) noexcept
+    {
+        return N;
+    }
 
     float saturate (float g) noexcept
     {
@@ -62,8 +65,11 @@ BBDelay::BBDelay (StkContext& contextToUse, float maximumSeconds)
     : context (contextToUse),
       maxTime (std::isfinite (maximumSeconds) ? juce::jmax (0.001f, maximumSeconds) : defaultMaximumTime),
       delayLine (contextToUse, 0.0, 1),
-      antiAlias (contextToUse), reconstruction1 (contextToUse), reconstruction2 (contextToUse),
-      envelopeIn (contextToUse), envelopeOut (contextToUse),
+      antiAlias (contextToUse),
+      reconstruction1 (contextToUse),
+      reconstruction2 (contextToUse),
+      envelopeIn (contextToUse),
+      envelopeOut (contextToUse),
       lfo (contextToUse),
       highPass (contextToUse),
       delayLowPass (contextToUse)

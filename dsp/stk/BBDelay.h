@@ -100,8 +100,7 @@ public:
     static constexpr double glideSpeed = 0.0001;
 
 private:
-    enum PendingBits : std::uint32_t
-    {
+    enum PendingBits : std::uint32_t {
         snapDelay = 1u << 0,
         snapFeedback = 1u << 1,
         snapDrive = 1u << 2,

@@ -3,7 +3,8 @@
 namespace stk
 {
 Filter::Filter (StkContext& contextToUse)
-    : DSPClient (contextToUse), lastFrame (0.0, 1, 1)
+    : DSPClient (contextToUse),
+      lastFrame (0.0, 1, 1)
 {
 }
 

@@ -9,7 +9,8 @@ namespace stk
 class Generator : public DSPClient
 {
 public:
-    explicit Generator (StkContext& contextToUse) : DSPClient (contextToUse), lastFrame (0.0, 1, 1) {}
+    explicit Generator (StkContext& contextToUse) : DSPClient (contextToUse),
+                                                    lastFrame (0.0, 1, 1) {}
     ~Generator() override = default;
 
     /** Fills one channel of interleaved frames with output (the input is ignored). */

@@ -30,7 +30,8 @@ const StkFrames& SineWave::getTable()
 }
 
 SineWave::SineWave (StkContext& contextToUse)
-    : Generator (contextToUse), table (getTable())
+    : Generator (contextToUse),
+      table (getTable())
 {
     context->addSampleRateAlert (this);
 }

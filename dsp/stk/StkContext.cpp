@@ -34,7 +34,9 @@ void StkContext::handleError (const std::string& message, stk::StkError::Type ty
     if (type == stk::StkError::WARNING || type == stk::StkError::STATUS)
     {
         if (showWarnings)
-            std::cerr << '\n' << message << '\n' << std::endl;
+            std::cerr << '\n'
+                      << message << '\n'
+                      << std::endl;
         return;
     }
 
@@ -42,7 +44,9 @@ void StkContext::handleError (const std::string& message, stk::StkError::Type ty
         return;
 
     if (printErrors)
-        std::cerr << '\n' << message << '\n' << std::endl;
+        std::cerr << '\n'
+                  << message << '\n'
+                  << std::endl;
 
     throw stk::StkError (message, type);
 }

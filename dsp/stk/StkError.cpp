@@ -5,12 +5,14 @@
 namespace stk
 {
 StkError::StkError (const std::string& m, Type t)
-    : message (m), type (t)
+    : message (m),
+      type (t)
 {
 }
 
 void StkError::printMessage()
 {
-    std::cerr << '\n' << message << "\n\n";
+    std::cerr << '\n'
+              << message << "\n\n";
 }
 }

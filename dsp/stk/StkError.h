@@ -13,8 +13,7 @@ namespace stk
 class StkError
 {
 public:
-    enum Type
-    {
+    enum Type {
         STATUS,
         WARNING,
         DEBUG_PRINT,

@@ -17,7 +17,9 @@ class ShowingWatcher : private juce::ComponentMovementWatcher
 {
 public:
     ShowingWatcher (juce::Component& target, std::function<void (bool showing)> onChange)
-        : juce::ComponentMovementWatcher (&target), component (target), callback (std::move (onChange))
+        : juce::ComponentMovementWatcher (&target),
+          component (target),
+          callback (std::move (onChange))
     {
     }
 

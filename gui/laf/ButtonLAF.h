@@ -4,7 +4,7 @@
 
 namespace LAFs
 {
-/**
+    /**
     The look of an image button: draws a toggle button as one of the stacked state images of an
     image set (chosen by an image index), and can make its button momentary (it switches itself
     off again after releaseMs) or blinking (while on, its image alternates every 500 ms).
@@ -31,107 +31,106 @@ namespace LAFs
     Message thread only. The look must outlive its buttons' use of it (reset their look-and-feel
     before destroying it); its destructor stops its timers and leaves every button it listened to.
 */
-class ButtonLAF : public juce::Component,
-                  public juce::LookAndFeel_V4,
-                  public juce::MultiTimer,
-                  public juce::Button::Listener
-{
-public:
-    /** Timer ids of the momentary release and of the blink. */
-    enum TimerIds
+    class ButtonLAF : public juce::Component,
+                      public juce::LookAndFeel_V4,
+                      public juce::MultiTimer,
+                      public juce::Button::Listener
     {
-        releaseTimerId = 3,
-        blinkTimerId = 4
-    };
+    public:
+        /** Timer ids of the momentary release and of the blink. */
+        enum TimerIds {
+            releaseTimerId = 3,
+            blinkTimerId = 4
+        };
 
-    static constexpr int blinkPeriodMs = 500;
+        static constexpr int blinkPeriodMs = 500;
 
-    ButtonLAF (int imageIndex, bool blink, bool momentary);
-    ~ButtonLAF() override;
+        ButtonLAF (int imageIndex, bool blink, bool momentary);
+        ~ButtonLAF() override;
 
-    /** Loads and cuts the image set of index (colour-blind variant of 2 and 3 when colourBlind is
+        /** Loads and cuts the image set of index (colour-blind variant of 2 and 3 when colourBlind is
         set), then repaints the button. Called again after colourBlind changes; a lamp shown
         unlit by setImageState stays unlit. */
-    void loadImageSet (int index);
+        void loadImageSet (int index);
 
-    /** -1 only repaints; 0 shows the set normally; any other value shows the off slice for both
+        /** -1 only repaints; 0 shows the set normally; any other value shows the off slice for both
         toggle states (the lamp looks unlit). */
-    void setImageState (int state);
+        void setImageState (int state);
 
-    /** Index 20 only: true shows the second pair of arrows (slices 2, 3), false the first. Does not
+        /** Index 20 only: true shows the second pair of arrows (slices 2, 3), false the first. Does not
         repaint. */
-    void setStateCopyVariant (bool second);
+        void setStateCopyVariant (bool second);
 
-    /** Binds the overlay rule to a knob: the overlay (index 2) shows over the on image only while
+        /** Binds the overlay rule to a knob: the overlay (index 2) shows over the on image only while
         the knob's value truncated to hundredths is exactly 0. Repaints. */
-    void setOverlayLevel (const juce::Slider& knob);
+        void setOverlayLevel (const juce::Slider& knob);
 
-    /** The button's size w x h; the drawn image's size (drawW x drawH, or the whole button when
+        /** The button's size w x h; the drawn image's size (drawW x drawH, or the whole button when
         drawW <= 0) and centre (cx, cy; the button's centre for values <= 0), in the button's pixels.
         The next draw registers the look with its button again. */
-    void setImageBounds (float w, float h, float drawW, float drawH, float cx, float cy);
+        void setImageBounds (float w, float h, float drawW, float drawH, float cx, float cy);
 
-    //==============================================================================
-    void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool shouldDrawButtonAsHighlighted,
-                           bool shouldDrawButtonAsDown) override;
-    void mouseUp (const juce::MouseEvent&) override;
-    void timerCallback (int timerID) override;
-    void buttonClicked (juce::Button*) override {}
+        //==============================================================================
+        void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool shouldDrawButtonAsHighlighted,
+                               bool shouldDrawButtonAsDown) override;
+        void mouseUp (const juce::MouseEvent&) override;
+        void timerCallback (int timerID) override;
+        void buttonClicked (juce::Button*) override {}
 
-    //==============================================================================
-    /** Chooses the colour-blind variant of indexes 2 and 3 (0 or 1); takes effect at loadImageSet. */
-    int colourBlind = 0;
-    /** Delay of the momentary release in ms (300; the preset bar uses 100). */
-    int releaseMs = 300;
+        //==============================================================================
+        /** Chooses the colour-blind variant of indexes 2 and 3 (0 or 1); takes effect at loadImageSet. */
+        int colourBlind = 0;
+        /** Delay of the momentary release in ms (300; the preset bar uses 100). */
+        int releaseMs = 300;
 
-    //==============================================================================
-    int getImageIndex() const noexcept                    { return imageIndex; }
-    bool isMomentary() const noexcept                     { return momentary; }
-    bool isBlinking() const noexcept                      { return blink; }
-    int getStateCount() const noexcept                    { return stateCount; }
-    /** Slice i of the loaded set (a null image when there is none). */
-    juce::Image getStateImage (int i) const               { return stateImages[i]; }
-    juce::Image getOnImage() const                        { return onImage; }
-    juce::Image getOffImage() const                       { return offImage; }
-    juce::Image getOverlayImage() const                   { return overlayImage; }
-    float getOverlayLevel() const noexcept                { return overlayLevel; }
-    /** Where the last draw placed the image, in the button's coordinates. */
-    juce::Rectangle<float> getDrawnRectangle() const noexcept { return drawnRectangle; }
-    /** The button the look draws (null before its first draw or once the button is gone). */
-    juce::Button* getAttachedButton() const noexcept      { return attachedButton.getComponent(); }
-    /** The image the last draw put on screen (null when it drew none), and whether it drew the
+        //==============================================================================
+        int getImageIndex() const noexcept { return imageIndex; }
+        bool isMomentary() const noexcept { return momentary; }
+        bool isBlinking() const noexcept { return blink; }
+        int getStateCount() const noexcept { return stateCount; }
+        /** Slice i of the loaded set (a null image when there is none). */
+        juce::Image getStateImage (int i) const { return stateImages[i]; }
+        juce::Image getOnImage() const { return onImage; }
+        juce::Image getOffImage() const { return offImage; }
+        juce::Image getOverlayImage() const { return overlayImage; }
+        float getOverlayLevel() const noexcept { return overlayLevel; }
+        /** Where the last draw placed the image, in the button's coordinates. */
+        juce::Rectangle<float> getDrawnRectangle() const noexcept { return drawnRectangle; }
+        /** The button the look draws (null before its first draw or once the button is gone). */
+        juce::Button* getAttachedButton() const noexcept { return attachedButton.getComponent(); }
+        /** The image the last draw put on screen (null when it drew none), and whether it drew the
         overlay over it. */
-    juce::Image getLastDrawnImage() const                 { return lastDrawnImage; }
-    bool lastDrawIncludedOverlay() const noexcept         { return lastDrawnOverlay; }
+        juce::Image getLastDrawnImage() const { return lastDrawnImage; }
+        bool lastDrawIncludedOverlay() const noexcept { return lastDrawnOverlay; }
 
-private:
-    void registerWith (juce::Button&);
-    void repaintAttached();
+    private:
+        void registerWith (juce::Button&);
+        void repaintAttached();
 
-    int imageIndex;
-    bool blinkPhase = true;
-    bool blink;
-    juce::Component::SafePointer<juce::Button> attachedButton;
-    bool momentary;
-    int stateCount = 2;
-    juce::Array<juce::Image> stateImages;
-    juce::Image sourceImage;
-    juce::Image onImage;
-    juce::Image offImage;
-    bool shownUnlit = false; // setImageState asked for the off slice in both toggle states
-    juce::Rectangle<float> drawnRectangle;
-    float width = 90.0f, height = 90.0f;
-    float drawWidth = 0.0f, drawHeight = 0.0f;
-    float centreX = 0.0f, centreY = 0.0f;
-    bool needsRegistration = true;
-    float overlayLevel = 0.0f;
-    juce::Image overlayImage;
+        int imageIndex;
+        bool blinkPhase = true;
+        bool blink;
+        juce::Component::SafePointer<juce::Button> attachedButton;
+        bool momentary;
+        int stateCount = 2;
+        juce::Array<juce::Image> stateImages;
+        juce::Image sourceImage;
+        juce::Image onImage;
+        juce::Image offImage;
+        bool shownUnlit = false; // setImageState asked for the off slice in both toggle states
+        juce::Rectangle<float> drawnRectangle;
+        float width = 90.0f, height = 90.0f;
+        float drawWidth = 0.0f, drawHeight = 0.0f;
+        float centreX = 0.0f, centreY = 0.0f;
+        bool needsRegistration = true;
+        float overlayLevel = 0.0f;
+        juce::Image overlayImage;
 
-    // Every button this look listens to, so that the destructor can leave them all.
-    juce::Array<juce::Component::SafePointer<juce::Button>> registeredButtons;
-    juce::Image lastDrawnImage;
-    bool lastDrawnOverlay = false;
+        // Every button this look listens to, so that the destructor can leave them all.
+        juce::Array<juce::Component::SafePointer<juce::Button>> registeredButtons;
+        juce::Image lastDrawnImage;
+        bool lastDrawnOverlay = false;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ButtonLAF)
-};
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ButtonLAF)
+    };
 }

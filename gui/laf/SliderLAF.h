@@ -6,7 +6,7 @@
 
 namespace LAFs
 {
-/**
+    /**
     The look of a knob, fader or multi-position switch (an MSlider): shows one frame of a vertical
     film strip chosen by the slider's value, and owns the slider's value label, which fades in while
     the mouse is over the control and out a second after it leaves.
@@ -41,135 +41,133 @@ namespace LAFs
     Message thread only. The look must outlive its slider's use of it; its destructor stops its
     timers and leaves the slider.
 */
-class SliderLAF : public juce::Component,
-                  public juce::LookAndFeel_V4,
-                  public juce::MultiTimer,
-                  public juce::Label::Listener,
-                  public juce::KeyListener,
-                  public juce::Slider::Listener
-{
-public:
-    enum Style
+    class SliderLAF : public juce::Component,
+                      public juce::LookAndFeel_V4,
+                      public juce::MultiTimer,
+                      public juce::Label::Listener,
+                      public juce::KeyListener,
+                      public juce::Slider::Listener
     {
-        continuous = 0,
-        lampGroup = 1,
-        stepped = 2
-    };
+    public:
+        enum Style {
+            continuous = 0,
+            lampGroup = 1,
+            stepped = 2
+        };
 
-    /** Timer ids of the value label's fade-in, fade-out and the wait after the mouse leaves. */
-    enum TimerIds
-    {
-        fadeInTimerId = 0,
-        fadeOutTimerId = 1,
-        exitWaitTimerId = 2
-    };
+        /** Timer ids of the value label's fade-in, fade-out and the wait after the mouse leaves. */
+        enum TimerIds {
+            fadeInTimerId = 0,
+            fadeOutTimerId = 1,
+            exitWaitTimerId = 2
+        };
 
-    static constexpr int fadeInPeriodMs = 25;
-    static constexpr int fadeOutPeriodMs = 50;
-    static constexpr int exitWaitMs = 1000;
+        static constexpr int fadeInPeriodMs = 25;
+        static constexpr int fadeOutPeriodMs = 50;
+        static constexpr int exitWaitMs = 1000;
 
-    SliderLAF (int imageIndex, int style);
-    ~SliderLAF() override;
+        SliderLAF (int imageIndex, int style);
+        ~SliderLAF() override;
 
-    /** Loads and cuts the strip (or lamp images) of index; the three-lamp group takes its
+        /** Loads and cuts the strip (or lamp images) of index; the three-lamp group takes its
         colour-blind colours when colourBlind is set. */
-    void loadFilmStrip (int index);
+        void loadFilmStrip (int index);
 
-    /** A switched-off lamp group lights no lamp (index 14 shows its unlit-row image in every row).
+        /** A switched-off lamp group lights no lamp (index 14 shows its unlit-row image in every row).
         Repaints the slider. */
-    void setSwitchedOff (bool off);
+        void setSwitchedOff (bool off);
 
-    /** The placement the art rule gives: the control's size w x h; then, each only when it is
+        /** The placement the art rule gives: the control's size w x h; then, each only when it is
         greater than 0, the drawn size and the image centre as fractions of the control's size.
         The next draw registers the look with its slider again. */
-    void setImageBounds (float w, float h, float drawW, float drawH, float centreXFrac, float centreYFrac);
+        void setImageBounds (float w, float h, float drawW, float drawH, float centreXFrac, float centreYFrac);
 
-    //==============================================================================
-    // Placement and settings; panels may write them directly (set needsRegistration after a change
-    // of placement).
-    float width = 90.0f, height = 90.0f;
-    float drawWidth = 0.0f, drawHeight = 0.0f;
-    float centreXFraction = 0.0f, centreYFraction = 0.0f;
-    bool needsRegistration = true;
-    /** The control has a value label. */
-    bool showValueLabel = true;
-    /** Positions of a stepped control. */
-    int numSteps = 3;
-    /** Colour-blind variant of index 14 (0 or 1); takes effect at loadFilmStrip. */
-    int colourBlind = 0;
+        //==============================================================================
+        // Placement and settings; panels may write them directly (set needsRegistration after a change
+        // of placement).
+        float width = 90.0f, height = 90.0f;
+        float drawWidth = 0.0f, drawHeight = 0.0f;
+        float centreXFraction = 0.0f, centreYFraction = 0.0f;
+        bool needsRegistration = true;
+        /** The control has a value label. */
+        bool showValueLabel = true;
+        /** Positions of a stepped control. */
+        int numSteps = 3;
+        /** Colour-blind variant of index 14 (0 or 1); takes effect at loadFilmStrip. */
+        int colourBlind = 0;
 
-    //==============================================================================
-    int getStyle() const noexcept                         { return style; }
-    int getImageIndex() const noexcept                    { return imageIndex; }
-    int getFrameCount() const noexcept                    { return frameCount; }
-    juce::Image getFrame (int i) const                    { return frames[i]; }
-    juce::Image getOverlayImage() const                   { return overlayImage; }
-    juce::Image getSwitchedOffImage() const               { return switchedOffImage; }
-    /** Slice (0 unlit, 1 lit) of lamp (0 first .. 2 third). */
-    juce::Image getLampImage (int lamp, int slice) const;
-    bool isSwitchedOff() const noexcept                   { return switchedOff != 0; }
-    /** Where the frame is drawn, in the slider's coordinates. */
-    juce::Rectangle<float> getDrawnRectangle() const noexcept { return drawnRectangle; }
-    /** Where lamp (0 .. 2) of a lamp group was drawn; these also take its clicks. */
-    juce::Rectangle<float> getLampRectangle (int lamp) const;
-    juce::Slider* getAttachedSlider() const noexcept      { return attachedSlider.getComponent(); }
-    juce::Label* getValueLabel() const noexcept           { return valueLabel.getComponent(); }
-    const juce::Font& getLabelFont() const noexcept       { return labelFont; }
+        //==============================================================================
+        int getStyle() const noexcept { return style; }
+        int getImageIndex() const noexcept { return imageIndex; }
+        int getFrameCount() const noexcept { return frameCount; }
+        juce::Image getFrame (int i) const { return frames[i]; }
+        juce::Image getOverlayImage() const { return overlayImage; }
+        juce::Image getSwitchedOffImage() const { return switchedOffImage; }
+        /** Slice (0 unlit, 1 lit) of lamp (0 first .. 2 third). */
+        juce::Image getLampImage (int lamp, int slice) const;
+        bool isSwitchedOff() const noexcept { return switchedOff != 0; }
+        /** Where the frame is drawn, in the slider's coordinates. */
+        juce::Rectangle<float> getDrawnRectangle() const noexcept { return drawnRectangle; }
+        /** Where lamp (0 .. 2) of a lamp group was drawn; these also take its clicks. */
+        juce::Rectangle<float> getLampRectangle (int lamp) const;
+        juce::Slider* getAttachedSlider() const noexcept { return attachedSlider.getComponent(); }
+        juce::Label* getValueLabel() const noexcept { return valueLabel.getComponent(); }
+        const juce::Font& getLabelFont() const noexcept { return labelFont; }
 
-    /** What the last draw showed: the film-strip frame (-1 when it drew no frame), the lit lamp
+        /** What the last draw showed: the film-strip frame (-1 when it drew no frame), the lit lamp
         (-1 when none), and whether it drew the overlay. */
-    int getLastFrameDrawn() const noexcept                { return lastFrameDrawn; }
-    int getLastLitLamp() const noexcept                   { return lastLitLamp; }
-    bool lastDrawIncludedOverlay() const noexcept         { return lastDrawnOverlay; }
+        int getLastFrameDrawn() const noexcept { return lastFrameDrawn; }
+        int getLastLitLamp() const noexcept { return lastLitLamp; }
+        bool lastDrawIncludedOverlay() const noexcept { return lastDrawnOverlay; }
 
-    //==============================================================================
-    void mouseMove (const juce::MouseEvent&) override;
-    void mouseEnter (const juce::MouseEvent&) override;
-    void mouseExit (const juce::MouseEvent&) override;
-    void mouseDown (const juce::MouseEvent&) override;
+        //==============================================================================
+        void mouseMove (const juce::MouseEvent&) override;
+        void mouseEnter (const juce::MouseEvent&) override;
+        void mouseExit (const juce::MouseEvent&) override;
+        void mouseDown (const juce::MouseEvent&) override;
 
-    void fillTextEditorBackground (juce::Graphics&, int width, int height, juce::TextEditor&) override;
-    void drawTextEditorOutline (juce::Graphics&, int, int, juce::TextEditor&) override {}
+        void fillTextEditorBackground (juce::Graphics&, int width, int height, juce::TextEditor&) override;
+        void drawTextEditorOutline (juce::Graphics&, int, int, juce::TextEditor&) override {}
 
-    void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPosProportional,
-                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
-    juce::Label* createSliderTextBox (juce::Slider&) override;
-    juce::Slider::SliderLayout getSliderLayout (juce::Slider&) override;
+        void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPosProportional,
+                               float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
+        juce::Label* createSliderTextBox (juce::Slider&) override;
+        juce::Slider::SliderLayout getSliderLayout (juce::Slider&) override;
 
-    void timerCallback (int timerID) override;
+        void timerCallback (int timerID) override;
 
-    using juce::Component::keyPressed;
-    bool keyPressed (const juce::KeyPress&, juce::Component*) override;
+        using juce::Component::keyPressed;
+        bool keyPressed (const juce::KeyPress&, juce::Component*) override;
 
-    void labelTextChanged (juce::Label*) override {}
-    void sliderValueChanged (juce::Slider*) override {}
+        void labelTextChanged (juce::Label*) override {}
+        void sliderValueChanged (juce::Slider*) override {}
 
-private:
-    void registerWith (juce::Slider&);
-    void detachFromSlider();
-    void updateDrawnRectangle();
-    void drawImage (juce::Graphics&, const juce::Image&, juce::Rectangle<float>);
-    bool isActive() const noexcept;
-    void repaintAttached();
+    private:
+        void registerWith (juce::Slider&);
+        void detachFromSlider();
+        void updateDrawnRectangle();
+        void drawImage (juce::Graphics&, const juce::Image&, juce::Rectangle<float>);
+        bool isActive() const noexcept;
+        void repaintAttached();
 
-    int style;
-    int imageIndex;
-    int switchedOff = 0;
-    int frameCount = 100;
-    juce::Array<juce::Image> frames;
-    juce::Rectangle<float> drawnRectangle;
-    juce::Image overlayImage;
-    juce::Component::SafePointer<juce::Label> valueLabel;
-    juce::Component::SafePointer<juce::Slider> attachedSlider;
-    juce::Font labelFont;
-    std::array<juce::Rectangle<float>, 3> lampRectangles;
-    std::array<juce::Array<juce::Image>, 3> lampImages;
-    juce::Image switchedOffImage;
+        int style;
+        int imageIndex;
+        int switchedOff = 0;
+        int frameCount = 100;
+        juce::Array<juce::Image> frames;
+        juce::Rectangle<float> drawnRectangle;
+        juce::Image overlayImage;
+        juce::Component::SafePointer<juce::Label> valueLabel;
+        juce::Component::SafePointer<juce::Slider> attachedSlider;
+        juce::Font labelFont;
+        std::array<juce::Rectangle<float>, 3> lampRectangles;
+        std::array<juce::Array<juce::Image>, 3> lampImages;
+        juce::Image switchedOffImage;
 
-    int lastFrameDrawn = -1;
-    int lastLitLamp = -1;
-    bool lastDrawnOverlay = false;
+        int lastFrameDrawn = -1;
+        int lastLitLamp = -1;
+        bool lastDrawnOverlay = false;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SliderLAF)
-};
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SliderLAF)
+    };
 }

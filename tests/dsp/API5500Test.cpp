@@ -15,7 +15,7 @@ namespace
     {
         using C = std::complex<double>;
         const double w = std::tan (juce::MathConstants<double>::pi * f / fs)
-                         / std::tan (juce::MathConstants<double>::pi * fc / fs);
+            / std::tan (juce::MathConstants<double>::pi * fc / fs);
         const C d (1.0 - w * w, w / q);
         const C lp = 1.0 / d, bp = C (0.0, w) / d, hp = -w * w / d;
         C h;
@@ -41,12 +41,12 @@ namespace
 TEST (API5500, SettledResponsesMatchTheDesignedFilter)
 {
     const ResponseCase cases[] = {
-        { 5, 800.0, 0.63, 800.0, 44100.0 },   // the tape-colour bell: +4.24 dB
+        { 5, 800.0, 0.63, 800.0, 44100.0 }, // the tape-colour bell: +4.24 dB
         { 5, 800.0, 0.63, 200.0, 48000.0 },
-        { 5, 800.0, -0.5, 800.0, 44100.0 },   // a cut divides by 3 Q
-        { 2, 95.0, -0.5, 20.0, 44100.0 },     // lowShelf: x - lp, a low cut
+        { 5, 800.0, -0.5, 800.0, 44100.0 }, // a cut divides by 3 Q
+        { 2, 95.0, -0.5, 20.0, 44100.0 },   // lowShelf: x - lp, a low cut
         { 2, 95.0, -0.5, 1000.0, 48000.0 },
-        { 3, 5000.0, -0.5, 15000.0, 44100.0 },// highShelf: x - hp, a high cut
+        { 3, 5000.0, -0.5, 15000.0, 44100.0 }, // highShelf: x - hp, a high cut
         { 3, 5000.0, -0.5, 500.0, 96000.0 },
         { 0, 1000.0, 0.5, 300.0, 44100.0 },
         { 1, 1000.0, 0.5, 3000.0, 44100.0 },
@@ -63,8 +63,9 @@ TEST (API5500, SettledResponsesMatchTheDesignedFilter)
         band.setCutoff (tc.cutoff);
         band.setGain (tc.gain);
 
-        const double measured = testsignals::gainDbAt (tc.frequency, tc.sampleRate,
-                                                       [&] (juce::AudioBuffer<double>& b) { band.process (b); }, 1.0);
+        const double measured = testsignals::gainDbAt (
+            tc.frequency, tc.sampleRate,
+            [&] (juce::AudioBuffer<double>& b) { band.process (b); }, 1.0);
         EXPECT_NEAR (measured, expectedGainDb (tc.mode, tc.cutoff, 0.5, tc.gain, tc.frequency, tc.sampleRate), 0.02);
     }
 

@@ -172,8 +172,7 @@ TEST (BBDelay, RunawayFeedbackStaysFinite)
 TEST (BBDelay, FixedFiltersBandLimitTheEcho)
 {
     StkContext context;
-    auto echoLevelDb = [&] (double frequency)
-    {
+    auto echoLevelDb = [&] (double frequency) {
         stk::BBDelay line (context);
         prepareEchoOnly (line, 0.01);
         auto b = sine (frequency, rate, (int) rate, 1, 0.5);

@@ -31,25 +31,24 @@ TEST (EqSaturationThreads, SettingsFromAnotherThreadWhileProcessing)
     bias.prepare (spec);
 
     std::atomic<bool> running { true };
-    std::thread writer ([&]
-                        {
-                            juce::Random random (3);
-                            while (running.load())
-                            {
-                                const float r = random.nextFloat();
-                                colour.setCutoff (100.0 + 5000.0 * r);
-                                colour.setGain (r - 0.5);
-                                band.setParameter (random.nextInt (SubProcessor::numParameters), 100.0f * r - 20.0f);
-                                band.resetLevel();
-                                juce::ignoreUnused (band.getLevelValue());
-                                drive.setDrive (2.0f * r);
-                                drive.getStage1().setDCBlockFrequency (3.0f + r);
-                                hiss.setLevel (100.0 * r);
-                                hiss.setExtraHighShelf (r > 0.5f);
-                                bias.setAmount (-12.0f * r);
-                                bias.update (0.0f, -1.0f);
-                            }
-                        });
+    std::thread writer ([&] {
+        juce::Random random (3);
+        while (running.load())
+        {
+            const float r = random.nextFloat();
+            colour.setCutoff (100.0 + 5000.0 * r);
+            colour.setGain (r - 0.5);
+            band.setParameter (random.nextInt (SubProcessor::numParameters), 100.0f * r - 20.0f);
+            band.resetLevel();
+            juce::ignoreUnused (band.getLevelValue());
+            drive.setDrive (2.0f * r);
+            drive.getStage1().setDCBlockFrequency (3.0f + r);
+            hiss.setLevel (100.0 * r);
+            hiss.setExtraHighShelf (r > 0.5f);
+            bias.setAmount (-12.0f * r);
+            bias.update (0.0f, -1.0f);
+        }
+    });
 
     auto buffer = testsignals::noise (256, 2, 0.5);
     bool finite = true;

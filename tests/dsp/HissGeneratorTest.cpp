@@ -70,8 +70,7 @@ TEST (HissGenerator, ExtraShelfLiftsOnlyTheTop)
     const auto plain = hissOf (rate, 80.0, false, n);
     const auto lifted = hissOf (rate, 80.0, true, n);
     // Same draws, so the ratio of the two spectra is the extra shelf's response (2 kHz, +3 dB).
-    const auto ratioDb = [&] (double f)
-    {
+    const auto ratioDb = [&] (double f) {
         return testsignals::toDb (testsignals::amplitudeAt (lifted, 0, f, rate, n / 2, n / 2)
                                   / testsignals::amplitudeAt (plain, 0, f, rate, n / 2, n / 2));
     };

@@ -49,7 +49,7 @@ TEST (K_652, CubicCurveAndDriveClamps)
         { 1.0f, 2.0, 0.6309574 },    // clamped to 1 before shaping: the curve's ceiling 10^-0.2
         { 3.0f, -40.0, -0.6309574 }, // drives above 1 are 1
         { 1.0f, 0.0, 0.0 },
-        { 0.00005f, 0.3, 0.3 },      // drives at or below 1e-4 are 0: the input passes
+        { 0.00005f, 0.3, 0.3 }, // drives at or below 1e-4 are 0: the input passes
         { std::numeric_limits<float>::quiet_NaN(), 0.3, 0.3 },
     };
 

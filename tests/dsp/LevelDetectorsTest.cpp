@@ -64,7 +64,11 @@ TEST (EnvelopeFollower, ReachesItsLevelsAtTheTimesGivenAtEveryRate)
     // to 1 with a 10 ms attack the peak envelope is at 63 % after 1.59 ms and settled after five
     // times that; falling back with a 100 ms release it is at 37 % after 15.9 ms. The RMS envelope
     // is the square root of the same course on the squared input.
-    struct Case { double rate; int levelType; };
+    struct Case
+    {
+        double rate;
+        int levelType;
+    };
     for (const Case c : { Case { 44100.0, EnvelopeFollower::peakLevel }, Case { 96000.0, EnvelopeFollower::peakLevel },
                           Case { 48000.0, EnvelopeFollower::rmsLevel } })
     {
@@ -115,7 +119,10 @@ TEST (DynamicsDetector, EnvelopeRunsTenTimesSlowerThanItsTimes)
 
 TEST (DynamicsDetector, HardKneeCompressorStaticCurve)
 {
-    struct Case { double thresholdDb, ratio, levelDb, expectedDb; };
+    struct Case
+    {
+        double thresholdDb, ratio, levelDb, expectedDb;
+    };
     const Case cases[] = {
         { -10.0, 4.0, 0.0, -7.5 },
         { -10.0, 4.0, -12.0, 0.0 },
@@ -150,8 +157,8 @@ TEST (DynamicsDetector, FullGainComputerCurvesAndKneeContinuity)
     EXPECT_NEAR (staticGainDb (*hard, -30.0), 0.0, 1e-6);
 
     auto soft = instantDetector (-20.0, 4.0, 0, 10.0);
-    EXPECT_NEAR (staticGainDb (*soft, -20.0), -0.75 * 2.5, 1e-3);  // half the edge's reduction
-    EXPECT_NEAR (staticGainDb (*soft, -15.001), -3.75, 2e-3);      // meets the hard line at +5 dB
+    EXPECT_NEAR (staticGainDb (*soft, -20.0), -0.75 * 2.5, 1e-3); // half the edge's reduction
+    EXPECT_NEAR (staticGainDb (*soft, -15.001), -3.75, 2e-3);     // meets the hard line at +5 dB
     EXPECT_NEAR (staticGainDb (*soft, -14.999), -3.75, 2e-3);
     EXPECT_NEAR (staticGainDb (*soft, -24.999), 0.0, 2e-3);
     double previous = 0.0;
@@ -257,7 +264,11 @@ TEST (DynamicsDetector, ChannelsBeyondThePreparedCountPassUnchanged)
 
 TEST (BandDetector, ModesGiveTheirStaticGains)
 {
-    struct Case { int mode; double levelDb, expectedLastDb, expectedGainDb; };
+    struct Case
+    {
+        int mode;
+        double levelDb, expectedLastDb, expectedGainDb;
+    };
     const Case cases[] = {
         { BandDetector::compression, -10.0, -5.0, -5.0 },
         { BandDetector::compression, -30.0, 0.0, 0.0 },
@@ -281,12 +292,20 @@ TEST (BandDetector, BlockSumInDbMatchesThePerSampleGains)
 {
     // The block path works in dB and skips the logarithm below the knee; summed over a block it
     // must give what the per-sample gains give, through every part of the curve and the floor.
-    struct Case { int mode; double thresholdDb, ratio, kneeDb; };
+    struct Case
+    {
+        int mode;
+        double thresholdDb, ratio, kneeDb;
+    };
     const Case cases[] = {
-        { BandDetector::compression, -20.0, 4.0, 0.0 },  { BandDetector::compression, -20.0, 4.0, 12.0 },
-        { BandDetector::compression, 0.0, 1.5, 6.0 },    { BandDetector::compression, -99.5, 2.0, 3.0 },
-        { BandDetector::compression, -40.0, 0.5, 2.0 },  { BandDetector::compression, -30.0, 1.0, 0.0 },
-        { BandDetector::expansion, -30.0, 3.0, 6.0 },    { BandDetector::steepExpansion, -50.0, 2.0, 0.0 },
+        { BandDetector::compression, -20.0, 4.0, 0.0 },
+        { BandDetector::compression, -20.0, 4.0, 12.0 },
+        { BandDetector::compression, 0.0, 1.5, 6.0 },
+        { BandDetector::compression, -99.5, 2.0, 3.0 },
+        { BandDetector::compression, -40.0, 0.5, 2.0 },
+        { BandDetector::compression, -30.0, 1.0, 0.0 },
+        { BandDetector::expansion, -30.0, 3.0, 6.0 },
+        { BandDetector::steepExpansion, -50.0, 2.0, 0.0 },
     };
 
     // Noise whose level climbs from -120 dB to +10 dB, then silence.
@@ -355,7 +374,11 @@ TEST (BandDetector, KneeJoinsTheLinesWithoutSteps)
 
 TEST (CrestFactorAnalyser, ConstantAndSineSettleAtTheirCrestFactors)
 {
-    struct Case { bool sine; double crestSquared, attack, release; };
+    struct Case
+    {
+        bool sine;
+        double crestSquared, attack, release;
+    };
     for (auto c : { Case { false, 1.0, 0.002, 1.998 }, Case { true, 2.0, 0.001, 0.999 } })
     {
         CrestFactorAnalyser crest;
@@ -437,8 +460,7 @@ TEST (BWLimiter, UpdateTakesTheLimitersThresholdAndReleaseFromTheNextBlock)
 
     // The release reaches the limiter: after the loud passage a quiet tone regains its level
     // sooner with a 30 ms release than with 300 ms.
-    auto recovered = [&] (double releaseMs)
-    {
+    auto recovered = [&] (double releaseMs) {
         BWLimiter l;
         l.thresholdDb = -12.0;
         l.releaseMs = releaseMs;

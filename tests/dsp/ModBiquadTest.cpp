@@ -34,7 +34,8 @@ namespace
     double measuredDb (ModBiquad& filter, double hz, double rate)
     {
         filter.prepare (specAt (rate));
-        return gainDbAt (hz, rate, [&] (auto& b) { filter.process (b); }, 4.0, 512, 2);
+        return gainDbAt (
+            hz, rate, [&] (auto& b) { filter.process (b); }, 4.0, 512, 2);
     }
 
     std::array<double, 5> normalised (const ModBiquad::Coefficients& k)
@@ -145,8 +146,8 @@ TEST (ModBiquad, PeaksAndShelvesAreComputedAtTwoHertzOrAbove)
         filter.setGain (2.0, 2.0);
         filter.prepare (specAt (48000.0));
         const auto expected = type == ModBiquad::peak ? ModBiquad::makePeakFilter (48000.0, 2.0, 0.707f, 2.0)
-                            : type == ModBiquad::lowShelf ? ModBiquad::makeLowShelf (48000.0, 2.0, 0.707f, 2.0)
-                                                          : ModBiquad::makeHighShelf (48000.0, 2.0, 0.707f, 2.0);
+            : type == ModBiquad::lowShelf             ? ModBiquad::makeLowShelf (48000.0, 2.0, 0.707f, 2.0)
+                                                      : ModBiquad::makeHighShelf (48000.0, 2.0, 0.707f, 2.0);
         expectTargets (filter, 0, expected);
     }
 
@@ -295,7 +296,8 @@ TEST (ModBiquad, FreshFilterStartsAsAWireAndGlidesToItsResponse)
     EXPECT_NE (b.getSample (0, 0), 1.0);
 
     filter.prepare (specAt (44100.0));
-    const double early = gainDbAt (1000.0, 44100.0, [&] (auto& block) { filter.process (block); }, 0.02, 64);
+    const double early = gainDbAt (
+        1000.0, 44100.0, [&] (auto& block) { filter.process (block); }, 0.02, 64);
     EXPECT_LT (early, 6.0); // still on the way to +12 dB after 20 ms
     EXPECT_NEAR (measuredDb (filter, 1000.0, 44100.0), 12.0412, 0.03);
 }
@@ -375,8 +377,7 @@ TEST (ModBiquad, SettingsFromAnotherThreadReachTheNextBlock)
     filter.prepare (specAt (48000.0));
 
     std::atomic<bool> running { true };
-    std::thread writer ([&]
-    {
+    std::thread writer ([&] {
         for (int i = 0; running; ++i)
         {
             filter.setFrequency (200.0f + (float) (i % 5000), 300.0f);
@@ -395,7 +396,8 @@ TEST (ModBiquad, SettingsFromAnotherThreadReachTheNextBlock)
     filter.setFrequency (3000.0f, 3000.0f);
     filter.setGain (2.0, 2.0);
     filter.setQOffsets (0.0f, 0.0f);
-    const double db = gainDbAt (3000.0, 48000.0, [&] (auto& block) { filter.process (block); }, 1.5);
+    const double db = gainDbAt (
+        3000.0, 48000.0, [&] (auto& block) { filter.process (block); }, 1.5);
     EXPECT_NEAR (db, 6.0206, 0.03);
 }
 
@@ -470,8 +472,17 @@ TEST (SmoothedBiquad, PairsGiveEachChannelTheSamplesItsOwnRunGives)
     const Design resonant { 1.1, -1.7, 0.7, 1.0, -1.75, 0.78 };
     const Design negativeZero { 0.5, -0.0, -0.5, 1.0, -1.2, 0.5 };
 
-    struct Change { int block; int channel; Design design; };
-    struct Case { const char* name; std::vector<Change> changes; };
+    struct Change
+    {
+        int block;
+        int channel;
+        Design design;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Change> changes;
+    };
     const Case cases[] = {
         { "both gliding, then settled", { { 0, 0, smooth }, { 0, 1, resonant } } },
         { "left retargeted while right rests", { { 0, 0, smooth }, { 0, 1, smooth }, { 60, 0, resonant } } },
@@ -536,13 +547,11 @@ TEST (ModBiquad, RepeatedSettingsAndNewRatesGiveTheTargetsOfAFreshFilter)
 {
     // Targets are kept while the design stays the same; a new rate or a changed setting must still
     // give exactly what a freshly prepared filter computes.
-    const auto targetsOf = [] (const ModBiquad& f, int channel)
-    {
+    const auto targetsOf = [] (const ModBiquad& f, int channel) {
         const double* t = f.getFilter (channel).getTargets();
         return std::vector<double> (t, t + f.getFilter (channel).getNumTargets());
     };
-    const auto fresh = [] (double rate, float hz, double gain)
-    {
+    const auto fresh = [] (double rate, float hz, double gain) {
         auto f = std::make_unique<ModBiquad> (ModBiquad::peak);
         f->prepare ({ rate, 64, 2 });
         f->setFrequency (hz, hz * 2.0f);

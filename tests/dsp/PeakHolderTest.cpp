@@ -5,7 +5,7 @@
 namespace
 {
     constexpr double rate = 44100.0;
-    constexpr int holdSamples = 441;     // 10 ms
+    constexpr int holdSamples = 441;      // 10 ms
     constexpr int releaseSamples = 26460; // 600 ms
 
     void prepareHolder (PeakHolder& holder, int blockSize)

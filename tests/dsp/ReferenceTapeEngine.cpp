@@ -89,16 +89,38 @@ void ReferenceTapeEngine::setParameter (int index, float v)
             detectionHighPass.setQ (0.5, 0.5);
             detectionHighPass.setGain (1.0, 1.0);
             break;
-        case 7: detector.thresholdDb = v; detectorChanged(); break;
-        case 8: detector.ratio = v; detectorChanged(); break;
-        case 9: detector.attackMs = attackSeconds * 1000.0; detectorChanged(); break;
-        case 10: detector.releaseMs = releaseSeconds * 1000.0; detectorChanged(); break;
-        case 11: detector.rangeDb = v; detectorChanged(); break;
-        case 12: detector.kneeDb = v; detectorChanged(); break;
-        case 15: case 16: setBandFilter (0); break;
-        case 17: case 18: setBandFilter (1); break;
-        case 25: case 26: setBandFilter (2); break;
-        case 27: case 28: setBandFilter (3); break;
+        case 7:
+            detector.thresholdDb = v;
+            detectorChanged();
+            break;
+        case 8:
+            detector.ratio = v;
+            detectorChanged();
+            break;
+        case 9:
+            detector.attackMs = attackSeconds * 1000.0;
+            detectorChanged();
+            break;
+        case 10:
+            detector.releaseMs = releaseSeconds * 1000.0;
+            detectorChanged();
+            break;
+        case 11:
+            detector.rangeDb = v;
+            detectorChanged();
+            break;
+        case 12:
+            detector.kneeDb = v;
+            detectorChanged();
+            break;
+        case 15:
+        case 16: setBandFilter (0); break;
+        case 17:
+        case 18: setBandFilter (1); break;
+        case 25:
+        case 26: setBandFilter (2); break;
+        case 27:
+        case 28: setBandFilter (3); break;
         case 19:
             detector.envelope.autoRelease = v != 0.0f;
             detector.releaseMs = releaseSeconds * 1000.0;
@@ -109,7 +131,10 @@ void ReferenceTapeEngine::setParameter (int index, float v)
             detector.attackMs = attackSeconds * 1000.0;
             detectorChanged();
             break;
-        case 34: limiter.thresholdDb = v; limiter.update(); break;
+        case 34:
+            limiter.thresholdDb = v;
+            limiter.update();
+            break;
         case 35:
             setHarmonicsAmount (v);
             harmonicsGain = dbToGain (-2.5f * v);
@@ -117,7 +142,10 @@ void ReferenceTapeEngine::setParameter (int index, float v)
         case 36:
             detector.envelope.setTimeBase (juce::jlimit (10.0f, 1000.0f, v * 900.0f / 10.0f + 100.0f));
             break;
-        case 38: detector.mode = v == 1.0f ? 1 : 0; detectorChanged(); break;
+        case 38:
+            detector.mode = v == 1.0f ? 1 : 0;
+            detectorChanged();
+            break;
         case 51:
             setTapeDrive (v);
             setParameter (35, s (35));
@@ -133,8 +161,14 @@ void ReferenceTapeEngine::setParameter (int index, float v)
                     (*k)->setDCBlockFrequency (3.0f);
             }
             break;
-        case 62: detector.randomAttack = v != 0.0f; detectorChanged(); break;
-        case 63: detector.randomRelease = v != 0.0f; detectorChanged(); break;
+        case 62:
+            detector.randomAttack = v != 0.0f;
+            detectorChanged();
+            break;
+        case 63:
+            detector.randomRelease = v != 0.0f;
+            detectorChanged();
+            break;
         default: break;
     }
 }

@@ -99,8 +99,7 @@ TEST (GainRamp, AMinimumLengthSpreadsAChangeOverShortBlocks)
 {
     // A ramp of 8 samples at least: blocks of 3 share it, and the result does not depend on the
     // block size; blocks of 8 or more ramp across the block as before.
-    auto gains = [] (int blockSize, int total)
-    {
+    auto gains = [] (int blockSize, int total) {
         GainRamp ramp;
         ramp.setMinimumRampSamples (8);
         ramp.setTargetGain (0.2f);
@@ -139,7 +138,10 @@ TEST (GainRamp, AMinimumLengthSpreadsAChangeOverShortBlocks)
 
 TEST (GainRamp, SetGainClampsAndJumps)
 {
-    struct Case { float in, stored; };
+    struct Case
+    {
+        float in, stored;
+    };
     for (auto c : { Case { 150.0f, 100.0f }, Case { -1.0f, 0.0f }, Case { 0.25f, 0.25f } })
     {
         GainRamp ramp;
@@ -177,7 +179,11 @@ TEST (GainRamp, ClearedBufferStaysClearButTheRampMoves)
 
 TEST (LatencyBuffer, DelaysByWholeSamplesAtEveryRateWithShortBlocks)
 {
-    struct Case { double rate; int expected; };
+    struct Case
+    {
+        double rate;
+        int expected;
+    };
     for (auto c : { Case { 44100.0, 48 }, Case { 48000.0, 52 }, Case { 96000.0, 105 } })
     {
         for (int blockSize : { 1, 16, 37, 512 })
@@ -291,7 +297,10 @@ TEST (FractionalDelay, FractionalReadsKeepLevelAndTimeOfTheHighs)
 {
     // A sweeping delay must not swing the level of the highs with its fraction: each read is the
     // sine at the delayed time, within 0.1 dB of level and in step, up to 18 kHz at 44.1 kHz.
-    struct Case { double rate, frequency; };
+    struct Case
+    {
+        double rate, frequency;
+    };
     for (const Case c : { Case { 48000.0, 1000.0 }, Case { 48000.0, 10000.0 }, Case { 48000.0, 18000.0 },
                           Case { 44100.0, 18000.0 } })
         for (float fraction : { 0.0f, 0.1f, 0.25f, 0.5f, 0.75f, 0.9f })
@@ -361,18 +370,18 @@ TEST (OnePole, LowPassAndHighPassSplitTheSignal)
 
     // Responses measured with sines match the one-pole transfer function
     // LP (z) = (1 - p) / (1 - p z^-1) and HP = 1 - LP.
-    auto expectedDb = [p] (double hz, bool highPass)
-    {
+    auto expectedDb = [p] (double hz, bool highPass) {
         const auto z1 = std::polar (1.0, -juce::MathConstants<double>::twoPi * hz / 48000.0);
         const auto low = (1.0 - p) / (1.0 - p * z1);
         return toDb (std::abs (highPass ? 1.0 - low : low));
     };
-    auto gainOf = [] (auto& filter, double hz)
-    {
-        return gainDbAt (hz, 48000.0, [&] (auto& b) {
-            for (int i = 0; i < b.getNumSamples(); ++i)
-                b.setSample (0, i, (double) filter.process (b.getSample (0, i)));
-        }, 1.0, 512, 1);
+    auto gainOf = [] (auto& filter, double hz) {
+        return gainDbAt (
+            hz, 48000.0, [&] (auto& b) {
+                for (int i = 0; i < b.getNumSamples(); ++i)
+                    b.setSample (0, i, (double) filter.process (b.getSample (0, i)));
+            },
+            1.0, 512, 1);
     };
     for (double hz : { 10.0, 1000.0, 20000.0 })
     {

@@ -183,11 +183,19 @@ TEST (SubProcessor, StaysFiniteForExtremeSettingsAtTheEdgeRates)
         float value;
     };
     const Case extremes[] = {
-        { SubProcessor::frequency, 0.0f }, { SubProcessor::frequency, 1.0e6f }, { SubProcessor::q, 0.0f },
-        { SubProcessor::q, -3.0f }, { SubProcessor::staticGain, 60.0f }, { SubProcessor::ratio, 0.0f },
-        { SubProcessor::ratio, -2.0f }, { SubProcessor::ratio, 1.0e9f }, { SubProcessor::knee, 40.0f },
-        { SubProcessor::attack, 0.0f }, { SubProcessor::release, -5.0f },
-        { SubProcessor::sideChainLowPassFrequency, 0.0f }, { SubProcessor::sideChainHighPassFrequency, 1.0e6f },
+        { SubProcessor::frequency, 0.0f },
+        { SubProcessor::frequency, 1.0e6f },
+        { SubProcessor::q, 0.0f },
+        { SubProcessor::q, -3.0f },
+        { SubProcessor::staticGain, 60.0f },
+        { SubProcessor::ratio, 0.0f },
+        { SubProcessor::ratio, -2.0f },
+        { SubProcessor::ratio, 1.0e9f },
+        { SubProcessor::knee, 40.0f },
+        { SubProcessor::attack, 0.0f },
+        { SubProcessor::release, -5.0f },
+        { SubProcessor::sideChainLowPassFrequency, 0.0f },
+        { SubProcessor::sideChainHighPassFrequency, 1.0e6f },
     };
     for (double sampleRate : { 22050.0, 192000.0 })
         for (const auto& e : extremes)

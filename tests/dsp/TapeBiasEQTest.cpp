@@ -41,11 +41,10 @@ namespace
         auto buffer = testsignals::noise (8192, 2, 0.5);
         auto expected = buffer;
         testsignals::processInBlocks (buffer, 256, [&] (juce::AudioBuffer<double>& b) { eq.process (b); });
-        testsignals::processInBlocks (expected, 256, [&] (juce::AudioBuffer<double>& b)
-                                      {
-                                          for (auto& peak : reference)
-                                              peak->process (b);
-                                      });
+        testsignals::processInBlocks (expected, 256, [&] (juce::AudioBuffer<double>& b) {
+            for (auto& peak : reference)
+                peak->process (b);
+        });
         EXPECT_EQ (testsignals::maxDifference (buffer, expected), 0.0);
     }
 }
@@ -73,8 +72,7 @@ TEST (TapeBiasEQ, CurveEndsRowsAndOutOfRangeSettings)
         // Outside the tables: held at their ends.
         { 10.0f, -40.0f, 7.0f, { 10.0f, 0.35649997f, 5.411f }, { 10.0f, 1.2f, 10.822f } },
         { 10.0f, 5.0f, -3.0f, { 10.0f, 1.0f, 1.01945f }, { 10.0f, 1.0f, 2.0389f } },
-        { 10.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-          { 10.0f, 1.0f, 1.01945f }, { 10.0f, 1.0f, 2.0389f } },
+        { 10.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), { 10.0f, 1.0f, 1.01945f }, { 10.0f, 1.0f, 2.0389f } },
     };
 
     for (const auto& tc : cases)

@@ -42,8 +42,7 @@ namespace
     /** As the processor runs an echo: the blend advances before each block. */
     void runBlocks (K_614& echo, juce::AudioBuffer<double>& buffer, int blockSize)
     {
-        processInBlocks (buffer, blockSize, [&] (auto& view)
-        {
+        processInBlocks (buffer, blockSize, [&] (auto& view) {
             echo.advanceBlend (view.getNumSamples());
             echo.process (view);
         });
@@ -94,8 +93,7 @@ TEST (K_614, BlendMixesTheEchoPathWithTheInput)
     const auto input = noise ((int) (0.5 * rate), 2, 0.3);
     const int settled = (int) (0.1 * rate); // past the blend ramp and the mixer's 50 ms glide
 
-    auto render = [&] (float blend, bool sin3dB)
-    {
+    auto render = [&] (float blend, bool sin3dB) {
         StkContext context;
         auto echo = makeEcho (context, rate, blockSize);
         if (sin3dB)
@@ -326,8 +324,7 @@ TEST (K_614, ARestingDryEchoGivesTheSamplesItsWorkWould)
     // Set up as the processor's fixed echo: blend 0 after preparation, nothing moves it later.
     // The resting one also has the processor's short lines (0.1 s, offsets of 1 ms), the working
     // one the full-length defaults: the short lines must stay silent while the blend is above 0.
-    const auto makeFixed = [] (StkContext& context, double rate, int blockSize, bool rests)
-    {
+    const auto makeFixed = [] (StkContext& context, double rate, int blockSize, bool rests) {
         auto echo = rests ? makeEcho (context, rate, blockSize, 2, 0.1f, 0.001) : makeEcho (context, rate, blockSize);
         echo->setDelayTimes (0.0f, 0.0f);
         echo->setFeedback (0.0f);
@@ -379,12 +376,10 @@ TEST (DryWetStage, MixesTheWetBufferIntoTheDryBlock)
     const auto dry = noise (4800, 2, 0.5, 1);
     const auto wet = noise (4800, 2, 0.5, 2);
 
-    auto render = [&] (DryWetStage& stage, int blockSize)
-    {
+    auto render = [&] (DryWetStage& stage, int blockSize) {
         auto io = dry;
         int offset = 0;
-        processInBlocks (io, blockSize, [&] (auto& view)
-        {
+        processInBlocks (io, blockSize, [&] (auto& view) {
             stage.wetBuffer.setSize (2, view.getNumSamples(), false, false, true);
             for (int c = 0; c < 2; ++c)
                 stage.wetBuffer.copyFrom (c, 0, wet, c, offset, view.getNumSamples());

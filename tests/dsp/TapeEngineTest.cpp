@@ -16,7 +16,10 @@ namespace
     struct TestClock
     {
         juce::uint32 now = 0;
-        TapeEngine::Clock function() { return [this] { return now; }; }
+        TapeEngine::Clock function()
+        {
+            return [this] { return now; };
+        }
     };
 
     std::unique_ptr<TapeEngine> makeEngine (double rate, int blockSize = 512, int channels = 2,
@@ -156,38 +159,34 @@ TEST (TapeEngine, SettingsDriveTheirStages)
 
     const Case cases[] {
         { 35, 40.0f, [] (const TapeEngine& e) { EXPECT_EQ (e.getHarmonicsGain(), 0.0f); } },
-        { 35, 1.0f, [] (const TapeEngine& e)
-          {
-              EXPECT_NEAR (e.getHarmonicsGain(), 0.7498942, 1.0e-6);
-              EXPECT_NEAR (e.getHarmonicsSaturator (1).getDrive(), 0.02 + 0.22, 1.0e-6);
-              EXPECT_NEAR (e.getHarmonicsSaturator (3).getDrive(), 0.025 + 0.22, 1.0e-6);
-              EXPECT_NEAR (e.getHarmonicsSaturator (0).getDrive(), 0.02, 1.0e-7);
-          } },
-        { 51, 50.0f, [] (const TapeEngine& e)
-          {
-              EXPECT_NEAR (e.getTapeSaturator (0).getDrive(), 0.05, 1.0e-7);
-              EXPECT_NEAR (e.getTapeSaturator (1).getDrive(), 0.04, 1.0e-7);
-              // Re-derived from the stored harmonics amount.
-              EXPECT_NEAR (e.getHarmonicsSaturator (0).getDrive(), 0.04, 1.0e-7);
-              EXPECT_NEAR (e.getHarmonicsSaturator (1).getDrive(), 0.04 + 0.22 * 0.0035, 1.0e-7);
-              EXPECT_NEAR (e.getHarmonicsSaturator (2).getDrive(), 0.05, 1.0e-7);
-              EXPECT_NEAR (e.getHarmonicsSaturator (3).getDrive(), 0.05 + 0.22 * 0.0035, 1.0e-7);
-          } },
+        { 35, 1.0f, [] (const TapeEngine& e) {
+             EXPECT_NEAR (e.getHarmonicsGain(), 0.7498942, 1.0e-6);
+             EXPECT_NEAR (e.getHarmonicsSaturator (1).getDrive(), 0.02 + 0.22, 1.0e-6);
+             EXPECT_NEAR (e.getHarmonicsSaturator (3).getDrive(), 0.025 + 0.22, 1.0e-6);
+             EXPECT_NEAR (e.getHarmonicsSaturator (0).getDrive(), 0.02, 1.0e-7);
+         } },
+        { 51, 50.0f, [] (const TapeEngine& e) {
+             EXPECT_NEAR (e.getTapeSaturator (0).getDrive(), 0.05, 1.0e-7);
+             EXPECT_NEAR (e.getTapeSaturator (1).getDrive(), 0.04, 1.0e-7);
+             // Re-derived from the stored harmonics amount.
+             EXPECT_NEAR (e.getHarmonicsSaturator (0).getDrive(), 0.04, 1.0e-7);
+             EXPECT_NEAR (e.getHarmonicsSaturator (1).getDrive(), 0.04 + 0.22 * 0.0035, 1.0e-7);
+             EXPECT_NEAR (e.getHarmonicsSaturator (2).getDrive(), 0.05, 1.0e-7);
+             EXPECT_NEAR (e.getHarmonicsSaturator (3).getDrive(), 0.05 + 0.22 * 0.0035, 1.0e-7);
+         } },
         { 0, 0.0f, [] (const TapeEngine& e) { EXPECT_EQ (e.getDetectionHighPass().getFrequency (0), 5.0f); } },
-        { 16, -3.0f, [] (const TapeEngine& e)
-          {
-              EXPECT_EQ (e.getBandPass (0).getFrequency (1), 5.0f);
-              EXPECT_EQ (e.getShelf (0).getFrequency (0), 5.0f);
-          } },
+        { 16, -3.0f, [] (const TapeEngine& e) {
+             EXPECT_EQ (e.getBandPass (0).getFrequency (1), 5.0f);
+             EXPECT_EQ (e.getShelf (0).getFrequency (0), 5.0f);
+         } },
         { 27, 0.5f, [] (const TapeEngine& e) { EXPECT_FLOAT_EQ (e.getShelf (3).getGain (0), 1.5f); } },
         { 36, 200.0f, [] (const TapeEngine& e) { EXPECT_EQ (e.getDetector().envelope.getTimeBase(), 1000.0f); } },
         { 38, 1.0f, [] (const TapeEngine& e) { EXPECT_EQ (e.getDetector().mode.load(), DynamicsDetector::expanderMode); } },
         { 38, 2.0f, [] (const TapeEngine& e) { EXPECT_EQ (e.getDetector().mode.load(), 0); } },
-        { 10, 0.2f, [] (const TapeEngine& e)
-          {
-              EXPECT_NEAR (e.getDetector().releaseMs.load(), 200.0, 1.0e-4);
-              EXPECT_NEAR (e.getDetector().envelope.getReleaseTime(), 200.0, 1.0e-4);
-          } },
+        { 10, 0.2f, [] (const TapeEngine& e) {
+             EXPECT_NEAR (e.getDetector().releaseMs.load(), 200.0, 1.0e-4);
+             EXPECT_NEAR (e.getDetector().envelope.getReleaseTime(), 200.0, 1.0e-4);
+         } },
         { 34, -3.0f, [] (const TapeEngine& e) { EXPECT_EQ (e.getLimiter().thresholdDb.load(), -3.0); } },
     };
 
@@ -205,8 +204,7 @@ TEST (TapeEngine, SettingsDriveTheirStages)
 TEST (TapeEngine, IndexesThatHoldNothingChangeNothing)
 {
     auto engine = makeEngine (44100.0);
-    const auto snapshot = [&engine]
-    {
+    const auto snapshot = [&engine] {
         std::vector<double> v;
         for (int i = 0; i < TapeEngine::numSettings; ++i)
             v.push_back (engine->getParameter (i));
@@ -256,8 +254,7 @@ TEST (TapeEngine, SmallSignalGainAt1kHz)
     const double foldSlope = std::pow (10.0, 0.2) * std::cos (-0.1) * std::cos (a2) * (4.0 * s1 * s1 * s1 + 1.0) * (2.0 * s2 + 1.0);
 
     const double extra = 0.22 * 0.0035;
-    const auto pairSlope = [&] (double cubicDrive, double foldDrive)
-    {
+    const auto pairSlope = [&] (double cubicDrive, double foldDrive) {
         return (1.0 + cubicDrive * (cubicSlope - 1.0)) * (1.0 + foldDrive * (foldSlope - 1.0));
     };
     const double harmonics = std::pow (10.0, -2.5 * 0.0035 / 20.0) * (pairSlope (0.02 + extra, 0.025 + extra) - pairSlope (0.02, 0.025));
@@ -275,7 +272,8 @@ TEST (TapeEngine, SmallSignalGainAt1kHz)
         const double expectedDb = testsignals::toDb (bandGain * tapeSlope * trim * (1.0 + harmonics));
 
         auto engine = makeEngine (rate);
-        const double measured = testsignals::gainDbAt (1000.0, rate, [&] (auto& b) { engine->process (b); }, 1.0, 512, 2, 0.03);
+        const double measured = testsignals::gainDbAt (
+            1000.0, rate, [&] (auto& b) { engine->process (b); }, 1.0, 512, 2, 0.03);
         EXPECT_NEAR (measured, expectedDb, 0.005);
         EXPECT_NEAR (expectedDb, -0.27, 0.02);
     }
@@ -285,8 +283,7 @@ TEST (TapeEngine, HarmonicsAddExactlyZeroWithoutExtraDrive)
 {
     // An amount of 0 gives both saturator pairs the same drive; 40 or more silences the stage.
     // Either way the output must equal the output with the stage left out, bit for bit.
-    const auto run = [] (float amount, bool harmonicsOn)
-    {
+    const auto run = [] (float amount, bool harmonicsOn) {
         getThreadRandom().setSeed (99);
         auto engine = makeEngine (44100.0);
         engine->setParameter (TapeEngine::harmonicsAmount, amount);
@@ -333,8 +330,7 @@ TEST (TapeEngine, DriftFollowsTheClock)
     juce::AudioBuffer<double> block (2, 64);
 
     // The next two drift values of this thread's generator, without drawing them.
-    const auto peekDrift = []
-    {
+    const auto peekDrift = [] {
         auto copy = getThreadRandom();
         const float d = ((float) copy.nextInt (200) - 100.0f) / 100.0f / 100.0f;
         const float g = ((float) copy.nextInt (200) - 100.0f) / 100.0f / 100.0f;
@@ -345,8 +341,7 @@ TEST (TapeEngine, DriftFollowsTheClock)
     juce::uint32 driftTime = 0, filterDriftTime = 0;
     bool first = true;
 
-    const auto runBlockAt = [&] (juce::uint32 now)
-    {
+    const auto runBlockAt = [&] (juce::uint32 now) {
         clock.now = now;
         const auto [d, g] = peekDrift();
 
@@ -458,8 +453,7 @@ TEST (TapeEngine, ChannelsBeyondThePreparedCountAreLeftAlone)
 
 TEST (TapeEngine, AnEmptyBlockChangesNothing)
 {
-    const auto run = [] (bool withEmptyBlocks)
-    {
+    const auto run = [] (bool withEmptyBlocks) {
         getThreadRandom().setSeed (5);
         TestClock clock;
         auto engine = makeEngine (44100.0, 512, 2, &clock);
@@ -467,8 +461,7 @@ TEST (TapeEngine, AnEmptyBlockChangesNothing)
         juce::AudioBuffer<double> empty (2, 0);
 
         int block = 0;
-        testsignals::processInBlocks (signal, 512, [&] (auto& b)
-        {
+        testsignals::processInBlocks (signal, 512, [&] (auto& b) {
             clock.now = (juce::uint32) (block++ * 12);
             if (withEmptyBlocks)
             {
@@ -503,16 +496,14 @@ TEST (TapeEngine, MatchesTheStraightforwardReference)
 
         // Both run the same random streams and clock; the harmonics amount moves mid-run as the
         // level morph moves it.
-        const auto run = [&] (auto& engine, TestClock& clock)
-        {
+        const auto run = [&] (auto& engine, TestClock& clock) {
             getThreadRandom().setSeed (17);
             engine.setRandomSeed (23);
             engine.reset();
             engine.prepare ({ c.rate, (juce::uint32) c.blockSize, 2 });
             auto signal = input;
             int block = 0;
-            testsignals::processInBlocks (signal, c.blockSize, [&] (auto& b)
-            {
+            testsignals::processInBlocks (signal, c.blockSize, [&] (auto& b) {
                 clock.now = (juce::uint32) (1000.0 * block * c.blockSize / c.rate);
                 if (++block % 97 == 0)
                     engine.setParameter (TapeEngine::harmonicsAmount, 0.0035f * (float) (block % 5));
@@ -545,8 +536,7 @@ TEST (TapeEngine, DriftCountsTheAudioProcessed)
     const int blockSize = 441;
     const auto input = dynamicSignal (rate, 4.0);
 
-    auto render = [&] (TestClock* clock)
-    {
+    auto render = [&] (TestClock* clock) {
         TapeEngine engine;
         if (clock != nullptr)
             engine.setClock (clock->function());
@@ -557,8 +547,7 @@ TEST (TapeEngine, DriftCountsTheAudioProcessed)
         auto signal = input;
         int block = 0;
         std::vector<float> drifts;
-        testsignals::processInBlocks (signal, blockSize, [&] (auto& b)
-        {
+        testsignals::processInBlocks (signal, blockSize, [&] (auto& b) {
             if (clock != nullptr)
                 clock->now = (juce::uint32) (1000.0 * block * blockSize / rate);
             ++block;

@@ -111,7 +111,7 @@ TEST (WowFlutterUnit, WobblesAtTheMappedRateWhateverTheBlockSize)
     {
         bool wide;
         float ratePercent;
-        int blockSize;   // blocks given; the unit is prepared for 512
+        int blockSize; // blocks given; the unit is prepared for 512
         double expectedHz;
     };
     const Case cases[] = {
@@ -154,7 +154,7 @@ TEST (ModulatedDelay, ConstantDelayFromTheFirstSampleAndClampedToCapacity)
         double rate, centreMs, expectedSamples;
     };
     const Case cases[] = {
-        { 44100.0, 1.1, 48.51 },  // the wow and flutter units' latency path
+        { 44100.0, 1.1, 48.51 }, // the wow and flutter units' latency path
         { 48000.0, 1.1, 52.8 },
         { 96000.0, 1.1, 105.6 },
         { 44100.0, 300.0, 8820.0 }, // above the 200 ms capacity
@@ -178,7 +178,7 @@ TEST (ModulatedDelay, ConstantDelayFromTheFirstSampleAndClampedToCapacity)
 TEST (WowFlutterUnit, SmallestDepthSwingsAroundTheOnePointOneMillisecondLatency)
 {
     WowFlutterUnit unit;
-    unit.ratePercent = 0.0f; // 1.88 Hz
+    unit.ratePercent = 0.0f;  // 1.88 Hz
     unit.depthPercent = 0.0f; // depth 0.0394
     unit.update();
     unit.prepare (specAt (44100.0, 512, 1));
@@ -203,12 +203,12 @@ TEST (ModulatedDelay, FlangeMixCombsWithNotchesAtOddMultiplesOfHalfTheInverseDel
     constexpr double rate = 44100.0;
     const double delaySeconds = 48.51 / rate;
 
-    auto gainAt = [&] (double frequency)
-    {
+    auto gainAt = [&] (double frequency) {
         ModulatedDelay delay;
         makeStatic (delay, 1.1, 0.5);
         delay.prepare (specAt (rate, 512));
-        return gainDbAt (frequency, rate, [&] (auto& b) { delay.process (b); }, 0.5);
+        return gainDbAt (
+            frequency, rate, [&] (auto& b) { delay.process (b); }, 0.5);
     };
 
     EXPECT_LT (gainAt (0.5 / delaySeconds), -30.0);

@@ -8,8 +8,7 @@ namespace fuzzsupport
 {
 juce::File scratchFolder()
 {
-    static const juce::File folder = []
-    {
+    static const juce::File folder = [] {
         auto f = juce::File::getSpecialLocation (juce::File::tempDirectory)
                      .getChildFile ("k507-fuzz-" + juce::String (juce::Time::currentTimeMillis()));
         f.createDirectory();
@@ -20,8 +19,7 @@ juce::File scratchFolder()
 
 void initialiseOnce()
 {
-    static juce::ScopedJuceInitialiser_GUI* juce = []
-    {
+    static juce::ScopedJuceInitialiser_GUI* juce = [] {
         setSharedDocumentsFolderOverride (scratchFolder());
         return new juce::ScopedJuceInitialiser_GUI();
     }();

@@ -6,6 +6,6 @@
     folder, so presets and options written by the code under test never reach a real user's files. */
 namespace fuzzsupport
 {
-    void initialiseOnce();
-    juce::File scratchFolder();
+void initialiseOnce();
+juce::File scratchFolder();
 }

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         fuzzed.replaceWithData (data, size);
 
     static const juce::String defaultText = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <K507><PARAM id=\"kx_k507_hissdim_sldr\" "
-                                     "value=\"0.0\"/><EXTRA id=\"kx_k507_presetname\" value=\"Default\"/></K507>";
+                                            "value=\"0.0\"/><EXTRA id=\"kx_k507_presetname\" value=\"Default\"/></K507>";
     static const auto defaultState = StateBlock::fromXml (*juce::parseXML (defaultText));
 
     PresetStore store (folder);

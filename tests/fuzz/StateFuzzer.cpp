@@ -8,8 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     fuzzsupport::initialiseOnce();
-    static PluginProcessor* processor = []
-    {
+    static PluginProcessor* processor = [] {
         auto* p = new PluginProcessor();
         p->prepareToPlay (48000.0, 256);
         return p;

@@ -88,8 +88,10 @@ TEST_F (BarGUITest, EveryControlIsNamedAndBoundToItsParameter)
     auto bar = makeBar();
 
     const std::pair<juce::Button*, juce::String> switches[] = {
-        { &bar->lofiSwitch, ids::lofiSwitch }, { &bar->modulationSwitch, ids::modulationSwitch },
-        { &bar->flangeSwitch, ids::flange }, { &bar->dlySwitch, ids::delaySwitch },
+        { &bar->lofiSwitch, ids::lofiSwitch },
+        { &bar->modulationSwitch, ids::modulationSwitch },
+        { &bar->flangeSwitch, ids::flange },
+        { &bar->dlySwitch, ids::delaySwitch },
     };
     for (auto& [button, id] : switches)
     {
@@ -101,11 +103,16 @@ TEST_F (BarGUITest, EveryControlIsNamedAndBoundToItsParameter)
 
     // A value inside each range that is no parameter's default.
     const std::tuple<juce::Slider*, juce::String, double> knobs[] = {
-        { &bar->lofiRangeKnob, ids::lofiRange, 3.5 },     { &bar->modModeKnob, ids::modulationMode, 0.0 },
-        { &bar->wowKnob, ids::wow, 42.0 },                { &bar->flutterKnob, ids::flutter, 57.0 },
-        { &bar->dlyIpsKnob, ids::delaySpeed, 2.0 },       { &bar->dlyFbKnob, ids::delayFeedback, 33.0 },
-        { &bar->dlyOffsetKnob, ids::delayOffset, 4.25 },  { &bar->dlyBlendKnob, ids::delayBlend, 75.0 },
-        { &bar->dlyLpKnob, ids::delayLowPass, 8000.0 },   { &bar->dlyHpKnob, ids::delayHighPass, 300.0 },
+        { &bar->lofiRangeKnob, ids::lofiRange, 3.5 },
+        { &bar->modModeKnob, ids::modulationMode, 0.0 },
+        { &bar->wowKnob, ids::wow, 42.0 },
+        { &bar->flutterKnob, ids::flutter, 57.0 },
+        { &bar->dlyIpsKnob, ids::delaySpeed, 2.0 },
+        { &bar->dlyFbKnob, ids::delayFeedback, 33.0 },
+        { &bar->dlyOffsetKnob, ids::delayOffset, 4.25 },
+        { &bar->dlyBlendKnob, ids::delayBlend, 75.0 },
+        { &bar->dlyLpKnob, ids::delayLowPass, 8000.0 },
+        { &bar->dlyHpKnob, ids::delayHighPass, 300.0 },
     };
     for (auto& [knob, id, value] : knobs)
     {
@@ -127,8 +134,7 @@ TEST_F (BarGUITest, HitAreasLeaveTheRightOfLofiAndDelaySpeedDead)
     auto bar = makeBar();
 
     // Probed away from the edges, where the fraction of the width meets a pixel boundary.
-    auto probe = [] (juce::Component& c, double fractionOfWidth, double fractionOfHeight)
-    {
+    auto probe = [] (juce::Component& c, double fractionOfWidth, double fractionOfHeight) {
         return c.hitTest ((int) (c.getWidth() * fractionOfWidth), (int) (c.getHeight() * fractionOfHeight));
     };
     for (auto [x, y, inside] : { std::tuple { 0.0, 0.5, true }, { 0.55, 0.99, true }, { 0.65, 0.0, false }, { 0.99, 0.5, false } })
@@ -146,9 +152,12 @@ TEST_F (BarGUITest, ModeAreasSetModModeWhateverTheirOwnState)
     auto bar = makeBar();
     // Upper area: 1 (Slow), lower area: 0 (Fast), each twice so that the areas' toggles flip.
     const std::pair<juce::Button*, float> clicks[] = {
-        { &bar->modeZeroArea, 0.0f }, { &bar->modeOneArea, 1.0f },
-        { &bar->modeZeroArea, 0.0f }, { &bar->modeZeroArea, 0.0f },
-        { &bar->modeOneArea, 1.0f },  { &bar->modeOneArea, 1.0f },
+        { &bar->modeZeroArea, 0.0f },
+        { &bar->modeOneArea, 1.0f },
+        { &bar->modeZeroArea, 0.0f },
+        { &bar->modeZeroArea, 0.0f },
+        { &bar->modeOneArea, 1.0f },
+        { &bar->modeOneArea, 1.0f },
     };
     for (auto& [area, expected] : clicks)
     {

@@ -50,17 +50,27 @@ namespace
         int states;
     };
 
-#define K507_SET(index, id, states) ImageSetCase { index, BinaryData::id, BinaryData::id##Size, states }
+#define K507_SET(index, id, states) \
+    ImageSetCase { index, BinaryData::id, BinaryData::id##Size, states }
     const ImageSetCase imageSets[] = {
-        K507_SET (2, K507_LED_M_BTN_png, 2),        K507_SET (3, K507_LED_L_BTN_png, 2),
-        K507_SET (5, ICON_01_bypass_png, 2),        K507_SET (6, ICON_02_phase_png, 2),
-        K507_SET (19, ICON_11_state_switch_png, 2), K507_SET (20, ICON_12_state_copy_png, 4),
-        K507_SET (21, ICON_15_menu_png, 2),         K507_SET (25, ICON_06_save_png, 2),
-        K507_SET (26, ICON_10_save_as_png, 2),      K507_SET (27, ICON_07_arrow_LEFT_png, 2),
-        K507_SET (28, ICON_09_arrow_RIGHT_png, 2),  K507_SET (29, S_button_png, 2),
-        K507_SET (33, K507_LED_BTN_lock_IO_png, 2), K507_SET (46, K507_XPND_REELS_png, 2),
-        K507_SET (47, K507_XPND_FX_png, 2),         K507_SET (48, K507_BTN_rawIN_png, 2),
-        K507_SET (51, K507_BTN_FX_png, 2),          K507_SET (52, ICON_04_center_png, 2),
+        K507_SET (2, K507_LED_M_BTN_png, 2),
+        K507_SET (3, K507_LED_L_BTN_png, 2),
+        K507_SET (5, ICON_01_bypass_png, 2),
+        K507_SET (6, ICON_02_phase_png, 2),
+        K507_SET (19, ICON_11_state_switch_png, 2),
+        K507_SET (20, ICON_12_state_copy_png, 4),
+        K507_SET (21, ICON_15_menu_png, 2),
+        K507_SET (25, ICON_06_save_png, 2),
+        K507_SET (26, ICON_10_save_as_png, 2),
+        K507_SET (27, ICON_07_arrow_LEFT_png, 2),
+        K507_SET (28, ICON_09_arrow_RIGHT_png, 2),
+        K507_SET (29, S_button_png, 2),
+        K507_SET (33, K507_LED_BTN_lock_IO_png, 2),
+        K507_SET (46, K507_XPND_REELS_png, 2),
+        K507_SET (47, K507_XPND_FX_png, 2),
+        K507_SET (48, K507_BTN_rawIN_png, 2),
+        K507_SET (51, K507_BTN_FX_png, 2),
+        K507_SET (52, ICON_04_center_png, 2),
     };
 #undef K507_SET
 
@@ -71,7 +81,8 @@ namespace
         return source.getPixelAt (source.getWidth() / 2, i * h + h / 2);
     }
 
-    class ButtonLAFTest : public guitest::EditorFixture {};
+    class ButtonLAFTest : public guitest::EditorFixture
+    {};
 }
 
 TEST_F (ButtonLAFTest, EachIndexCutsItsArtIntoStatesOffFirst)
@@ -170,10 +181,22 @@ TEST_F (ButtonLAFTest, ColourBlindLampsKeepTheirToggleState)
 TEST_F (ButtonLAFTest, OrangeDotShowsOnALitLampOnlyWhileItsKnobIsAtZero)
 {
     // The knob's value counts truncated to hundredths.
-    const struct { double knob; bool on; bool dot; } cases[] = {
-        { 0.0, true, true },     { 0.0, false, false },   { 0.004, true, true },  { 0.0099, true, true },
-        { 0.01, true, false },   { 0.5, true, false },    { -0.004, true, true }, { -0.01, true, false },
-        { 0.004, false, false }, { 12.0, false, false },
+    const struct
+    {
+        double knob;
+        bool on;
+        bool dot;
+    } cases[] = {
+        { 0.0, true, true },
+        { 0.0, false, false },
+        { 0.004, true, true },
+        { 0.0099, true, true },
+        { 0.01, true, false },
+        { 0.5, true, false },
+        { -0.004, true, true },
+        { -0.01, true, false },
+        { 0.004, false, false },
+        { 12.0, false, false },
     };
 
     LookedButton b (2, false, false, 60, 35);
@@ -216,7 +239,11 @@ TEST_F (ButtonLAFTest, ImageStateShowsALampUnlitWhateverItsToggleState)
     b.button.setToggleState (true, juce::dontSendNotification);
     b.draw();
 
-    const struct { int state; int slice; } steps[] = { { 1, 0 }, { -1, 0 }, { 0, 1 }, { -1, 1 }, { 7, 0 }, { 0, 1 } };
+    const struct
+    {
+        int state;
+        int slice;
+    } steps[] = { { 1, 0 }, { -1, 0 }, { 0, 1 }, { -1, 1 }, { 7, 0 }, { 0, 1 } };
     for (const auto& s : steps)
     {
         SCOPED_TRACE ("state " + std::to_string (s.state));

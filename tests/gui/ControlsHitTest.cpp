@@ -16,13 +16,14 @@ namespace
     struct HitCase
     {
         bool slider;
-        int hitShape;   // sliders only
+        int hitShape; // sliders only
         juce::Rectangle<float> fractions;
         int x, y;
         bool accepted;
     };
 
-    class ControlsHitTest : public guitest::EditorFixture {};
+    class ControlsHitTest : public guitest::EditorFixture
+    {};
 }
 
 TEST_F (ControlsHitTest, ClicksCountOnlyInsideTheHitRectangle)
@@ -31,15 +32,24 @@ TEST_F (ControlsHitTest, ClicksCountOnlyInsideTheHitRectangle)
     const juce::Rectangle<float> all (0, 0, 1, 1), leftPart (0, 0, 0.35f, 1), rightPart (0.3f, 0, 0.8f, 1),
         leftThreeQuarters (0, 0, 0.75f, 1), leftSixTenths (0, 0, 0.6f, 1), lowerHalf (0, 0.5f, 1, 0.5f);
     const HitCase cases[] = {
-        { true, 1, leftPart, 33, 20, true },           { true, 1, leftPart, 37, 20, false },
-        { true, 0, leftPart, 37, 20, true },           { true, 2, leftPart, 90, 20, true },
-        { true, 1, lowerHalf, 50, 10, false },         { true, 1, lowerHalf, 50, 30, true },
-        { true, 1, { 1, 1, 1, 1 }, 50, 20, false },    { true, 0, { 1, 1, 1, 1 }, 50, 20, true },
-        { false, 0, all, 2, 2, true },                 { false, 0, all, 97, 37, true },
-        { false, 0, rightPart, 28, 20, false },        { false, 0, rightPart, 32, 20, true },
-        { false, 0, rightPart, 98, 20, true },         { false, 0, leftThreeQuarters, 73, 20, true },
-        { false, 0, leftThreeQuarters, 77, 20, false }, { false, 0, leftSixTenths, 58, 20, true },
-        { false, 0, leftSixTenths, 62, 20, false },    { false, 0, lowerHalf, 50, 18, false },
+        { true, 1, leftPart, 33, 20, true },
+        { true, 1, leftPart, 37, 20, false },
+        { true, 0, leftPart, 37, 20, true },
+        { true, 2, leftPart, 90, 20, true },
+        { true, 1, lowerHalf, 50, 10, false },
+        { true, 1, lowerHalf, 50, 30, true },
+        { true, 1, { 1, 1, 1, 1 }, 50, 20, false },
+        { true, 0, { 1, 1, 1, 1 }, 50, 20, true },
+        { false, 0, all, 2, 2, true },
+        { false, 0, all, 97, 37, true },
+        { false, 0, rightPart, 28, 20, false },
+        { false, 0, rightPart, 32, 20, true },
+        { false, 0, rightPart, 98, 20, true },
+        { false, 0, leftThreeQuarters, 73, 20, true },
+        { false, 0, leftThreeQuarters, 77, 20, false },
+        { false, 0, leftSixTenths, 58, 20, true },
+        { false, 0, leftSixTenths, 62, 20, false },
+        { false, 0, lowerHalf, 50, 18, false },
     };
 
     for (const auto& c : cases)

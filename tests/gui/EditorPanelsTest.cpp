@@ -36,8 +36,8 @@ TEST_F (EditorPanels, StackThePanelsUnderTheTopStripWithATabAtTheMainPanelsTopAn
         float lampY;
     };
     const Case cases[] = {
-        { true,  { 0, 356, 784, 255 }, { 388, 359, 19, 15 }, { 388, 612, 19, 15 }, { 606, 588, 46, 35 }, 581.0f },
-        { false, { 0, 26, 784, 255 },  { 388, 29, 19, 15 },  { 388, 282, 19, 15 }, { 606, 258, 46, 35 }, 251.0f },
+        { true, { 0, 356, 784, 255 }, { 388, 359, 19, 15 }, { 388, 612, 19, 15 }, { 606, 588, 46, 35 }, 581.0f },
+        { false, { 0, 26, 784, 255 }, { 388, 29, 19, 15 }, { 388, 282, 19, 15 }, { 606, 258, 46, 35 }, 251.0f },
     };
     for (const auto& c : cases)
     {

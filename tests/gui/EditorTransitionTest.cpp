@@ -23,7 +23,11 @@ namespace
 
 TEST (TransitionVeil, AlphaFollowsProgress)
 {
-    struct Case { float progress; int alpha; };
+    struct Case
+    {
+        float progress;
+        int alpha;
+    };
     for (const auto& c : { Case { 0.0f, 0 }, Case { -0.1f, 0 }, Case { 0.1f, 26 }, Case { 0.5f, 128 },
                            Case { 0.99f, 252 }, Case { 1.0f, 255 }, Case { 1.1f, 255 } })
         EXPECT_EQ ((int) TransitionComponent::veilAlpha (c.progress), c.alpha) << c.progress;
@@ -57,7 +61,7 @@ TEST (TransitionVeil, FadesInRunsItsActionOnceAtBlackAndFadesOut)
     EXPECT_FALSE (veil.isRunning());
     EXPECT_EQ (runs, 1);
 
-    guitest::tick (veil, 7);   // other ids do nothing
+    guitest::tick (veil, 7); // other ids do nothing
     EXPECT_EQ (veil.progress, 0.0f);
 }
 
@@ -71,7 +75,7 @@ TEST (TransitionVeil, ARestartContinuesFromTheCurrentLevelAndAnEmptyActionIsNeve
     guitest::tick (veil, fadeOut, 3);
     ASSERT_NEAR (veil.progress, 0.7f, 1e-5f);
 
-    veil.start ([&] { runs += 10; });          // mid fade-out
+    veil.start ([&] { runs += 10; }); // mid fade-out
     EXPECT_FALSE (veil.isTimerRunning (fadeOut));
     EXPECT_TRUE (veil.isTimerRunning (fadeIn));
     guitest::tick (veil, fadeIn, 3);
@@ -81,7 +85,7 @@ TEST (TransitionVeil, ARestartContinuesFromTheCurrentLevelAndAnEmptyActionIsNeve
 
     veil.start ({});
     guitest::tick (veil, fadeIn, 10);
-    guitest::tick (veil, actionStep);          // must not throw
+    guitest::tick (veil, actionStep); // must not throw
     guitest::tick (veil, fadeOut, 11);
     EXPECT_FALSE (veil.isRunning());
 }
@@ -235,7 +239,7 @@ TEST_F (EditorAudition, CtrlAltOverAKnobSwitchesItOffUntilBothKeysAreUp)
     EXPECT_FALSE (hiss.isEnabled());
 
     pointAt (editor->optionsButton);
-    hold (juce::ModifierKeys::ctrlModifier);   // Alt released: still off, also off the knob
+    hold (juce::ModifierKeys::ctrlModifier); // Alt released: still off, also off the knob
     tickAudition();
     EXPECT_FALSE (enabled (ids::hiss));
 

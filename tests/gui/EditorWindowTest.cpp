@@ -52,7 +52,7 @@ namespace
 
     struct Layout
     {
-        std::optional<int> fxStored, lowStored;   // state + 1; none = absent
+        std::optional<int> fxStored, lowStored; // state + 1; none = absent
         bool fxOpen, lowOpen;
         float height;
     };
@@ -62,14 +62,21 @@ namespace
         { 2, 1, true, false, 630.0f },
         { 1, 2, false, true, 457.0f },
         { 1, 1, false, false, 300.0f },
-        { {}, {}, true, false, 630.0f },   // nothing stored: tape FX panel open, lower bar closed
+        { {}, {}, true, false, 630.0f }, // nothing stored: tape FX panel open, lower bar closed
     };
 }
 
 TEST_F (EditorWindow, OpensAtTheStoredWidthWithTheHeightOfItsLayoutAndUntrustedWidthsGiveANormalWindow)
 {
-    enum class Expect { logical, asStored, widest };
-    struct StoredWidth { const char* label; std::optional<juce::var> value; Expect expect; };
+    enum class Expect { logical,
+                        asStored,
+                        widest };
+    struct StoredWidth
+    {
+        const char* label;
+        std::optional<juce::var> value;
+        Expect expect;
+    };
     const StoredWidth widths[] = {
         { "absent", {}, Expect::logical },
         { "0", juce::var (0), Expect::logical },
@@ -97,9 +104,9 @@ TEST_F (EditorWindow, OpensAtTheStoredWidthWithTheHeightOfItsLayoutAndUntrustedW
             EXPECT_EQ (editor->pluginGUI.lowBarExpandToggle.getToggleState(), layout.lowOpen);
 
             const auto limits = editor->sizeLimits();
-            const int expected = width.expect == Expect::logical  ? 784
-                               : width.expect == Expect::widest   ? limits.widestWindow
-                                                                  : juce::jmin (1000, limits.widestWindow);
+            const int expected = width.expect == Expect::logical ? 784
+                : width.expect == Expect::widest                 ? limits.widestWindow
+                                                                 : juce::jmin (1000, limits.widestWindow);
             EXPECT_EQ (editor->getWidth(), expected);
             EXPECT_EQ (editor->getHeight(), (int) (expected / 784.0f * layout.height));
             EXPECT_LE (editor->getHeight(), limits.maxHeight);
@@ -129,13 +136,18 @@ TEST_F (EditorWindow, AWidthPlantedInTheDefaultPresetOpensANormalWindowInANewIns
 
 TEST (EditorSizeLimits, AreNinetyPercentOfTheDisplaysAndNeverBelowTheMinimum)
 {
-    struct Case { juce::Rectangle<int> displays; float base; int maxW, maxH, widest; };
+    struct Case
+    {
+        juce::Rectangle<int> displays;
+        float base;
+        int maxW, maxH, widest;
+    };
     const Case cases[] = {
-        { { 0, 0, 1920, 1080 }, 787.0f, 1728, 972, 968 },     // the height limits the widest window
-        { { 0, 0, 1920, 1080 }, 300.0f, 1728, 972, 1728 },    // the width does
-        { { 0, 0, 3840, 1080 }, 630.0f, 3456, 972, 1209 },    // two displays side by side
-        { { 0, 0, 800, 600 }, 787.0f, 784, 787, 784 },        // smaller than the minimum
-        { {}, 787.0f, 784, 787, 784 },                        // no display at all
+        { { 0, 0, 1920, 1080 }, 787.0f, 1728, 972, 968 },  // the height limits the widest window
+        { { 0, 0, 1920, 1080 }, 300.0f, 1728, 972, 1728 }, // the width does
+        { { 0, 0, 3840, 1080 }, 630.0f, 3456, 972, 1209 }, // two displays side by side
+        { { 0, 0, 800, 600 }, 787.0f, 784, 787, 784 },     // smaller than the minimum
+        { {}, 787.0f, 784, 787, 784 },                     // no display at all
         { {}, 300.0f, 784, 300, 784 },
     };
     for (const auto& c : cases)
@@ -156,17 +168,21 @@ TEST_F (EditorWindow, PlacesTheTopBarFromArtCoordinatesTruncatingEachValue)
     auto editor = open();
     ASSERT_EQ (processor().editorHeight, 787.0f);
 
-    struct Row { juce::Component& child; juce::Rectangle<int> at784, at1000; };
+    struct Row
+    {
+        juce::Component& child;
+        juce::Rectangle<int> at784, at1000;
+    };
     const Row rows[] = {
-        { editor->optionsButton,    { 752, 4, 31, 19 },   { 959, 5, 39, 24 } },
-        { editor->bypassButton,     { 2, 4, 30, 19 },     { 3, 5, 38, 24 } },
-        { editor->polarityButton,   { 35, 4, 29, 19 },    { 44, 5, 36, 24 } },
-        { editor->stageFocusSlider, { 66, 4, 29, 19 },    { 84, 5, 36, 24 } },
-        { editor->centreButton,     { 97, 4, 29, 19 },    { 123, 5, 36, 24 } },
-        { editor->presetBar,        { 279, 4, 225, 19 },  { 356, 5, 286, 24 } },
-        { editor->abSwitch,         { 550, 4, 48, 19 },   { 701, 5, 61, 24 } },
-        { editor->abCopyButton,     { 600, 4, 32, 19 },   { 765, 5, 40, 24 } },
-        { editor->stateButton,      { 749, 771, 32, 16 }, { 955, 982, 41, 20 } },
+        { editor->optionsButton, { 752, 4, 31, 19 }, { 959, 5, 39, 24 } },
+        { editor->bypassButton, { 2, 4, 30, 19 }, { 3, 5, 38, 24 } },
+        { editor->polarityButton, { 35, 4, 29, 19 }, { 44, 5, 36, 24 } },
+        { editor->stageFocusSlider, { 66, 4, 29, 19 }, { 84, 5, 36, 24 } },
+        { editor->centreButton, { 97, 4, 29, 19 }, { 123, 5, 36, 24 } },
+        { editor->presetBar, { 279, 4, 225, 19 }, { 356, 5, 286, 24 } },
+        { editor->abSwitch, { 550, 4, 48, 19 }, { 701, 5, 61, 24 } },
+        { editor->abCopyButton, { 600, 4, 32, 19 }, { 765, 5, 40, 24 } },
+        { editor->stateButton, { 749, 771, 32, 16 }, { 955, 982, 41, 20 } },
     };
     for (const auto& [w, h] : { std::pair { 784, 787 }, std::pair { 1000, 1003 } })
     {
@@ -190,7 +206,7 @@ TEST_F (EditorWindow, ABSwitchKeepsEachSideAndCopyOverwritesTheInactiveOne)
     setParameter (ids::input, 3.0f);
     store (ids::link, 1);
 
-    editor->abSwitch.setToggleState (true, juce::sendNotification);   // to B: the Default state
+    editor->abSwitch.setToggleState (true, juce::sendNotification); // to B: the Default state
     EXPECT_EQ (processor().abSelection, 1);
     EXPECT_FLOAT_EQ (parameter (ids::input), defaultInput);
     EXPECT_EQ (stored (ids::link).toString(), defaultLink.toString());
@@ -199,13 +215,13 @@ TEST_F (EditorWindow, ABSwitchKeepsEachSideAndCopyOverwritesTheInactiveOne)
     setParameter (ids::input, -6.0f);
     store (ids::link, 2);
 
-    editor->abSwitch.setToggleState (false, juce::sendNotification);  // back to A
+    editor->abSwitch.setToggleState (false, juce::sendNotification); // back to A
     EXPECT_EQ (processor().abSelection, 0);
     EXPECT_FLOAT_EQ (parameter (ids::input), 3.0f);
     EXPECT_EQ ((int) stored (ids::link), 1);
     EXPECT_EQ (editor->abCopyLook.getOffImage(), editor->abCopyLook.getStateImage (0));
 
-    editor->abSwitch.setToggleState (true, juce::sendNotification);   // B again, as it was left
+    editor->abSwitch.setToggleState (true, juce::sendNotification); // B again, as it was left
     EXPECT_FLOAT_EQ (parameter (ids::input), -6.0f);
     EXPECT_EQ ((int) stored (ids::link), 2);
 
@@ -312,8 +328,8 @@ TEST_F (EditorWindow, MonoBusHidesStageFocusAndCenterFromTheFirstTickAndAfterThe
 TEST_F (EditorWindow, PresetLoadIsTakenUpByTimer8)
 {
     auto editor = open();
-    store (ids::link, 1);          // unlinked
-    store (ids::meterTheme, 2);    // classic
+    store (ids::link, 1);       // unlinked
+    store (ids::meterTheme, 2); // classic
     store (ids::redDotState, 1);
     processor().presetLoading = true;
     processor().modifiedPending = true;
@@ -364,15 +380,16 @@ TEST_F (EditorWindow, ColourBlindArtReloadsAtTheNextTickOfTimer8)
 
     // The colour of a lamp image: the mean of its strongly coloured, opaque pixels. Lit lamps are
     // green normally and cyan for colour-blind users.
-    const auto lampColour = [] (const juce::Image& image)
-    {
+    const auto lampColour = [] (const juce::Image& image) {
         float r = 0, g = 0, b = 0;
         int n = 0;
         for (int y = 0; y < image.getHeight(); ++y)
             for (int x = 0; x < image.getWidth(); ++x)
                 if (const auto c = image.getPixelAt (x, y); c.getAlpha() > 200 && c.getSaturation() > 0.4f)
                 {
-                    r += c.getRed(); g += c.getGreen(); b += c.getBlue();
+                    r += c.getRed();
+                    g += c.getGreen();
+                    b += c.getBlue();
                     ++n;
                 }
         return n == 0 ? juce::Colour() : juce::Colour ((juce::uint8) (r / n), (juce::uint8) (g / n), (juce::uint8) (b / n));

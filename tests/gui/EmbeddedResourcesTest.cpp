@@ -19,10 +19,11 @@ namespace
         const char* identifier;
         int width;
         int height;
-        int pieces;   // states or frames stacked vertically
+        int pieces; // states or frames stacked vertically
     };
 
-#define K507_ART(id, w, h, n) Art { BinaryData::id, BinaryData::id##Size, #id, w, h, n }
+#define K507_ART(id, w, h, n) \
+    Art { BinaryData::id, BinaryData::id##Size, #id, w, h, n }
 
     const Art catalogue[] = {
         K507_ART (_K507_background_main_png, 1568, 510, 1),
@@ -162,7 +163,7 @@ TEST (EmbeddedResources, EveryImageDecodesAtItsSizeAndStacking)
             EXPECT_EQ (image.getHeight(), art.height);
             EXPECT_EQ (image.getHeight() % art.pieces, 0) << "pieces of unequal height";
         }
-        juce::ImageCache::releaseUnusedImages();   // the long strips take hundreds of megabytes together
+        juce::ImageCache::releaseUnusedImages(); // the long strips take hundreds of megabytes together
     }
 }
 
@@ -276,7 +277,8 @@ TEST (EmbeddedResources, DeckLampsWithSwitchesLieInsideTheSwitches)
         { BinaryData::K507_LED_panel_POWER_png, BinaryData::K507_LED_panel_POWER_pngSize, { 211, 521 }, { 220, 520, 120, 80 } },
         { BinaryData::K507_LED_panel_30_IPS_png, BinaryData::K507_LED_panel_30_IPS_pngSize, { 339, 520 }, { 350, 520, 70, 40 } },
         { BinaryData::K507_LED_panel_SYNC_png, BinaryData::K507_LED_panel_SYNC_pngSize, { 434, 522 }, { 440, 520, 70, 40 } },
-        { BinaryData::K507_LED_panel_PRE_png, BinaryData::K507_LED_panel_PRE_pngSize, { 431, 559 }, { 440, 560, 70, 40 } } };
+        { BinaryData::K507_LED_panel_PRE_png, BinaryData::K507_LED_panel_PRE_pngSize, { 431, 559 }, { 440, 560, 70, 40 } }
+    };
 
     for (const auto& c : cases)
     {
@@ -290,8 +292,7 @@ TEST (EmbeddedResources, OverlaysAreClearWhereTheyMustNotCover)
 {
     // The empty-deck picture covers the reels and the heads, never the eight lamps.
     const auto thru = K507_IMAGE (K507_TAPE_THRU_overlay_png);
-    const juce::Rectangle<int> lamps[] = { { 211, 521, 136, 75 }, { 339, 520, 99, 42 }, { 1132, 521, 91, 41 }, { 431, 559, 87, 37 },
-                                           { 1227, 559, 109, 37 }, { 1029, 559, 109, 37 }, { 1135, 559, 94, 37 }, { 434, 522, 90, 42 } };
+    const juce::Rectangle<int> lamps[] = { { 211, 521, 136, 75 }, { 339, 520, 99, 42 }, { 1132, 521, 91, 41 }, { 431, 559, 87, 37 }, { 1227, 559, 109, 37 }, { 1029, 559, 109, 37 }, { 1135, 559, 94, 37 }, { 434, 522, 90, 42 } };
     for (auto lamp : lamps)
         EXPECT_EQ (maxAlphaIn (thru, lamp), 0) << lamp.toString();
     EXPECT_EQ (maxAlphaIn (thru, { 400, 260, 4, 4 }), 255) << "the empty deck hides the reels";

@@ -67,9 +67,20 @@ namespace
 
 TEST_F (FXGUITest, LampsFollowBypassSpeedTapeAndTransport)
 {
-    enum { P = 1 << FXGUI::power, I = 1 << FXGUI::ips30, L = 1 << FXGUI::load, R = 1 << FXGUI::pre,
-           Y = 1 << FXGUI::play, C = 1 << FXGUI::record, S = 1 << FXGUI::stop, N = 1 << FXGUI::sync };
-    struct Case { float bypass, ips, tapeMode; bool playing; int lit; };
+    enum { P = 1 << FXGUI::power,
+           I = 1 << FXGUI::ips30,
+           L = 1 << FXGUI::load,
+           R = 1 << FXGUI::pre,
+           Y = 1 << FXGUI::play,
+           C = 1 << FXGUI::record,
+           S = 1 << FXGUI::stop,
+           N = 1 << FXGUI::sync };
+    struct Case
+    {
+        float bypass, ips, tapeMode;
+        bool playing;
+        int lit;
+    };
     const Case cases[] = {
         { 0, 0, 0, false, P | S | N },
         { 0, 1, 0, false, P | I | S | N },
@@ -116,8 +127,11 @@ TEST_F (FXGUITest, SwitchesWorkThroughTheOtherPanelsControls)
 
     // PRE sets Tape SW to 1 and SYNC sets it to 0, whatever their own toggle states.
     const std::pair<juce::Button*, float> modeClicks[] = {
-        { &panel->preButton, 1.0f }, { &panel->preButton, 1.0f }, { &panel->syncButton, 0.0f },
-        { &panel->syncButton, 0.0f }, { &panel->preButton, 1.0f },
+        { &panel->preButton, 1.0f },
+        { &panel->preButton, 1.0f },
+        { &panel->syncButton, 0.0f },
+        { &panel->syncButton, 0.0f },
+        { &panel->preButton, 1.0f },
     };
     for (auto [button, expected] : modeClicks)
     {
@@ -162,8 +176,10 @@ TEST_F (FXGUITest, SwitchesSitOverTheirLamps)
     guitest::snapshot (*panel);
     const auto& areas = panel->getLampAreas();
     const std::pair<juce::Component*, int> hotSpots[] = {
-        { &panel->powerSwitch, FXGUI::power }, { &panel->speedSwitch, FXGUI::ips30 },
-        { &panel->syncButton, FXGUI::sync }, { &panel->preButton, FXGUI::pre },
+        { &panel->powerSwitch, FXGUI::power },
+        { &panel->speedSwitch, FXGUI::ips30 },
+        { &panel->syncButton, FXGUI::sync },
+        { &panel->preButton, FXGUI::pre },
     };
     for (auto [button, lamp] : hotSpots)
     {

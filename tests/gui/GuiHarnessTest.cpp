@@ -7,7 +7,8 @@
 
 namespace
 {
-    class GuiHarnessTest : public guitest::EditorFixture {};
+    class GuiHarnessTest : public guitest::EditorFixture
+    {};
 }
 
 TEST_F (GuiHarnessTest, DefaultTextIsTheEmbeddedFont)

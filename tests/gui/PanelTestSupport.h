@@ -95,7 +95,7 @@ namespace paneltest
             {
                 const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
                 total += std::abs (p.getRed() - q.getRed()) + std::abs (p.getGreen() - q.getGreen())
-                         + std::abs (p.getBlue() - q.getBlue());
+                    + std::abs (p.getBlue() - q.getBlue());
             }
         return (int) (total / ((long) area.getWidth() * area.getHeight()));
     }

@@ -20,7 +20,8 @@ namespace
     struct LookedSlider
     {
         LookedSlider (int index, int style, double min, double max, double step, int w = 91, int h = 90)
-            : look (index, style), slider ("control")
+            : look (index, style),
+              slider ("control")
         {
             parent.setSize (panelWidth, h + 40);
             slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
@@ -62,15 +63,32 @@ namespace
         std::atomic<int> begins { 0 }, ends { 0 };
     };
 
-    class SliderLAFTest : public guitest::EditorFixture {};
+    class SliderLAFTest : public guitest::EditorFixture
+    {};
 }
 
 TEST_F (SliderLAFTest, EachStripIsCutIntoItsFrames)
 {
-    const struct { int index; int frames; int frameWidth; int frameHeight; } strips[] = {
-        { 2, 151, 160, 161 }, { 3, 151, 160, 161 }, { 9, 140, 34, 34 },  { 10, 121, 93, 91 }, { 11, 121, 92, 90 },
-        { 21, 2, 29, 36 },    { 23, 121, 91, 90 },  { 24, 121, 90, 90 }, { 25, 121, 89, 90 }, { 26, 121, 91, 90 },
-        { 27, 2, 28, 36 },    { 28, 3, 58, 38 },    { 29, 81, 30, 30 },
+    const struct
+    {
+        int index;
+        int frames;
+        int frameWidth;
+        int frameHeight;
+    } strips[] = {
+        { 2, 151, 160, 161 },
+        { 3, 151, 160, 161 },
+        { 9, 140, 34, 34 },
+        { 10, 121, 93, 91 },
+        { 11, 121, 92, 90 },
+        { 21, 2, 29, 36 },
+        { 23, 121, 91, 90 },
+        { 24, 121, 90, 90 },
+        { 25, 121, 89, 90 },
+        { 26, 121, 91, 90 },
+        { 27, 2, 28, 36 },
+        { 28, 3, 58, 38 },
+        { 29, 81, 30, 30 },
     };
     for (const auto& s : strips)
     {
@@ -89,8 +107,15 @@ TEST_F (SliderLAFTest, EachStripIsCutIntoItsFrames)
     }
 
     // Lamp groups: each lamp image in an unlit top half and a lit bottom half.
-    const struct { int index; int lamps; int frames; juce::Rectangle<int> half; } groups[] = {
-        { 14, 3, 3, { 200, 35 } }, { 18, 2, 2, { 118, 93 } }, { 19, 2, 2, { 101, 101 } }, { 20, 2, 2, { 101, 101 } } };
+    const struct
+    {
+        int index;
+        int lamps;
+        int frames;
+        juce::Rectangle<int> half;
+    } groups[] = {
+        { 14, 3, 3, { 200, 35 } }, { 18, 2, 2, { 118, 93 } }, { 19, 2, 2, { 101, 101 } }, { 20, 2, 2, { 101, 101 } }
+    };
     for (const auto& g : groups)
     {
         SCOPED_TRACE ("group " + std::to_string (g.index));
@@ -129,11 +154,26 @@ TEST_F (SliderLAFTest, ContinuousKnobsMapTheirValueOntoTheFrames)
 {
     // Halves round away from zero: 150 x 0.75 = 112.5 shows frame 113, and a two-position
     // switch at its midpoint shows its second frame.
-    const struct { int index; double min, max, value; int frame; } cases[] = {
-        { 3, 0, 1, 0.0, 0 },     { 3, 0, 1, 0.5, 75 },    { 3, 0, 1, 1.0, 150 },   { 3, 0, 1, 0.75, 113 },
-        { 2, -18, 18, 9, 113 },  { 10, 0, 1, 0.25, 30 },  { 11, 0, 10, 10, 120 },  { 9, 0, 1, 1.0, 139 },
-        { 29, -1, 1, 0.0, 40 },  { 21, 0, 1, 0.5, 1 },    { 21, 0, 1, 0.49, 0 },   { 27, 0, 1, 1.0, 1 },
-        { 24, 0, 100, 37.5, 45 }, { 25, 0, 100, 100, 120 },
+    const struct
+    {
+        int index;
+        double min, max, value;
+        int frame;
+    } cases[] = {
+        { 3, 0, 1, 0.0, 0 },
+        { 3, 0, 1, 0.5, 75 },
+        { 3, 0, 1, 1.0, 150 },
+        { 3, 0, 1, 0.75, 113 },
+        { 2, -18, 18, 9, 113 },
+        { 10, 0, 1, 0.25, 30 },
+        { 11, 0, 10, 10, 120 },
+        { 9, 0, 1, 1.0, 139 },
+        { 29, -1, 1, 0.0, 40 },
+        { 21, 0, 1, 0.5, 1 },
+        { 21, 0, 1, 0.49, 0 },
+        { 27, 0, 1, 1.0, 1 },
+        { 24, 0, 100, 37.5, 45 },
+        { 25, 0, 100, 100, 120 },
     };
     for (const auto& c : cases)
     {
@@ -213,10 +253,18 @@ TEST_F (SliderLAFTest, IndexZeroDrawsNothingAndIgnoresClicks)
 
 TEST_F (SliderLAFTest, SteppedSelectorStepsAndWrapsOnClicks)
 {
-    const struct { double start; juce::ModifierKeys button; double expected; } cases[] = {
-        { 2, guitest::DesktopWindow::left(), 0 },  { 2, guitest::DesktopWindow::right(), 1 },
-        { 0, guitest::DesktopWindow::right(), 2 }, { 1, guitest::DesktopWindow::left(), 2 },
-        { 0, guitest::DesktopWindow::left(), 1 },  { 1, guitest::DesktopWindow::middle(), 1 },
+    const struct
+    {
+        double start;
+        juce::ModifierKeys button;
+        double expected;
+    } cases[] = {
+        { 2, guitest::DesktopWindow::left(), 0 },
+        { 2, guitest::DesktopWindow::right(), 1 },
+        { 0, guitest::DesktopWindow::right(), 2 },
+        { 1, guitest::DesktopWindow::left(), 2 },
+        { 0, guitest::DesktopWindow::left(), 1 },
+        { 1, guitest::DesktopWindow::middle(), 1 },
     };
     LookedSlider s (28, 2, 0, 2, 1, 58, 38);
     s.draw();
@@ -308,17 +356,34 @@ TEST_F (SliderLAFTest, LampGroupsTakeClicksOnTheirLamps)
     const auto twoButtons = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::rightButtonModifier);
     // Controls 60 x 90 (index 18: lamps stacked) and 90 x 60 (19, 20: side by side); 90 x 105
     // for the three rows of index 14.
-    const struct { int index; int w, h; double start; juce::Point<float> at; juce::ModifierKeys mods; double expected; } cases[] = {
-        { 18, 60, 90, 0, { 30, 70 }, W::left(), 1 },   { 18, 60, 90, 1, { 30, 20 }, W::left(), 0 },
-        { 18, 60, 90, 1, { 30, 70 }, W::left(), 1 },   { 18, 60, 90, 0, { 30, 20 }, W::right(), 1 },
-        { 18, 60, 90, 1, { 30, 20 }, W::right(), 0 },  { 18, 60, 90, 0, { 30, 70 }, shift, 0 },
-        { 18, 60, 90, 0, { 30, 70 }, ctrlRight, 0 },   { 18, 60, 90, 0, { 30, 70 }, W::middle(), 0 },
-        { 19, 90, 60, 0, { 70, 30 }, W::left(), 1 },   { 19, 90, 60, 1, { 20, 30 }, W::left(), 0 },
-        { 20, 90, 60, 1, { 44, 30 }, W::left(), 0 },   { 20, 90, 60, 0, { 46, 30 }, W::left(), 1 },
+    const struct
+    {
+        int index;
+        int w, h;
+        double start;
+        juce::Point<float> at;
+        juce::ModifierKeys mods;
+        double expected;
+    } cases[] = {
+        { 18, 60, 90, 0, { 30, 70 }, W::left(), 1 },
+        { 18, 60, 90, 1, { 30, 20 }, W::left(), 0 },
+        { 18, 60, 90, 1, { 30, 70 }, W::left(), 1 },
+        { 18, 60, 90, 0, { 30, 20 }, W::right(), 1 },
+        { 18, 60, 90, 1, { 30, 20 }, W::right(), 0 },
+        { 18, 60, 90, 0, { 30, 70 }, shift, 0 },
+        { 18, 60, 90, 0, { 30, 70 }, ctrlRight, 0 },
+        { 18, 60, 90, 0, { 30, 70 }, W::middle(), 0 },
+        { 19, 90, 60, 0, { 70, 30 }, W::left(), 1 },
+        { 19, 90, 60, 1, { 20, 30 }, W::left(), 0 },
+        { 20, 90, 60, 1, { 44, 30 }, W::left(), 0 },
+        { 20, 90, 60, 0, { 46, 30 }, W::left(), 1 },
         { 20, 90, 60, 1, { 70, 30 }, W::right(), 0 },
-        { 14, 90, 105, 0, { 45, 80 }, W::left(), 2 },  { 14, 90, 105, 2, { 45, 50 }, W::left(), 1 },
-        { 14, 90, 105, 1, { 45, 10 }, W::left(), 0 },  { 14, 90, 105, 2, { 45, 50 }, W::right(), 0 },
-        { 14, 90, 105, 0, { 45, 50 }, W::right(), 1 }, { 14, 90, 105, 1, { 45, 10 }, shift, 1 },
+        { 14, 90, 105, 0, { 45, 80 }, W::left(), 2 },
+        { 14, 90, 105, 2, { 45, 50 }, W::left(), 1 },
+        { 14, 90, 105, 1, { 45, 10 }, W::left(), 0 },
+        { 14, 90, 105, 2, { 45, 50 }, W::right(), 0 },
+        { 14, 90, 105, 0, { 45, 50 }, W::right(), 1 },
+        { 14, 90, 105, 1, { 45, 10 }, shift, 1 },
     };
     for (const auto& c : cases)
     {
@@ -402,8 +467,13 @@ TEST_F (SliderLAFTest, LampGroupsLightTheLampOfTheirValueUnlessSwitchedOff)
 TEST_F (SliderLAFTest, ScrewCapShowsOnlyAtZero)
 {
     // The value counts rounded to four decimals.
-    const struct { double value; bool cap; } cases[] = {
-        { 0.0, true }, { 0.00004, true }, { -0.00004, true }, { 0.0001, false }, { -0.0001, false }, { 0.5, false } };
+    const struct
+    {
+        double value;
+        bool cap;
+    } cases[] = {
+        { 0.0, true }, { 0.00004, true }, { -0.00004, true }, { 0.0001, false }, { -0.0001, false }, { 0.5, false }
+    };
     LookedSlider screw (9, 0, -1, 1, 0, 34, 34);
     for (const auto& c : cases)
     {
@@ -421,8 +491,7 @@ TEST_F (SliderLAFTest, ScrewCapShowsOnlyAtZero)
 
 TEST_F (SliderLAFTest, RightButtonDragMovesAKnobFinely)
 {
-    const auto dragBy = [] (juce::ModifierKeys mods)
-    {
+    const auto dragBy = [] (juce::ModifierKeys mods) {
         LookedSlider s (10, 0, 0, 1, 0, 93, 91);
         s.slider.setValue (0.5, juce::dontSendNotification);
         s.draw();

@@ -81,7 +81,11 @@ TEST (Vst3Chain, EveryTapeSwitchCombinationRuns)
 
 TEST (Vst3Chain, ModulationAndFlangeSetTheLatencyAtEachRate)
 {
-    struct Case { float modulation, flange; bool reported; };
+    struct Case
+    {
+        float modulation, flange;
+        bool reported;
+    };
     const Case cases[] = { { 1.0f, 0.0f, true }, { 0.0f, 0.0f, false }, { 1.0f, 1.0f, false } };
 
     for (const auto& [rate, samples] : { std::pair { 44100.0, 48 }, std::pair { 48000.0, 52 }, std::pair { 96000.0, 105 } })
@@ -110,9 +114,12 @@ TEST (Vst3Chain, ModulationAndFlangeSetTheLatencyAtEachRate)
 TEST (Vst3Chain, SwitchesFlippedMidStreamDoNotClick)
 {
     // A 1 kHz tone at -12 dBFS, each switch flipped on and then off again by host automation.
-    struct Flip { const char* name; float on, off; };
-    const Flip flips[] = { { "Bypass", 1.0f, 0.0f }, { "Polarity Flip", 1.0f, 0.0f }, { "DLY SW", 1.0f, 0.0f },
-                           { "Tape SW", 1.0f, 0.0f }, { "Mod. Mode", 0.0f, 1.0f } };
+    struct Flip
+    {
+        const char* name;
+        float on, off;
+    };
+    const Flip flips[] = { { "Bypass", 1.0f, 0.0f }, { "Polarity Flip", 1.0f, 0.0f }, { "DLY SW", 1.0f, 0.0f }, { "Tape SW", 1.0f, 0.0f }, { "Mod. Mode", 0.0f, 1.0f } };
     const double rate = 48000.0;
     for (const auto& flip : flips)
     {
@@ -127,8 +134,7 @@ TEST (Vst3Chain, SwitchesFlippedMidStreamDoNotClick)
             for (int c = 0; c < 2; ++c)
                 tone.setSample (c, i, (float) (0.25 * std::sin (juce::MathConstants<double>::twoPi * 1000.0 * i / rate)));
 
-        auto part = [&tone] (int start, int length)
-        {
+        auto part = [&tone] (int start, int length) {
             juce::AudioBuffer<float> b (2, length);
             for (int c = 0; c < 2; ++c)
                 b.copyFrom (c, 0, tone, c, start, length);

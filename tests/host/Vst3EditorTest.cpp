@@ -71,8 +71,7 @@ namespace
     {
     public:
         explicit AudioThread (juce::AudioPluginInstance& p)
-            : thread ([this, &p]
-              {
+            : thread ([this, &p] {
                   juce::AudioBuffer<float> block (2, 256);
                   juce::MidiBuffer midi;
                   while (! stop.load())
@@ -105,7 +104,7 @@ TEST (Vst3Editor, OpensAtTheStoredSizeAndResizesWithinItsLimitsAtAFixedAspectRat
     // A first instance makes the Default preset; the next one starts from it.
     ASSERT_NE (load(), nullptr);
     setDefaultPresetEntry ("kx_k507_wwidth", "900");
-    setDefaultPresetEntry ("kx_k507_xpndlowbar_btn", "1");   // lower bar closed: base height 630
+    setDefaultPresetEntry ("kx_k507_xpndlowbar_btn", "1"); // lower bar closed: base height 630
 
     auto p = load();
     ASSERT_NE (p, nullptr);
@@ -117,7 +116,10 @@ TEST (Vst3Editor, OpensAtTheStoredSizeAndResizesWithinItsLimitsAtAFixedAspectRat
 
     // The host asks for sizes; the plug-in's view answers within its limits at 784 : 630.
     const auto displays = juce::Desktop::getInstance().getDisplays().getTotalBounds (true);
-    struct Ask { int w, h; };
+    struct Ask
+    {
+        int w, h;
+    };
     for (const auto& ask : { Ask { 1000, 700 }, Ask { 850, 900 }, Ask { 300, 200 }, Ask { 5000, 5000 } })
     {
         window.setSize (ask.w, ask.h);

@@ -54,17 +54,47 @@ TEST (Vst3Host, ShowsThe35ParametersWithTheirDefaultTexts)
     ASSERT_NE (p, nullptr);
     EXPECT_EQ (p->getName(), "K507 VQH Tape");
 
-    struct Expected { const char* name; const char* text; };
+    struct Expected
+    {
+        const char* name;
+        const char* text;
+    };
     const Expected table[] = {
-        { "InfoDump", "" }, { "Bypass", "OFF" }, { "Polarity Flip", "OFF" }, { "Stage Focus", "2" },
-        { "Center SW", "OFF" }, { "DLY SW", "OFF" }, { "DLY Ips", "7.5 Ips" }, { "DLY FB", "0.0" },
-        { "DLY Offset", "0.00" }, { "DLY Blend", "50.0" }, { "DLY LP", "21.0 kHz" }, { "DLY HP", "1.0 Hz" },
-        { "Input", "0.00" }, { "Output", "0.00" }, { "Hiss", "OFF" }, { "Hiss Dim", "OFF" },
-        { "SHLF Pos SW", "OFF" }, { "LS SW", "ON" }, { "LS Gain", "0.00" }, { "HS SW", "ON" },
-        { "HS Gain", "0.00" }, { "IPS SW", "15" }, { "Formula SW", "456" }, { "Tape SW", "THRU" },
-        { "Lo-fi SW", "OFF" }, { "Lo-fi Range", "0.0" }, { "Bias LO SW", "ON" }, { "Bias LO Range", "0.0" },
-        { "Bias HI SW", "ON" }, { "Bias HI Range", "0.0" }, { "Modulation SW", "ON" }, { "Mod. Mode", "Slow" },
-        { "Wow", "10.0" }, { "Flutter", "10.0" }, { "Flange SW", "OFF" },
+        { "InfoDump", "" },
+        { "Bypass", "OFF" },
+        { "Polarity Flip", "OFF" },
+        { "Stage Focus", "2" },
+        { "Center SW", "OFF" },
+        { "DLY SW", "OFF" },
+        { "DLY Ips", "7.5 Ips" },
+        { "DLY FB", "0.0" },
+        { "DLY Offset", "0.00" },
+        { "DLY Blend", "50.0" },
+        { "DLY LP", "21.0 kHz" },
+        { "DLY HP", "1.0 Hz" },
+        { "Input", "0.00" },
+        { "Output", "0.00" },
+        { "Hiss", "OFF" },
+        { "Hiss Dim", "OFF" },
+        { "SHLF Pos SW", "OFF" },
+        { "LS SW", "ON" },
+        { "LS Gain", "0.00" },
+        { "HS SW", "ON" },
+        { "HS Gain", "0.00" },
+        { "IPS SW", "15" },
+        { "Formula SW", "456" },
+        { "Tape SW", "THRU" },
+        { "Lo-fi SW", "OFF" },
+        { "Lo-fi Range", "0.0" },
+        { "Bias LO SW", "ON" },
+        { "Bias LO Range", "0.0" },
+        { "Bias HI SW", "ON" },
+        { "Bias HI Range", "0.0" },
+        { "Modulation SW", "ON" },
+        { "Mod. Mode", "Slow" },
+        { "Wow", "10.0" },
+        { "Flutter", "10.0" },
+        { "Flange SW", "OFF" },
     };
 
     const auto& params = p->getParameters();
@@ -94,8 +124,7 @@ TEST (Vst3Host, AcceptsMonoAndStereoButNotMonoToStereo)
     auto p = load();
     ASSERT_NE (p, nullptr);
     using Set = juce::AudioChannelSet;
-    auto layout = [] (Set in, Set out)
-    {
+    auto layout = [] (Set in, Set out) {
         juce::AudioProcessor::BusesLayout l;
         l.inputBuses.add (in);
         l.outputBuses.add (out);

@@ -16,7 +16,12 @@ namespace
         return pluginhost::load (rate, blockSize);
     }
 
-    enum class Signal { noise, silence, square, dc, impulses, denormals };
+    enum class Signal { noise,
+                        silence,
+                        square,
+                        dc,
+                        impulses,
+                        denormals };
     const Signal allSignals[] = { Signal::noise, Signal::silence, Signal::square, Signal::dc, Signal::impulses, Signal::denormals };
 
     const char* nameOf (Signal s)
@@ -107,7 +112,8 @@ namespace
 
     using SweepCase = std::tuple<double, int, int, bool>; // rate, block size, channels, double precision
 
-    class Vst3Sweep : public testing::TestWithParam<SweepCase> {};
+    class Vst3Sweep : public testing::TestWithParam<SweepCase>
+    {};
 }
 
 TEST_P (Vst3Sweep, OutputStaysFiniteBoundedAndQuiet)
@@ -161,12 +167,11 @@ TEST_P (Vst3Sweep, OutputStaysFiniteBoundedAndQuiet)
 }
 
 INSTANTIATE_TEST_SUITE_P (RatesBlocksLayouts, Vst3Sweep,
-    testing::Combine (testing::Values (22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0),
-                      testing::Values (1, 2, 7, 64, 511, 512, 4096, 8192),
-                      testing::Values (1, 2),
-                      testing::Bool()),
-    [] (const testing::TestParamInfo<SweepCase>& info)
-    {
-        return std::to_string ((int) std::get<0> (info.param)) + "Hz_" + std::to_string (std::get<1> (info.param))
-             + "_" + (std::get<2> (info.param) == 1 ? "mono" : "stereo") + (std::get<3> (info.param) ? "_double" : "_float");
-    });
+                          testing::Combine (testing::Values (22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0),
+                                            testing::Values (1, 2, 7, 64, 511, 512, 4096, 8192),
+                                            testing::Values (1, 2),
+                                            testing::Bool()),
+                          [] (const testing::TestParamInfo<SweepCase>& info) {
+                              return std::to_string ((int) std::get<0> (info.param)) + "Hz_" + std::to_string (std::get<1> (info.param))
+                                  + "_" + (std::get<2> (info.param) == 1 ? "mono" : "stereo") + (std::get<3> (info.param) ? "_double" : "_float");
+                          });

@@ -19,7 +19,11 @@ namespace
 
     using testsignals::bitEqual;
 
-    struct Setting { const juce::String* id; float value; };
+    struct Setting
+    {
+        const juce::String* id;
+        float value;
+    };
 
     /** The input through a new processor with these settings (48 kHz, blocks of 480), its random
         sources fixed. */
@@ -92,7 +96,7 @@ TEST (Chain, TapeSwitchedOnAfterTheTapeBlockRanSetsTheLimiterThresholdBackOnce)
     EXPECT_EQ (probe.internal (Stage::limiterSwitch), 1.0f);
 
     probe.setInternal (Stage::limiterThreshold, -4.0f);
-    setParameter (*p, ids::tapeMode, 1.0f); // with the dimming option on, this fades first
+    setParameter (*p, ids::tapeMode, 1.0f);               // with the dimming option on, this fades first
     auto fade = testsignals::noise (512 * 16, 2, 0.5, 9); // 170 ms: past the bottom of the fade
     run (*p, fade, 512);
 
@@ -124,7 +128,12 @@ TEST (Chain, PolarityFlipIsExact)
 
 TEST (Chain, DimmingActsInRealTimeWithTheTapeBlockOnly)
 {
-    struct Case { bool offline; int tape; bool dimmed; };
+    struct Case
+    {
+        bool offline;
+        int tape;
+        bool dimmed;
+    };
     const Case cases[] = { { false, 0, true }, { true, 0, false }, { false, 1, false } };
 
     for (const auto& c : cases)
@@ -157,7 +166,12 @@ TEST (Chain, DimmingActsInRealTimeWithTheTapeBlockOnly)
 TEST (Chain, HissIsDimmedOnlyWhileTheHostIsStopped)
 {
     testfolders::ScopedDocumentsFolder documents; // Hiss Dim writes its option into the presets
-    struct Case { float dim; bool playing; double level; };
+    struct Case
+    {
+        float dim;
+        bool playing;
+        double level;
+    };
     const Case cases[] = { { 1.0f, false, 0.0 }, { 1.0f, true, 40.0 }, { 0.0f, false, 40.0 } };
 
     for (const auto& c : cases)
@@ -180,7 +194,11 @@ TEST (Chain, HissIsDimmedOnlyWhileTheHostIsStopped)
 
 TEST (Chain, FilterStageFeedsEachChannelTheOthersCopyFarBelow)
 {
-    struct Case { float mode; double levelDb; };
+    struct Case
+    {
+        float mode;
+        double levelDb;
+    };
     for (const auto& c : { Case { 3.0f, -89.9 }, Case { 4.0f, -91.9 } })
     {
         auto p = prepared (48000.0, 4800);
@@ -240,8 +258,7 @@ TEST (Chain, LimiterMeterJumpsUpAndFallsOverTwoSeconds)
 
     // Silent blocks measure no reduction: from the first of them the value falls linearly to 0
     // over 2 s of samples (200 blocks of 480).
-    auto silentBlocks = [&] (int count)
-    {
+    auto silentBlocks = [&] (int count) {
         juce::AudioBuffer<double> silence (2, blockSize);
         for (int k = 0; k < count; ++k)
         {
@@ -267,10 +284,13 @@ TEST (Chain, LimiterMeterJumpsUpAndFallsOverTwoSeconds)
 
 TEST (Chain, TrimsByFormulaAndSpeed)
 {
-    struct Case { int formula, speed; double in, out; };
+    struct Case
+    {
+        int formula, speed;
+        double in, out;
+    };
     const Case cases[] = {
-        { 0, 0, 1.0, -0.015 }, { 0, 1, -0.045, 0.0225 }, { 1, 0, -0.015, -0.015 }, { 1, 1, -0.045, -0.015 },
-        { 2, 0, 1.0, 1.0 }, { 0, 2, 1.0, 1.0 }
+        { 0, 0, 1.0, -0.015 }, { 0, 1, -0.045, 0.0225 }, { 1, 0, -0.015, -0.015 }, { 1, 1, -0.045, -0.015 }, { 2, 0, 1.0, 1.0 }, { 0, 2, 1.0, 1.0 }
     };
     auto expected = [] (double exponent) { return exponent == 1.0 ? 1.0f : std::pow (10.0f, (float) exponent); };
     for (const auto& c : cases)
@@ -310,8 +330,7 @@ TEST (Chain, KeptScratchStorageChangesNoBit)
     // Two identical processors; in one, every kept per-block copy is spoilt (NaN) before each
     // block, so any stale sample the chain read would show. Their outputs must agree bit for bit.
     // (That a kept copy equals a freshly allocated one is ScratchBuffer's own test.)
-    auto runChain = [] (bool spoil, bool delayOn)
-    {
+    auto runChain = [] (bool spoil, bool delayOn) {
         auto p = prepared (48000.0, 256);
         ProcessorProbe probe (*p);
         probe.makeReproducible();
@@ -387,8 +406,7 @@ TEST (Chain, SwitchingBypassOnContinuesFromTheAudioJustPlayed)
     run (*reference, processed, 256);
 
     // The dry side's first 52 samples are the last 52 samples of what came in before.
-    auto dry = [&] (int c, int i)
-    {
+    auto dry = [&] (int c, int i) {
         return i < 52 ? input.getSample (c, input.getNumSamples() - 52 + i) : nextInput.getSample (c, i - 52);
     };
     for (int c = 0; c < 2; ++c)
@@ -436,7 +454,11 @@ TEST (Chain, EveryParameterActsOnTheSound)
     testfolders::ScopedDocumentsFolder documents; // Hiss Dim writes its option into the presets
     // Each case: the settings that make the parameter audible, then the parameter's own change.
     // Both runs are reproducible, so any difference comes from the parameter.
-    struct Case { Setting change; std::vector<Setting> context; };
+    struct Case
+    {
+        Setting change;
+        std::vector<Setting> context;
+    };
     const Setting delayOn { &ids::delaySwitch, 1.0f };
     const Case cases[] = {
         { { &ids::bypass, 1.0f }, {} },
@@ -500,9 +522,13 @@ TEST (Chain, GainChangesSpreadOverAtLeastFiveMilliseconds)
     // With the tape block out, the shelves off and no latency the chain is the Input and Output gains alone,
     // so the output of a constant input traces the gain. A full block at 44.1 kHz ramps across
     // the block as before; shorter blocks spread the change over 5 ms.
-    struct Case { double rate; int block; int rampSamples; };
-    const Case cases[] = { { 44100.0, 512, 512 }, { 44100.0, 64, 221 }, { 48000.0, 32, 240 },
-                           { 96000.0, 128, 480 }, { 192000.0, 64, 960 }, { 48000.0, 512, 512 } };
+    struct Case
+    {
+        double rate;
+        int block;
+        int rampSamples;
+    };
+    const Case cases[] = { { 44100.0, 512, 512 }, { 44100.0, 64, 221 }, { 48000.0, 32, 240 }, { 96000.0, 128, 480 }, { 192000.0, 64, 960 }, { 48000.0, 512, 512 } };
     for (const auto& c : cases)
     {
         auto p = std::make_unique<PluginProcessor>();
@@ -539,7 +565,11 @@ TEST (Chain, GainChangesSpreadOverAtLeastFiveMilliseconds)
 
 TEST (Chain, ReportedLatencyIsTheDelayInEverySwitchState)
 {
-    struct State { const char* name; std::vector<Setting> settings; };
+    struct State
+    {
+        const char* name;
+        std::vector<Setting> settings;
+    };
     const State states[] = {
         { "defaults", {} },
         { "Tape SW on", { { &ids::tapeMode, 1.0f } } },
@@ -577,7 +607,13 @@ TEST (Chain, EveryContinuousControlActsAcrossItsRange)
     // A control that acts at its ends only, or is dead over a stretch, shows here: neighbouring
     // points of each range must sound different.
     testfolders::ScopedDocumentsFolder documents;
-    struct Range { const juce::String* id; std::vector<float> points; std::vector<Setting> context; double threshold = 1.0e-4; };
+    struct Range
+    {
+        const juce::String* id;
+        std::vector<float> points;
+        std::vector<Setting> context;
+        double threshold = 1.0e-4;
+    };
     const Setting delayOn { &ids::delaySwitch, 1.0f };
     const std::vector<float> symmetric { -9.0f, -4.0f, 0.0f, 4.0f, 9.0f };
     const std::vector<float> percent { 5.0f, 25.0f, 50.0f, 75.0f, 95.0f };

@@ -34,8 +34,7 @@ TEST (Concurrency, AudioAutomationAndTimersRunTogether)
     // Preparation on the host's thread, timers on this (the message) thread.
     {
         std::atomic<bool> prepared { false };
-        std::thread host ([&]
-        {
+        std::thread host ([&] {
             for (int round = 0; round < 3; ++round)
                 p.prepareToPlay (round == 1 ? 44100.0 : 48000.0, 256);
             prepared = true;
@@ -48,8 +47,7 @@ TEST (Concurrency, AudioAutomationAndTimersRunTogether)
     std::atomic<bool> audioDone { false };
     bool finite = true;
 
-    std::thread audio ([&]
-    {
+    std::thread audio ([&] {
         juce::AudioBuffer<float> block (2, 256);
         juce::MidiBuffer midi;
         juce::Random random (3);
@@ -64,8 +62,7 @@ TEST (Concurrency, AudioAutomationAndTimersRunTogether)
         audioDone = true;
     });
 
-    std::thread automation ([&]
-    {
+    std::thread automation ([&] {
         const juce::String* automated[] = {
             &ids::tapeMode, &ids::tapeFormula, &ids::tapeSpeed, &ids::delaySwitch, &ids::delayFeedback,
             &ids::delayBlend, &ids::delaySpeed, &ids::lowShelfGain, &ids::highShelfGain, &ids::lofiSwitch,

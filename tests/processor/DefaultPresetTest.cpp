@@ -14,10 +14,10 @@
 
 namespace
 {
+    using processortest::setParameter;
     using processortest::stateOf;
     using processortest::valueOf;
     using processortest::waitForPool;
-    using processortest::setParameter;
 
     juce::File defaultFileIn (const juce::File& folder) { return folder.getChildFile ("Default" + ids::presetExtension); }
 

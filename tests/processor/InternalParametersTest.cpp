@@ -35,7 +35,11 @@ namespace
         void setLimiterThreshold (float db) override { calls.push_back ({ "limiterThreshold", -1, -1, db }); }
         void setLimiterRelease (float ms) override { calls.push_back ({ "limiterRelease", -1, -1, ms }); }
         void setSaturatorDrive (float drive) override { calls.push_back ({ "saturator", -1, -1, drive }); }
-        double randomFraction() override { ++randomDraws; return nextRandom; }
+        double randomFraction() override
+        {
+            ++randomDraws;
+            return nextRandom;
+        }
 
         std::vector<std::string> names() const
         {
@@ -146,14 +150,20 @@ TEST_F (InternalParametersTest, FilterStageModeSetsDriveAndLevelOnlyForModesThre
 
 TEST_F (InternalParametersTest, TapeEngineHarmonicsFollowBiasHigh)
 {
-    struct Case { float value; bool biasOn; float biasRange; float expected; };
+    struct Case
+    {
+        float value;
+        bool biasOn;
+        float biasRange;
+        float expected;
+    };
     const Case cases[] = {
-        { 0.35f, false, 6.0f, 0.0035f },                          // switch off: value / 100
-        { 0.05f, false, 0.0f, 0.001f },                           // never below 0.001
-        { 30.45f, true, -6.0f, 0.3045f * 1.9952623f },            // the magnitude of the range, in dB
+        { 0.35f, false, 6.0f, 0.0035f },               // switch off: value / 100
+        { 0.05f, false, 0.0f, 0.001f },                // never below 0.001
+        { 30.45f, true, -6.0f, 0.3045f * 1.9952623f }, // the magnitude of the range, in dB
         { 30.45f, true, 6.0f, 0.3045f * 1.9952623f },
         { 12.94f, true, 0.0f, 0.1294f },
-        { 20000.0f, true, 10.0f, 100.0f },                        // never above 100
+        { 20000.0f, true, 10.0f, 100.0f }, // never above 100
     };
 
     for (const auto& c : cases)
@@ -172,7 +182,12 @@ TEST_F (InternalParametersTest, TapeEngineHarmonicsFollowBiasHigh)
 TEST_F (InternalParametersTest, SideGainIsStoredScaledByStageFocusAndCenter)
 {
     const double phi = 1.618034f;
-    struct Case { float focus; bool center; double divisor; };
+    struct Case
+    {
+        float focus;
+        bool center;
+        double divisor;
+    };
     const Case cases[] = {
         { 2.0f, false, 1.0 },
         { 1.0f, false, phi },
@@ -203,12 +218,16 @@ TEST_F (InternalParametersTest, SideGainIsStoredScaledByStageFocusAndCenter)
 
 TEST_F (InternalParametersTest, WowAndFlutterBasesFollowTheirControls)
 {
-    struct Case { float control; double depthFactor, rateFactor; };
+    struct Case
+    {
+        float control;
+        double depthFactor, rateFactor;
+    };
     const Case cases[] = {
-        { 10.0f, 1.0, 1.0 },        // the reference level passes the snapshot value unchanged
+        { 10.0f, 1.0, 1.0 }, // the reference level passes the snapshot value unchanged
         { 100.0f, 3.8, 4.0 },
-        { 55.0f, 2.4, 2.5 },        // halfway above the reference
-        { 5.0f, 0.5, 0.5 },         // below it the value fades linearly to 0
+        { 55.0f, 2.4, 2.5 }, // halfway above the reference
+        { 5.0f, 0.5, 0.5 },  // below it the value fades linearly to 0
         { 0.0f, 0.0, 0.0 },
     };
 
@@ -269,8 +288,7 @@ TEST_F (InternalParametersTest, BiasLimiterAndSaturatorSettings)
     send (76, 3.1f);
     send (77, 7.9f);
 
-    EXPECT_EQ (stages.names(), (Names { "biasFilters", "biasEQs", "biasFilters", "biasEQs", "biasEQs", "biasEQs",
-                                        "limiterThreshold", "limiterRelease", "saturator" }));
+    EXPECT_EQ (stages.names(), (Names { "biasFilters", "biasEQs", "biasFilters", "biasEQs", "biasEQs", "biasEQs", "limiterThreshold", "limiterRelease", "saturator" }));
     EXPECT_EQ (stages.calls[0].value, 0.0);
     EXPECT_EQ (stages.calls[2].value, 1.0);
     EXPECT_FLOAT_EQ ((float) stages.calls[6].value, -4.7f);

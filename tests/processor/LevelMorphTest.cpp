@@ -30,7 +30,11 @@ namespace
     // B + (A - B) x f, as the morph blends, in single precision.
     float blended (float lower, float upper, float f) { return lower + (upper - lower) * f; }
 
-    struct Pair { int index; float lower, upper; };
+    struct Pair
+    {
+        int index;
+        float lower, upper;
+    };
 
     struct LevelMorphTest : ::testing::Test
     {
@@ -90,20 +94,47 @@ namespace
 
     // Default group (456 / 15), zone T2..T1: t1 (lower) and t2 (upper) where they differ.
     const std::vector<Pair> t1ToT2 = {
-        { 14, 43.84f, 51.05f }, { 15, 3.5f, 3.3f }, { 27, 170.0f, 167.39f }, { 28, 1.06f, 1.03f },
-        { 29, 0.3f, 0.4f }, { 31, -18.9f, -17.9f }, { 32, 60.0f, 57.5f }, { 41, 0.92f, 0.79f },
-        { 44, -19.3f, -19.6f }, { 57, -13.9f, -13.6f }, { 65, 10.0f, 7.0f }, { 75, -4.7f, -2.6f },
-        { 76, 3.0f, 3.1f }, { 77, 7.1f, 7.9f }, { 78, 2.24f, 2.74f },
+        { 14, 43.84f, 51.05f },
+        { 15, 3.5f, 3.3f },
+        { 27, 170.0f, 167.39f },
+        { 28, 1.06f, 1.03f },
+        { 29, 0.3f, 0.4f },
+        { 31, -18.9f, -17.9f },
+        { 32, 60.0f, 57.5f },
+        { 41, 0.92f, 0.79f },
+        { 44, -19.3f, -19.6f },
+        { 57, -13.9f, -13.6f },
+        { 65, 10.0f, 7.0f },
+        { 75, -4.7f, -2.6f },
+        { 76, 3.0f, 3.1f },
+        { 77, 7.1f, 7.9f },
+        { 78, 2.24f, 2.74f },
     };
 
     // Default group, zone T3..T2: t0 (lower) and t1 (upper) where they differ.
     const std::vector<Pair> t0ToT1 = {
-        { 4, 1.0f, 0.0f }, { 6, 18.3f, 20.0f }, { 7, 10.7f, 61.8f }, { 8, 0.8f, 0.9f },
-        { 14, 47.34f, 43.84f }, { 16, 0.3f, 0.2f }, { 18, -30.2f, -30.0f }, { 27, 178.82f, 170.0f },
-        { 29, 0.4f, 0.3f }, { 31, -22.9f, -18.9f }, { 36, 454.62f, 561.09f }, { 37, 98.97f, 71.64f },
-        { 41, 0.89f, 0.92f }, { 42, -0.2f, -0.3f }, { 44, -23.0f, -19.3f }, { 57, -18.5f, -13.9f },
-        { 65, 11.0f, 10.0f }, { 70, 30.45f, 0.35f }, { 72, 22.1f, 21.7f }, { 73, 37.0f, 39.0f },
-        { 75, -6.2f, -4.7f }, { 77, 9.3f, 7.1f },
+        { 4, 1.0f, 0.0f },
+        { 6, 18.3f, 20.0f },
+        { 7, 10.7f, 61.8f },
+        { 8, 0.8f, 0.9f },
+        { 14, 47.34f, 43.84f },
+        { 16, 0.3f, 0.2f },
+        { 18, -30.2f, -30.0f },
+        { 27, 178.82f, 170.0f },
+        { 29, 0.4f, 0.3f },
+        { 31, -22.9f, -18.9f },
+        { 36, 454.62f, 561.09f },
+        { 37, 98.97f, 71.64f },
+        { 41, 0.89f, 0.92f },
+        { 42, -0.2f, -0.3f },
+        { 44, -23.0f, -19.3f },
+        { 57, -18.5f, -13.9f },
+        { 65, 11.0f, 10.0f },
+        { 70, 30.45f, 0.35f },
+        { 72, 22.1f, 21.7f },
+        { 73, 37.0f, 39.0f },
+        { 75, -6.2f, -4.7f },
+        { 77, 9.3f, 7.1f },
     };
 
     // Default group, zone T1..T0: only the limiter threshold moves (t2 -2.6 dB, t3 0 dB).
@@ -116,8 +147,18 @@ namespace
 TEST (LevelMorphHistory, LengthFollowsTheBlockSize)
 {
     const std::pair<int, int> cases[] = {
-        { 1024, 16 }, { 512, 27 }, { 256, 48 }, { 128, 84 }, { 8192, 3 }, { 16384, 1 },
-        { 32000, 1 }, { 32769, 0 }, { 65536, 0 }, { 1, 4096 }, { 0, 4096 }, { -5, 4096 },
+        { 1024, 16 },
+        { 512, 27 },
+        { 256, 48 },
+        { 128, 84 },
+        { 8192, 3 },
+        { 16384, 1 },
+        { 32000, 1 },
+        { 32769, 0 },
+        { 65536, 0 },
+        { 1, 4096 },
+        { 0, 4096 },
+        { -5, 4096 },
     };
 
     for (const auto& [blockSize, length] : cases)
@@ -204,14 +245,14 @@ TEST_F (LevelMorphTest, ZoneBoundaries)
 {
     morph.prepare (oneBlockHistory);
 
-    expectWhole (steadyPass (-12.9f), tableFor (0, 3));              // exactly T0: t3 whole
+    expectWhole (steadyPass (-12.9f), tableFor (0, 3)); // exactly T0: t3 whole
     expectWhole (steadyPass (0.0f), tableFor (0, 3));
     expectBlend (steadyPass (-12.91f), t2ToT3, (-12.91f + 18.9f) / 6.0f);
     expectBlend (steadyPass (-15.0f), t2ToT3, 0.65f);
-    expectBlend (steadyPass (-18.9f), t2ToT3, 0.0f);                 // exactly T1: t2's value at 75
+    expectBlend (steadyPass (-18.9f), t2ToT3, 0.0f); // exactly T1: t2's value at 75
     expectBlend (steadyPass (-22.6f), t1ToT2, 0.0f);
-    expectBlend (steadyPass (-50.0f), t0ToT1, 0.0f);                 // exactly T3: still a blend
-    expectWhole (steadyPass (-50.01f), tableFor (0, 0));             // below T3: t0 whole
+    expectBlend (steadyPass (-50.0f), t0ToT1, 0.0f);     // exactly T3: still a blend
+    expectWhole (steadyPass (-50.01f), tableFor (0, 0)); // below T3: t0 whole
     expectWhole (steadyPass (-100.0f), tableFor (0, 0));
 
     EXPECT_FLOAT_EQ (steadyPass (-15.0f).front().second, -0.91f);
@@ -219,16 +260,23 @@ TEST_F (LevelMorphTest, ZoneBoundaries)
 
 TEST (LevelMorphBlend, ZonesAndFractions)
 {
-    struct Case { float average; int group; int zone; int upper, lower; float fraction; };
+    struct Case
+    {
+        float average;
+        int group;
+        int zone;
+        int upper, lower;
+        float fraction;
+    };
     const Case cases[] = {
         { -12.9f, 0, 4, 3, 3, 0.0f },
         { -15.0f, 0, 3, 3, 2, 0.65f },
         { -20.0f, 0, 2, 2, 1, 2.6f / 3.7f },
         { -30.0f, 0, 1, 1, 0, 20.0f / 27.4f },
         { -60.0f, 0, 0, 0, 0, 0.0f },
-        { -40.2f, 1, 1, 5, 4, 0.0f },      // 456 / 30: T3 is -40.2
+        { -40.2f, 1, 1, 5, 4, 0.0f }, // 456 / 30: T3 is -40.2
         { -40.3f, 1, 0, 4, 4, 0.0f },
-        { -16.9f, 2, 3, 11, 10, 0.5f },        // 900 / 15: T0 -14.9, T1 -18.9
+        { -16.9f, 2, 3, 11, 10, 0.5f }, // 900 / 15: T0 -14.9, T1 -18.9
         { -13.9f, 3, 4, 15, 15, 0.0f },
     };
 
@@ -248,8 +296,7 @@ TEST_F (LevelMorphTest, Band2In900At15IsOffOnlyAtT2)
 {
     morph.prepare (oneBlockHistory);
 
-    const auto band2 = [] (const Sends& s)
-    {
+    const auto band2 = [] (const Sends& s) {
         for (const auto& [index, v] : s)
             if (index == 13)
                 return v;

@@ -58,7 +58,11 @@ TEST (ParameterChanges, DerivedSettings)
         EXPECT_NEAR (c.read(), c.expected, 2.0e-7) << *c.id << " = " << c.value;
     }
 
-    struct Speed { int index; float seconds; };
+    struct Speed
+    {
+        int index;
+        float seconds;
+    };
     for (const auto& s : { Speed { 0, 0.25f }, Speed { 1, 0.125f }, Speed { 2, 0.0625f }, Speed { 3, 0.0f }, Speed { -1, 0.0f } })
         EXPECT_EQ (ProcessorProbe::echoSeconds (s.index), s.seconds) << s.index;
 }
@@ -107,7 +111,11 @@ TEST (ParameterChanges, EchoSettingsFollowTheirControlsAndEnableFlags)
     EXPECT_NEAR (probe.echoOffsetTarget (1), 0.05 * 48000.0, 0.01);
 
     // DLY FB: v / 100 x 0.7, of which each echo line keeps a quarter; DLY Ips picks the time.
-    struct Echo { float feedback, speed; double lineFeedback, seconds; };
+    struct Echo
+    {
+        float feedback, speed;
+        double lineFeedback, seconds;
+    };
     for (const auto& e : { Echo { 100.0f, 0.0f, 0.175, 0.25 }, Echo { 50.0f, 1.0f, 0.0875, 0.125 }, Echo { 0.0f, 2.0f, 0.0, 0.0625 } })
     {
         setParameter (*p, ids::delayFeedback, e.feedback);
@@ -215,8 +223,7 @@ TEST (ParameterChanges, BouncesSwitchOnTheSameBlockAsPlayback)
 {
     // The same automation rendered offline and in real time (at whatever speed: nothing here
     // waits for a clock) takes effect on the same block, 150 ms after the request.
-    auto switchBlocks = [] (bool offline)
-    {
+    auto switchBlocks = [] (bool offline) {
         auto p = prepared (44100.0, 256);
         ProcessorProbe probe (*p);
         p->setNonRealtime (offline);
@@ -224,9 +231,12 @@ TEST (ParameterChanges, BouncesSwitchOnTheSameBlockAsPlayback)
         int tape = probe.tapeSwitch (TapeSwitch::tape), formula = probe.tapeSwitch (TapeSwitch::formula);
         for (int block = 0; block < 300; ++block)
         {
-            if (block == 20)  setParameter (*p, ids::tapeFormula, 1.0f);
-            if (block == 100) setParameter (*p, ids::tapeMode, 1.0f);
-            if (block == 200) setParameter (*p, ids::tapeMode, 0.0f);
+            if (block == 20)
+                setParameter (*p, ids::tapeFormula, 1.0f);
+            if (block == 100)
+                setParameter (*p, ids::tapeMode, 1.0f);
+            if (block == 200)
+                setParameter (*p, ids::tapeMode, 0.0f);
             oneBlock (*p);
             if (probe.tapeSwitch (TapeSwitch::tape) != tape || probe.tapeSwitch (TapeSwitch::formula) != formula)
                 changes.push_back (block);
@@ -309,9 +319,13 @@ TEST (ParameterChanges, OptionDefaultsAreReadAtPreparation)
 
 TEST (ParameterChanges, LatencyFollowsModulationAndFlange)
 {
-    struct Case { double rate; float modulation, flange; int latency; };
-    const Case cases[] = { { 44100.0, 1, 0, 48 }, { 48000.0, 1, 0, 52 }, { 96000.0, 1, 0, 105 },
-                           { 48000.0, 0, 0, 0 }, { 48000.0, 1, 1, 0 } };
+    struct Case
+    {
+        double rate;
+        float modulation, flange;
+        int latency;
+    };
+    const Case cases[] = { { 44100.0, 1, 0, 48 }, { 48000.0, 1, 0, 52 }, { 96000.0, 1, 0, 105 }, { 48000.0, 0, 0, 0 }, { 48000.0, 1, 1, 0 } };
     for (const auto& c : cases)
     {
         auto p = prepared (c.rate, 512);

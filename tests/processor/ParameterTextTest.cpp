@@ -101,11 +101,11 @@ TEST (ParameterText, TypedTextsSetValues)
         { ids::infoDump, 1.0f, "1" },
         { ids::delayLowPass, 2500.0f, "2.5k" },
         { ids::delayLowPass, 2500.0f, "2.5K" },
-        { ids::delayLowPass, 500.0f, "12" },        // clamps to the range start
-        { ids::delayHighPass, 2000.0f, "9k" },      // clamps to the range end
+        { ids::delayLowPass, 500.0f, "12" },   // clamps to the range start
+        { ids::delayHighPass, 2000.0f, "9k" }, // clamps to the range end
         { ids::input, -6.5f, "-6.5" },
         { ids::input, 18.0f, "40" },
-        { ids::stageFocus, 1.0f, "1.2" },           // snaps to the interval
+        { ids::stageFocus, 1.0f, "1.2" }, // snaps to the interval
         { ids::delayFeedback, 12.3f, "12.34" },
         { ids::wow, 0.0f, "abc" },
     };

@@ -19,11 +19,12 @@ namespace
 
 TEST (Preparation, HistoryLengthsFollowTheBlockSize)
 {
-    struct Case { int blockSize, meter, level; };
+    struct Case
+    {
+        int blockSize, meter, level;
+    };
     const Case cases[] = {
-        { 16, 4, 445 }, { 32, 4, 256 }, { 64, 3, 147 }, { 128, 3, 84 }, { 256, 2, 48 }, { 512, 2, 27 },
-        { 1024, 2, 16 }, { 2048, 1, 9 }, { 40000, 16, 0 },
-        { 0, 8, 4096 }, { -5, 8, 4096 } // sizes below 1 count as 1
+        { 16, 4, 445 }, { 32, 4, 256 }, { 64, 3, 147 }, { 128, 3, 84 }, { 256, 2, 48 }, { 512, 2, 27 }, { 1024, 2, 16 }, { 2048, 1, 9 }, { 40000, 16, 0 }, { 0, 8, 4096 }, { -5, 8, 4096 } // sizes below 1 count as 1
     };
     for (const auto& c : cases)
     {
@@ -83,7 +84,7 @@ TEST (Metering, PeakHandshakeReturnsAPendingValueOnce)
     auto p = prepared (48000.0, 512);
     setParameter (*p, ids::tapeMode, 1.0f); // bypass the tape block and its delay: output = input
     setParameter (*p, ids::modulationSwitch, 0.0f);
-    p->prepareToPlay (48000.0, 512);        // at once, without the switch's transition
+    p->prepareToPlay (48000.0, 512); // at once, without the switch's transition
 
     const double amplitude = std::sqrt (2.0) * std::pow (10.0, -9.0 / 20.0); // RMS -9 dB
     auto loud = tone (amplitude, 512 * 4);

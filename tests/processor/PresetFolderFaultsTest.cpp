@@ -20,9 +20,11 @@ namespace
     juce::String preset (const juce::String& name, const juce::String& output)
     {
         return "<K507><PARAM id=\"kx_k507_hissdim_sldr\" value=\"0.0\"/>"
-               "<PARAM id=\"kx_k507_output_sldr\" value=\"" + output + "\"/>"
-               "<EXTRA id=\"kx_k507_presetname\" value=\"" + name + "\"/>"
-               "<EXTRA id=\"kx_k507_fxdim_btn\" value=\"2\"/></K507>";
+               "<PARAM id=\"kx_k507_output_sldr\" value=\""
+            + output + "\"/>"
+                       "<EXTRA id=\"kx_k507_presetname\" value=\""
+            + name + "\"/>"
+                     "<EXTRA id=\"kx_k507_fxdim_btn\" value=\"2\"/></K507>";
     }
 
     /** The bytes of every file in a folder, by name. */
@@ -126,8 +128,7 @@ TEST (PresetFolderFaults, AFileReplacedWhileItIsReadGivesAWholeStateOrNone)
 
     // Another program rewrites the file in place, over and over, sometimes cutting it short.
     std::atomic<bool> running { true };
-    std::thread rewriter ([&]
-    {
+    std::thread rewriter ([&] {
         juce::Random random (5);
         for (int i = 0; running; ++i)
         {

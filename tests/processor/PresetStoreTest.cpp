@@ -101,9 +101,12 @@ TEST (PresetStore, OrdersDefaultFirstThenSortNamesAndStampsEveryFile)
     EXPECT_EQ (f.fileNames (list).joinIntoString ("|"),
                "Default.K507Preset|A.K507Preset|b.K507Preset|noextra.K507Preset|x.y.K507Preset|_x.K507Preset");
 
-    struct Expected { const char* name; const char* index; };
-    const Expected expected[] = { { "Default", "0.0" }, { "A", "1.0" }, { "b", "2.0" }, { "noextra", "<none>" },
-                                  { "x.y", "4.0" }, { "_x", "5.0" } };
+    struct Expected
+    {
+        const char* name;
+        const char* index;
+    };
+    const Expected expected[] = { { "Default", "0.0" }, { "A", "1.0" }, { "b", "2.0" }, { "noextra", "<none>" }, { "x.y", "4.0" }, { "_x", "5.0" } };
     for (const auto& e : expected)
     {
         const auto xml = teststate::fileXml (f.file (e.name));
@@ -123,7 +126,12 @@ TEST (PresetStore, OrdersDefaultFirstThenSortNamesAndStampsEveryFile)
 
 TEST (PresetStore, NamesAndSortNamesComeFromTheFileName)
 {
-    struct Case { const char* path; const char* presetName; const char* sortName; };
+    struct Case
+    {
+        const char* path;
+        const char* presetName;
+        const char* sortName;
+    };
     const Case cases[] = {
         { "/p/Default.K507Preset", "Default", "Default" },
         { "/p/x.y.K507Preset", "x.y", "x.y" },
@@ -298,7 +306,7 @@ TEST (PresetStore, GlobalOptionsAreReadFromTheDefaultPresetOnly)
     f.add ("Default", "<k507>" + extra (ids::fxDim, "1") + "</k507>");
     EXPECT_EQ (f.store.getGlobalOption (ids::fxDim, ids::extraSection).toString(), "1");
     EXPECT_EQ ((int) f.store.getGlobalOption ("KX_K507_FXDIM_BTN", ids::extraSection), -1); // ids match exactly
-    EXPECT_EQ (f.store.getGlobalOption (ids::fxDim, "extra").toString(), "1");             // tags ignore case
+    EXPECT_EQ (f.store.getGlobalOption (ids::fxDim, "extra").toString(), "1");              // tags ignore case
 }
 
 TEST (PresetStore, DefaultPresetValueWritesOnlyTheDefaultItRead)
@@ -362,12 +370,14 @@ TEST (PresetStore, AFailedWriteKeepsTheOldBytesAndIsReported)
     const auto oldBytes = teststate::fileBytes (target);
     const auto newBytes = teststate::stateBlock (preset (inputParam + extra (ids::presetName, "A") + extra (ids::windowWidth, "1")));
 
-    struct Case { const char* what; PresetStore::StreamWriter writer; };
+    struct Case
+    {
+        const char* what;
+        PresetStore::StreamWriter writer;
+    };
     const Case cases[] = {
-        { "short write the stream does not notice", [] (juce::OutputStream& out, const juce::MemoryBlock& data)
-          { return out.write (data.getData(), data.getSize() / 2), true; } },
-        { "write that fails", [] (juce::OutputStream& out, const juce::MemoryBlock& data)
-          { out.write (data.getData(), 10); return false; } },
+        { "short write the stream does not notice", [] (juce::OutputStream& out, const juce::MemoryBlock& data) { return out.write (data.getData(), data.getSize() / 2), true; } },
+        { "write that fails", [] (juce::OutputStream& out, const juce::MemoryBlock& data) { out.write (data.getData(), 10); return false; } },
         { "nothing written", [] (juce::OutputStream&, const juce::MemoryBlock&) { return true; } },
     };
 
@@ -432,8 +442,7 @@ TEST (PresetStore, OptionWritesOfOneIdEndWithTheLatestTicket)
     std::vector<std::thread> threads;
     for (int t = 0; t < 6; ++t)
     {
-        threads.emplace_back ([&, t]
-        {
+        threads.emplace_back ([&, t] {
             PresetStore store (f.folder);
             for (size_t i; (i = next++) < writes.size();)
             {
@@ -468,21 +477,18 @@ TEST (PresetStore, PassesOfAnotherProcessWaitForEachOther)
         f.add ("P" + juce::String (i), preset (inputParam + extra (ids::presetName, "P" + juce::String (i))));
     const auto marker = f.scoped.get().getChildFile ("child-holds-the-folder");
 
-    auto runChild = [&] (const std::function<bool()>& work)
-    {
+    auto runChild = [&] (const std::function<bool()>& work) {
         const pid_t child = fork();
         if (child == 0)
             _exit (work() ? 0 : 1);
         return child;
     };
-    auto statusText = [] (int status)
-    {
-        return WIFEXITED (status) ? "exit status " + std::to_string (WEXITSTATUS (status))
-             : WIFSIGNALED (status) ? "signal " + std::to_string (WTERMSIG (status))
-                                    : "status " + std::to_string (status);
+    auto statusText = [] (int status) {
+        return WIFEXITED (status)  ? "exit status " + std::to_string (WEXITSTATUS (status))
+            : WIFSIGNALED (status) ? "signal " + std::to_string (WTERMSIG (status))
+                                   : "status " + std::to_string (status);
     };
-    auto childSucceeded = [&] (pid_t child) -> testing::AssertionResult
-    {
+    auto childSucceeded = [&] (pid_t child) -> testing::AssertionResult {
         int status = 0;
         if (waitpid (child, &status, 0) != child)
             return testing::AssertionFailure() << "the child could not be waited for";
@@ -494,8 +500,7 @@ TEST (PresetStore, PassesOfAnotherProcessWaitForEachOther)
     // once with its status; a child that never gets there (it hangs) is stopped after a deadline
     // far beyond any slowdown of a busy machine, so the test fails instead of running into
     // CTest's timeout.
-    auto waitForMarker = [&] (pid_t child) -> testing::AssertionResult
-    {
+    auto waitForMarker = [&] (pid_t child) -> testing::AssertionResult {
         constexpr double deadlineMs = 120000.0;
         const double start = juce::Time::getMillisecondCounterHiRes();
         while (! marker.exists())
@@ -518,12 +523,10 @@ TEST (PresetStore, PassesOfAnotherProcessWaitForEachOther)
 
     // Order: the other process is inside its pass (it pauses between files); our later write must
     // wait for it and so be the one that stays.
-    const auto holder = runChild ([&]
-    {
+    const auto holder = runChild ([&] {
         PresetStore store (f.folder);
         bool paused = false;
-        return store.setGlobalOption ("other", ids::vuScrew, ids::extraSection, 0, [&]
-        {
+        return store.setGlobalOption ("other", ids::vuScrew, ids::extraSection, 0, [&] {
             if (! paused)
             {
                 paused = true;
@@ -539,8 +542,7 @@ TEST (PresetStore, PassesOfAnotherProcessWaitForEachOther)
     EXPECT_EQ (optionIn (defaultFile, ids::vuScrew), "ours");
 
     // Lost updates: both processes write their own ids at the same time; every one must stay.
-    const auto writer = runChild ([&]
-    {
+    const auto writer = runChild ([&] {
         PresetStore store (f.folder);
         bool ok = true;
         for (int i = 0; i < 25; ++i)

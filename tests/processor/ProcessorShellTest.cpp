@@ -44,7 +44,11 @@ TEST (ProcessorShell, AcceptsOnlyMatchingMonoOrStereoBuses)
 {
     PluginProcessor p;
     using Set = juce::AudioChannelSet;
-    struct Case { Set in, out; bool accepted; };
+    struct Case
+    {
+        Set in, out;
+        bool accepted;
+    };
     const Case cases[] = {
         { Set::mono(), Set::mono(), true },
         { Set::stereo(), Set::stereo(), true },
@@ -65,7 +69,11 @@ TEST (ProcessorShell, AcceptsOnlyMatchingMonoOrStereoBuses)
 
 TEST (ProcessorShell, ReportsModulationLatencyOnlyWhileModulationIsOnAndFlangeOff)
 {
-    struct Case { double rate; int expected; };
+    struct Case
+    {
+        double rate;
+        int expected;
+    };
     for (const auto& c : { Case { 44100.0, 48 }, Case { 48000.0, 52 }, Case { 96000.0, 105 } })
     {
         auto p = prepared (c.rate, 512);
@@ -82,11 +90,22 @@ TEST (ProcessorShell, ReportsModulationLatencyOnlyWhileModulationIsOnAndFlangeOf
 // modulation is on, for blocks shorter and longer than the delay, through both bypass routes.
 TEST (ProcessorShell, BypassDelaysTheDryBlockByTheReportedLatency)
 {
-    struct Case { double rate; int blockSize; bool modulationOn; bool hostBypass; };
+    struct Case
+    {
+        double rate;
+        int blockSize;
+        bool modulationOn;
+        bool hostBypass;
+    };
     const Case cases[] = {
-        { 44100.0, 16, true, false }, { 44100.0, 512, true, false }, { 48000.0, 7, true, false },
-        { 48000.0, 1024, true, true }, { 96000.0, 64, true, false }, { 96000.0, 33, true, true },
-        { 44100.0, 16, false, false }, { 48000.0, 512, false, true },
+        { 44100.0, 16, true, false },
+        { 44100.0, 512, true, false },
+        { 48000.0, 7, true, false },
+        { 48000.0, 1024, true, true },
+        { 96000.0, 64, true, false },
+        { 96000.0, 33, true, true },
+        { 44100.0, 16, false, false },
+        { 48000.0, 512, false, true },
     };
 
     for (const auto& c : cases)

@@ -16,15 +16,25 @@ TEST (ScratchBuffer, EqualsAFreshCopyAndKeepsItsStorageWithinThePreparedSize)
     juce::AudioBuffer<double> cleared (2, 100);
     cleared.clear();
     juce::AudioBuffer<double> view (whole.getArrayOfWritePointers(), 2, 1000, 300);
-    struct Case { const char* name; const juce::AudioBuffer<double>* source; bool fits; };
+    struct Case
+    {
+        const char* name;
+        const juce::AudioBuffer<double>* source;
+        bool fits;
+    };
     const auto full = testsignals::noise (512, 2, 0.9, 4);
     const auto small = testsignals::noise (7, 2, 0.9, 5);
     const auto mono = testsignals::noise (64, 1, 0.9, 6);
     const auto large = testsignals::noise (2048, 2, 0.9, 7);
     const Case cases[] = {
-        { "full", &full, true }, { "small", &small, true }, { "cleared", &cleared, true },
-        { "mono", &mono, true }, { "view", &view, true }, { "full again", &full, true },
-        { "larger than prepared", &large, false }, { "small after the larger", &small, true },
+        { "full", &full, true },
+        { "small", &small, true },
+        { "cleared", &cleared, true },
+        { "mono", &mono, true },
+        { "view", &view, true },
+        { "full again", &full, true },
+        { "larger than prepared", &large, false },
+        { "small after the larger", &small, true },
     };
 
     for (const auto& c : cases)

@@ -49,7 +49,11 @@ TEST (StateBlock, LayoutIsMagicLengthSingleLineXmlAndAZero)
 
 TEST (StateBlock, RefusesWhatIsNoSafeStateBlock)
 {
-    struct Case { const char* what; juce::MemoryBlock block; };
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock block;
+    };
 
     juce::MemoryBlock nineBytes;
     {
@@ -105,7 +109,12 @@ TEST (StateBlock, RefusesWhatIsNoSafeStateBlock)
 
 TEST (StateBlock, AcceptsWhatTheFrameworkWouldRead)
 {
-    struct Case { const char* what; juce::MemoryBlock block; const char* rootTag; };
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock block;
+        const char* rootTag;
+    };
 
     // A length field that promises more than the data holds reads what is there.
     auto longLength = teststate::stateBlock ("<K507/>");

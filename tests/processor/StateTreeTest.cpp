@@ -110,7 +110,11 @@ TEST (StateTree, RefusedBlocksLeaveTheStateExactlyAsItWas)
         out.writeByte (0);
     }
 
-    struct Case { const char* what; juce::MemoryBlock block; };
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock block;
+    };
     const Case cases[] = {
         { "nine bytes", nineBytes },
         { "other magic", teststate::rawBlock ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <K507/>", 0x12345678) },
@@ -199,9 +203,7 @@ TEST (StateTree, UnusableParameterValuesFallBackToTheDefault)
     for (const auto& id : { ids::input, ids::output, ids::hiss, ids::wow, ids::flutter, ids::delayFeedback, ids::lowShelfGain })
         setParameter (p, id, 5.0f);
 
-    restore (p, blockWith (param (ids::input, "nan") + param (ids::output, "inf") + param (ids::hiss, "1e999")
-                           + param (ids::wow, "abc") + param (ids::flutter, "12.5xyz") + param (ids::delayFeedback, " 50 ")
-                           + param (ids::lowShelfGain, "-20")));
+    restore (p, blockWith (param (ids::input, "nan") + param (ids::output, "inf") + param (ids::hiss, "1e999") + param (ids::wow, "abc") + param (ids::flutter, "12.5xyz") + param (ids::delayFeedback, " 50 ") + param (ids::lowShelfGain, "-20")));
 
     EXPECT_FLOAT_EQ (valueOf (p, ids::input), 0.0f);
     EXPECT_FLOAT_EQ (valueOf (p, ids::output), 0.0f);
@@ -249,8 +251,7 @@ TEST (StateTree, AnExtraEntryNeverBindsToAHostParameter)
     PluginProcessor p;
 
     // After the parameter's own entry, before it, and with no entry of its own.
-    restore (p, blockWith (param (ids::input, "3.0") + extra (ids::input, "7.0") + extra (ids::output, "9.0")
-                           + param (ids::output, "-2.0") + extra (ids::hiss, "60") + extra (ids::windowWidth, "800")));
+    restore (p, blockWith (param (ids::input, "3.0") + extra (ids::input, "7.0") + extra (ids::output, "9.0") + param (ids::output, "-2.0") + extra (ids::hiss, "60") + extra (ids::windowWidth, "800")));
     EXPECT_FLOAT_EQ (valueOf (p, ids::input), 3.0f);
     EXPECT_FLOAT_EQ (valueOf (p, ids::output), -2.0f);
     EXPECT_FLOAT_EQ (valueOf (p, ids::hiss), 0.0f);
@@ -325,8 +326,7 @@ TEST (StateTree, HostStateCallsOnAnotherThreadMeetEditorWritesSafely)
 
     std::atomic<bool> hostDone { false };
     std::atomic<int> badBlocks { 0 };
-    std::thread host ([&]
-    {
+    std::thread host ([&] {
         for (int i = 0; i < 300; ++i)
         {
             juce::MemoryBlock block;

@@ -93,7 +93,11 @@ TEST (SteadySound, EchoFilterMovesDoNotZipper)
 {
     // The echo's cut-offs jump at a block boundary (as host automation moves them); the filters
     // follow smoothly, so nothing above 5 kHz rises past -50 dB of the 1 kHz tone.
-    struct Move { const juce::String* id; float from, to; };
+    struct Move
+    {
+        const juce::String* id;
+        float from, to;
+    };
     const Move moves[] = {
         { &ids::delayLowPass, 21000.0f, 2000.0f },
         { &ids::delayLowPass, 2000.0f, 21000.0f },

@@ -51,88 +51,88 @@ namespace
 
 namespace allocprobe
 {
-ScopedRegion::ScopedRegion() noexcept : start (totals) { ++regionDepth; }
-ScopedRegion::~ScopedRegion() noexcept { --regionDepth; }
+    ScopedRegion::ScopedRegion() noexcept : start (totals) { ++regionDepth; }
+    ScopedRegion::~ScopedRegion() noexcept { --regionDepth; }
 
-Counts ScopedRegion::counts() const noexcept
-{
-    return { totals.allocations - start.allocations, totals.locks - start.locks };
-}
+    Counts ScopedRegion::counts() const noexcept
+    {
+        return { totals.allocations - start.allocations, totals.locks - start.locks };
+    }
 
-Counts threadTotals() noexcept { return totals; }
+    Counts threadTotals() noexcept { return totals; }
 }
 
 //==============================================================================
 extern "C"
 {
-void* malloc (size_t size)
-{
-    countAllocation();
-    return __libc_malloc (size);
-}
+    void* malloc (size_t size)
+    {
+        countAllocation();
+        return __libc_malloc (size);
+    }
 
-void* calloc (size_t n, size_t size)
-{
-    countAllocation();
-    return __libc_calloc (n, size);
-}
+    void* calloc (size_t n, size_t size)
+    {
+        countAllocation();
+        return __libc_calloc (n, size);
+    }
 
-void* realloc (void* p, size_t size)
-{
-    countAllocation();
-    return __libc_realloc (p, size);
-}
+    void* realloc (void* p, size_t size)
+    {
+        countAllocation();
+        return __libc_realloc (p, size);
+    }
 
-void free (void* p)
-{
-    __libc_free (p);
-}
+    void free (void* p)
+    {
+        __libc_free (p);
+    }
 
-void* memalign (size_t alignment, size_t size)
-{
-    countAllocation();
-    return __libc_memalign (alignment, size);
-}
+    void* memalign (size_t alignment, size_t size)
+    {
+        countAllocation();
+        return __libc_memalign (alignment, size);
+    }
 
-void* aligned_alloc (size_t alignment, size_t size)
-{
-    countAllocation();
-    return __libc_memalign (alignment, size);
-}
+    void* aligned_alloc (size_t alignment, size_t size)
+    {
+        countAllocation();
+        return __libc_memalign (alignment, size);
+    }
 
-int posix_memalign (void** result, size_t alignment, size_t size)
-{
-    countAllocation();
-    void* p = __libc_memalign (alignment, size);
-    if (p == nullptr)
-        return 12; // ENOMEM
-    *result = p;
-    return 0;
-}
+    int posix_memalign (void** result, size_t alignment, size_t size)
+    {
+        countAllocation();
+        void* p = __libc_memalign (alignment, size);
+        if (p == nullptr)
+            return 12; // ENOMEM
+        *result = p;
+        return 0;
+    }
 
-int pthread_mutex_lock (pthread_mutex_t* mutex)
-{
-    countLock();
-    if (realMutexLock == nullptr)
-        resolveRealFunctions();
-    return realMutexLock (mutex);
-}
+    int pthread_mutex_lock (pthread_mutex_t* mutex)
+    {
+        countLock();
+        if (realMutexLock == nullptr)
+            resolveRealFunctions();
+        return realMutexLock (mutex);
+    }
 
-int pthread_cond_wait (pthread_cond_t* cond, pthread_mutex_t* mutex)
-{
-    countLock();
-    if (realCondWait == nullptr)
-        resolveRealFunctions();
-    return realCondWait (cond, mutex);
-}
+    int pthread_cond_wait (pthread_cond_t* cond, pthread_mutex_t* mutex)
+    {
+        countLock();
+        if (realCondWait == nullptr)
+            resolveRealFunctions();
+        return realCondWait (cond, mutex);
+    }
 
-int pthread_cond_timedwait (pthread_cond_t* cond, pthread_mutex_t* mutex, const struct timespec* t)
-{
-    countLock();
-    if (realCondTimedWait == nullptr)
-        resolveRealFunctions();
-    return realCondTimedWait (cond, mutex, t);
-}
+    int pthread_cond_timedwait (pthread_cond_t* cond, pthread_mutex_t* mutex, const struct timespec* t)
+    {
+        countLock();
+        if (realCondTimedWait == nullptr)
+            resolveRealFunctions();
+        return realCondTimedWait (cond, mutex, t);
+    }
 }
 
 //==============================================================================

@@ -47,8 +47,7 @@ namespace
                                    std::atomic<bool>& running)
     {
         AudioRunResult result;
-        std::thread audio ([&]
-        {
+        std::thread audio ([&] {
             juce::AudioBuffer<Sample> block (2, blockSize);
             juce::MidiBuffer midi;
             juce::Random random (42);
@@ -104,7 +103,12 @@ namespace
 
 TEST (AudioThread, AMinuteOfAutomatedAudioNeverAllocatesOrLocks)
 {
-    struct Case { double rate; int blockSize; bool doublePrecision; };
+    struct Case
+    {
+        double rate;
+        int blockSize;
+        bool doublePrecision;
+    };
     for (const auto& c : { Case { 48000.0, 512, false }, Case { 44100.0, 64, true } })
     {
         auto processor = std::make_unique<PluginProcessor>();

@@ -37,8 +37,7 @@ namespace
     PerBlock play (juce::AudioPluginInstance& p, double rate, int blockSize, double seconds, bool automate)
     {
         PerBlock result;
-        std::thread audio ([&]
-        {
+        std::thread audio ([&] {
             juce::AudioBuffer<float> block (2, blockSize);
             juce::MidiBuffer midi;
             juce::Random random (42);

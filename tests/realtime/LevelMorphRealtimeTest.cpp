@@ -37,8 +37,7 @@ TEST (LevelMorphRealtime, MorphPassesNeitherAllocateNorLock)
     int sends = 0;
 
     LevelMorph morph;
-    morph.setSink ([&] (int index, float value)
-    {
+    morph.setSink ([&] (int index, float value) {
         ++sends;
         parameters.setInternalParameter (index, value, controls, stages);
     });

@@ -52,8 +52,7 @@ namespace
 
 void prepareDisplay()
 {
-    static const bool prepared = []
-    {
+    static const bool prepared = [] {
         installXErrorHandler();
         EmbeddedResources::installEditorTypeface (juce::LookAndFeel::getDefaultLookAndFeel());
         return true;
@@ -152,7 +151,8 @@ juce::File savePng (const juce::Image& image, const juce::String& name)
 
 //==============================================================================
 DesktopWindow::DesktopWindow (juce::Component& c, juce::Point<int> topLeft)
-    : content (c), time (startTime())
+    : content (c),
+      time (startTime())
 {
     prepareDisplay();
     content.setTopLeftPosition (topLeft);

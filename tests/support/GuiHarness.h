@@ -100,7 +100,7 @@ juce::File savePng (const juce::Image&, const juce::String& name);
 class DesktopWindow
 {
 public:
-    static juce::ModifierKeys left()  { return juce::ModifierKeys::leftButtonModifier; }
+    static juce::ModifierKeys left() { return juce::ModifierKeys::leftButtonModifier; }
     static juce::ModifierKeys right() { return juce::ModifierKeys::rightButtonModifier; }
     static juce::ModifierKeys middle() { return juce::ModifierKeys::middleButtonModifier; }
 

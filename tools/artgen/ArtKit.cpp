@@ -97,7 +97,7 @@ void brushedMetal (Image& image, Rectangle<int> area, Colour base, float grain, 
     {
         const float t = (float) x / (float) columns.size();
         columns[x] = 0.045f * std::cos ((t - 0.32f) * 2.0f * geom::pi * 0.9f)
-                   + 0.02f * std::cos ((t - 0.7f) * 2.0f * geom::pi * 2.1f);
+            + 0.02f * std::cos ((t - 0.7f) * 2.0f * geom::pi * 2.1f);
     }
 
     Image::BitmapData bd (image, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
@@ -397,7 +397,7 @@ void trimScrew (Graphics& g, Point<float> c, float r, float angle, bool brass)
     g.setColour (Colour (0xff25221d));
     g.fillPath (slot, place);
 
-    if (! brass)   // trimmers carry an index at one end of the slot; the meter's zero screw does not
+    if (! brass) // trimmers carry an index at one end of the slot; the meter's zero screw does not
     {
         juce::Path mark;
         mark.addRoundedRectangle (-r * 0.09f, -r * 0.76f, r * 0.18f, r * 0.42f, r * 0.06f);

@@ -25,8 +25,7 @@ std::vector<ArtItem> buildCatalogue()
 {
     using namespace artwork;
     std::vector<ArtItem> items;
-    auto add = [&items] (const char* file, int w, int h, int pieces, std::function<juce::Image()> make)
-    {
+    auto add = [&items] (const char* file, int w, int h, int pieces, std::function<juce::Image()> make) {
         items.push_back ({ juce::String (file) + ".png", w, h, pieces, std::move (make) });
     };
 

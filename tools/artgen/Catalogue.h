@@ -8,10 +8,10 @@
 /** One image of the editor: its file name in resources/, its exact size and its stacked pieces. */
 struct ArtItem
 {
-    juce::String fileName;       // e.g. "ICON_02_phase.png" (embedded as ICON_02_phase_png)
+    juce::String fileName; // e.g. "ICON_02_phase.png" (embedded as ICON_02_phase_png)
     int width = 0;
-    int height = 0;              // the whole stack
-    int pieces = 1;              // states or frames stacked vertically
+    int height = 0; // the whole stack
+    int pieces = 1; // states or frames stacked vertically
     std::function<juce::Image()> make;
 };
 

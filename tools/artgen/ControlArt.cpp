@@ -12,7 +12,7 @@ namespace
 
     void chevrons (Graphics& g, Point<float> c, float w, float h, bool up, Colour colour)
     {
-        const float dir = up ? -1.0f : 1.0f;   // towards the tips
+        const float dir = up ? -1.0f : 1.0f; // towards the tips
         juce::Path p;
         for (int i = 0; i < 2; ++i)
         {
@@ -28,16 +28,14 @@ namespace
 
 Image bigKnobStrip (uint32_t seed)
 {
-    return stack (160, 161, 151, [seed] (Graphics& g, int frame)
-    {
+    return stack (160, 161, 151, [seed] (Graphics& g, int frame) {
         knob (g, { 80.0f, 78.0f }, 56.0f, geom::knobAngle (proportionOf (frame, 151)), seed);
     });
 }
 
 Image smallKnobStrip (int width, int height, int frames, uint32_t seed)
 {
-    return stack (width, height, frames, [=] (Graphics& g, int frame)
-    {
+    return stack (width, height, frames, [=] (Graphics& g, int frame) {
         const float r = (float) juce::jmin (width, height) * 0.335f;
         knob (g, { (float) width * 0.5f, (float) height * 0.5f - 1.5f }, r, geom::knobAngle (proportionOf (frame, frames)), seed);
     });
@@ -45,8 +43,7 @@ Image smallKnobStrip (int width, int height, int frames, uint32_t seed)
 
 Image screwStrip()
 {
-    return stack (34, 34, 140, [] (Graphics& g, int frame)
-    {
+    return stack (34, 34, 140, [] (Graphics& g, int frame) {
         trimScrew (g, { 17.0f, 16.5f }, 13.0f, geom::knobAngle (proportionOf (frame, 140)), false);
     });
 }
@@ -63,16 +60,14 @@ Image screwOverlay()
 
 Image vuScrewStrip()
 {
-    return stack (30, 30, 81, [] (Graphics& g, int frame)
-    {
+    return stack (30, 30, 81, [] (Graphics& g, int frame) {
         trimScrew (g, { 15.0f, 15.0f }, 11.5f, geom::knobAngle (proportionOf (frame, 81)), true);
     });
 }
 
 Image toggleStrip (int width)
 {
-    return stack (width, 36, 2, [width] (Graphics& g, int frame)
-    {
+    return stack (width, 36, 2, [width] (Graphics& g, int frame) {
         toggleSwitch (g, { 0.0f, 0.0f, (float) width, 36.0f }, frame == 1);
     });
 }
@@ -86,8 +81,7 @@ Image ledButton (bool large, bool colourBlind)
                                             : Rectangle<float> (41.0f, 7.0f, 44.0f, 21.0f);
     const auto offColour = colourBlind ? cbMagenta : lampRed;
     const auto onColour = colourBlind ? cbCyan : lampGreen;
-    return stack (width, 35, 2, [=] (Graphics& g, int state)
-    {
+    return stack (width, 35, 2, [=] (Graphics& g, int state) {
         lens (g, lensArea, state == 1 ? onColour : offColour, state == 1 ? 1.0f : 0.32f);
     });
 }
@@ -117,8 +111,7 @@ Image lampPair (const juce::String& text, int width, int height)
 {
     const int half = height / 2;
     const float textHeight = width > 110 ? 25.0f : 30.0f;
-    return stack (width, half, 2, [=] (Graphics& g, int state)
-    {
+    return stack (width, half, 2, [=] (Graphics& g, int state) {
         lampButton (g, Rectangle<float> (0.0f, 0.0f, (float) width, (float) half).reduced (8.0f, 8.0f), text, amber,
                     state == 1, textHeight);
     });
@@ -126,8 +119,7 @@ Image lampPair (const juce::String& text, int width, int height)
 
 Image linkButton()
 {
-    return stack (66, 40, 2, [] (Graphics& g, int state)
-    {
+    return stack (66, 40, 2, [] (Graphics& g, int state) {
         const Rectangle<float> body (7.0f, 5.0f, 52.0f, 30.0f);
         juce::Path key;
         key.addRoundedRectangle (body, 6.0f);
@@ -152,16 +144,14 @@ Image linkButton()
 
 Image flangeButton()
 {
-    return stack (102, 102, 2, [] (Graphics& g, int state)
-    {
+    return stack (102, 102, 2, [] (Graphics& g, int state) {
         lampButton (g, { 9.0f, 9.0f, 84.0f, 84.0f }, "FLANGE", amber, state == 1, 16.0f);
     });
 }
 
 Image expandToggle (bool upFirst)
 {
-    return stack (33, 26, 2, [upFirst] (Graphics& g, int state)
-    {
+    return stack (33, 26, 2, [upFirst] (Graphics& g, int state) {
         const Rectangle<float> tab (1.5f, 1.5f, 30.0f, 23.0f);
         juce::Path p;
         p.addRoundedRectangle (tab, 5.0f);

@@ -16,8 +16,8 @@ namespace
     const Point<float> supplyCentre { 97.0f + geom::reelCentreX, 110.0f + geom::reelCentreY };
     const Point<float> takeUpCentre { 868.0f + geom::reelCentreX, 110.0f + geom::reelCentreY };
     constexpr float supplyPack = 0.80f, takeUpPack = 0.58f;
-    constexpr float packDrop = 6.5f;      // the pack lies between the flanges
-    constexpr float flangeDrop = 13.0f;   // the lower flange
+    constexpr float packDrop = 6.5f;    // the pack lies between the flanges
+    constexpr float flangeDrop = 13.0f; // the lower flange
     const Point<float> leftGuide { 585.0f, 436.0f }, rightGuide { 985.0f, 436.0f };
     const Point<float> moduleOrigin { 644.0f, 319.0f };
     const Point<float> spinOrigin { 709.0f, 387.0f };
@@ -26,8 +26,8 @@ namespace
     struct Lamp
     {
         const char* text;
-        Rectangle<float> area;   // the lamp image's place
-        Rectangle<float> body;   // the button inside it (inside the switch's hit area where there is one)
+        Rectangle<float> area; // the lamp image's place
+        Rectangle<float> body; // the button inside it (inside the switch's hit area where there is one)
         Colour hue;
         float textHeight;
     };
@@ -41,7 +41,8 @@ namespace
         { "PLAY", { 1227, 559, 109, 37 }, { 1234, 564, 95, 27 }, lampGreen, 16.0f },
         { "RECORD", { 1029, 559, 109, 37 }, { 1036, 564, 95, 27 }, Colour (0xffff3b2a), 16.0f },
         { "STOP", { 1135, 559, 94, 37 }, { 1142, 564, 80, 27 }, amber, 16.0f },
-        { "SYNC", { 434, 522, 90, 42 }, { 444, 527, 62, 31 }, lampGreen, 16.0f } };
+        { "SYNC", { 434, 522, 90, 42 }, { 444, 527, 62, 31 }, lampGreen, 16.0f }
+    };
 
     juce::AffineTransform disk (Point<float> centre, float rotation)
     {
@@ -269,8 +270,7 @@ namespace
     juce::Path windows (int style, float R)
     {
         juce::Path p;
-        auto sector = [&] (float r0, float r1, float centre, float outerWidth, float innerWidth)
-        {
+        auto sector = [&] (float r0, float r1, float centre, float outerWidth, float innerWidth) {
             juce::Path s;
             s.addCentredArc (0.0f, 0.0f, r1, r1, 0.0f, centre - outerWidth * 0.5f, centre + outerWidth * 0.5f, true);
             s.addCentredArc (0.0f, 0.0f, r0, r0, 0.0f, centre + innerWidth * 0.5f, centre - innerWidth * 0.5f, false);
@@ -280,11 +280,11 @@ namespace
 
         switch (style)
         {
-            case 0:   // three windows
+            case 0: // three windows
                 for (int i = 0; i < 3; ++i)
                     sector (R * 0.31f, R * 0.86f, (float) i * 2.0f * geom::pi / 3.0f, geom::radians (78.0f), geom::radians (52.0f));
                 break;
-            case 1:   // six round holes and six small ones
+            case 1: // six round holes and six small ones
                 for (int i = 0; i < 6; ++i)
                 {
                     const auto c = polar ({}, R * 0.6f, (float) i * geom::pi / 3.0f);
@@ -293,7 +293,7 @@ namespace
                     p.addEllipse (s.x - R * 0.055f, s.y - R * 0.055f, R * 0.11f, R * 0.11f);
                 }
                 break;
-            case 2:   // slots
+            case 2: // slots
                 for (int i = 0; i < 12; ++i)
                 {
                     juce::Path slot;
@@ -301,7 +301,7 @@ namespace
                     p.addPath (slot, juce::AffineTransform::rotation ((float) i * geom::pi / 6.0f));
                 }
                 break;
-            default:  // three spokes
+            default: // three spokes
                 for (int i = 0; i < 3; ++i)
                     sector (R * 0.27f, R * 0.9f, (float) i * 2.0f * geom::pi / 3.0f + geom::pi / 3.0f, geom::radians (100.0f), geom::radians (76.0f));
                 break;
@@ -312,10 +312,11 @@ namespace
     void reel (Graphics& g, Point<float> c, int style, float rotation)
     {
         static const ReelLook looks[] = {
-            { Colour (0xfff2c58b), Colour (0xffb37a3c), Colour (0xff5e3b18), supplyPack },    // 456 bronze
-            { Colour (0xff9fcaf2), Colour (0xff2f6cae), Colour (0xff12335a), supplyPack },    // 900 blue
-            { Colour (0xfff6f7f8), Colour (0xffc3c6cb), Colour (0xff6e7278), takeUpPack },    // slotted silver
-            { Colour (0xfff6f7f8), Colour (0xffbfc3c8), Colour (0xff686c72), takeUpPack } };  // three-spoke silver
+            { Colour (0xfff2c58b), Colour (0xffb37a3c), Colour (0xff5e3b18), supplyPack }, // 456 bronze
+            { Colour (0xff9fcaf2), Colour (0xff2f6cae), Colour (0xff12335a), supplyPack }, // 900 blue
+            { Colour (0xfff6f7f8), Colour (0xffc3c6cb), Colour (0xff6e7278), takeUpPack }, // slotted silver
+            { Colour (0xfff6f7f8), Colour (0xffbfc3c8), Colour (0xff686c72), takeUpPack }
+        }; // three-spoke silver
         const auto& look = looks[juce::jlimit (0, 3, style)];
         const float R = geom::reelRadius;
 
@@ -424,8 +425,7 @@ Image headModule()
 Image headSpinStrip()
 {
     // Turns through 240 degrees in 90 frames, like the reels on the left (three-fold symmetric).
-    return stack (150, 201, 90, [] (Graphics& g, int frame)
-    {
+    return stack (150, 201, 90, [] (Graphics& g, int frame) {
         pinchRoller (g, geom::radians (240.0f) * (float) frame / 90.0f);
     });
 }
@@ -458,8 +458,7 @@ Image reelStrip (int style, int frames, int width)
     // Right-hand strips (90 frames) turn 240 degrees per loop, left-hand ones (60 frames) 120:
     // both are whole periods of their spokes, so the strips loop without a jump.
     const float loop = geom::radians (frames == 90 ? 240.0f : 120.0f);
-    return stack (width, 342, frames, [=] (Graphics& g, int frame)
-    {
+    return stack (width, 342, frames, [=] (Graphics& g, int frame) {
         reel (g, { (float) width * 0.5f, geom::reelCentreY }, style, loop * (float) frame / (float) frames);
     });
 }

@@ -56,8 +56,7 @@ namespace
 
     Image twoStates (int w, int h, const std::function<void (Graphics&, Rectangle<float>, bool)>& draw)
     {
-        return stack (w, h, 2, [&] (Graphics& g, int state)
-        {
+        return stack (w, h, 2, [&] (Graphics& g, int state) {
             const Rectangle<float> r (0.0f, 0.0f, (float) w, (float) h);
             key (g, r, state == 1);
             draw (g, r, state == 1);
@@ -67,8 +66,7 @@ namespace
 
 Image bypassIcon()
 {
-    return twoStates (60, 38, [] (Graphics& g, Rectangle<float> r, bool on)
-    {
+    return twoStates (60, 38, [] (Graphics& g, Rectangle<float> r, bool on) {
         const auto c = r.getCentre();
         juce::Path p;
         p.addCentredArc (c.x, c.y + 1.0f, 9.0f, 9.0f, 0.0f, geom::radians (35.0f), geom::radians (325.0f), true);
@@ -80,8 +78,7 @@ Image bypassIcon()
 
 Image phaseIcon()
 {
-    return twoStates (58, 38, [] (Graphics& g, Rectangle<float> r, bool on)
-    {
+    return twoStates (58, 38, [] (Graphics& g, Rectangle<float> r, bool on) {
         const auto c = r.getCentre();
         juce::Path p;
         p.addEllipse (c.x - 8.0f, c.y - 8.0f, 16.0f, 16.0f);
@@ -93,8 +90,7 @@ Image phaseIcon()
 
 Image centreIcon()
 {
-    return twoStates (58, 38, [] (Graphics& g, Rectangle<float> r, bool on)
-    {
+    return twoStates (58, 38, [] (Graphics& g, Rectangle<float> r, bool on) {
         const auto c = r.getCentre();
         juce::Path p;
         p.addEllipse (c.x - 14.0f, c.y - 8.0f, 16.0f, 16.0f);
@@ -106,8 +102,7 @@ Image centreIcon()
 Image stageFocusStrip()
 {
     // Three positions: the stereo stage drawn narrow, medium and wide, with its position lit.
-    return stack (58, 38, 3, [] (Graphics& g, int position)
-    {
+    return stack (58, 38, 3, [] (Graphics& g, int position) {
         const Rectangle<float> r (0.0f, 0.0f, 58.0f, 38.0f);
         key (g, r, false);
         const float half = 6.0f + 6.0f * (float) position;
@@ -131,8 +126,7 @@ Image stageFocusStrip()
 
 Image abSwitchIcon()
 {
-    return stack (96, 38, 2, [] (Graphics& g, int state)
-    {
+    return stack (96, 38, 2, [] (Graphics& g, int state) {
         const Rectangle<float> r (0.0f, 0.0f, 96.0f, 38.0f);
         key (g, r, false);
         textGlyph (g, "A", { 12.0f, 4.0f, 34.0f, 30.0f }, 21.0f, state == 0);
@@ -145,8 +139,7 @@ Image abSwitchIcon()
 Image abCopyIcon()
 {
     // Slices 0 and 1 copy into B (while A is active), slices 2 and 3 into A.
-    return stack (64, 38, 4, [] (Graphics& g, int state)
-    {
+    return stack (64, 38, 4, [] (Graphics& g, int state) {
         const Rectangle<float> r (0.0f, 0.0f, 64.0f, 38.0f);
         const bool on = (state % 2) == 1;
         key (g, r, on);
@@ -166,8 +159,7 @@ Image abCopyIcon()
 Image menuIcon()
 {
     // Shown stretched to 62 x 38, so it is drawn in that space and squeezed to 46 wide.
-    return stack (46, 38, 2, [] (Graphics& g, int state)
-    {
+    return stack (46, 38, 2, [] (Graphics& g, int state) {
         g.addTransform (juce::AffineTransform::scale (46.0f / 62.0f, 1.0f));
         const Rectangle<float> r (0.0f, 0.0f, 62.0f, 38.0f);
         key (g, r, state == 1);
@@ -184,16 +176,14 @@ Image menuIcon()
 
 Image saveIcon (bool saveAs)
 {
-    return twoStates (70, 38, [saveAs] (Graphics& g, Rectangle<float> r, bool on)
-    {
+    return twoStates (70, 38, [saveAs] (Graphics& g, Rectangle<float> r, bool on) {
         textGlyph (g, saveAs ? "SAVE AS" : "SAVE", r.reduced (4.0f, 0.0f), 13.0f, on);
     });
 }
 
 Image arrowIcon (bool right)
 {
-    return stack (22, 38, 2, [right] (Graphics& g, int state)
-    {
+    return stack (22, 38, 2, [right] (Graphics& g, int state) {
         const bool on = state == 1;
         const Rectangle<float> k (1.0f, 3.0f, 20.0f, 32.0f);
         g.setGradientFill (juce::ColourGradient::vertical (Colour (0xff34363a), k.getY(), Colour (0xff1a1b1d), k.getBottom()));
@@ -211,8 +201,7 @@ Image arrowIcon (bool right)
 
 Image stateButtonIcon()
 {
-    return stack (50, 24, 2, [] (Graphics& g, int state)
-    {
+    return stack (50, 24, 2, [] (Graphics& g, int state) {
         const bool on = state == 1;
         const Rectangle<float> k (8.0f, 2.0f, 34.0f, 20.0f);
         juce::Path p;

@@ -14,42 +14,42 @@
 
 namespace
 {
-    juce::Image contactSheet (const std::vector<ArtItem>& items, const std::map<juce::String, juce::Image>& images)
+juce::Image contactSheet (const std::vector<ArtItem>& items, const std::map<juce::String, juce::Image>& images)
+{
+    constexpr int cellW = 300, cellH = 230, columns = 7;
+    const int rows = ((int) items.size() + columns - 1) / columns;
+    auto sheet = art::newImage (cellW * columns, cellH * rows);
+    juce::Graphics g (sheet);
+    g.fillAll (juce::Colour (0xff6b6e72));
+
+    for (size_t i = 0; i < items.size(); ++i)
     {
-        constexpr int cellW = 300, cellH = 230, columns = 7;
-        const int rows = ((int) items.size() + columns - 1) / columns;
-        auto sheet = art::newImage (cellW * columns, cellH * rows);
-        juce::Graphics g (sheet);
-        g.fillAll (juce::Colour (0xff6b6e72));
+        const auto& item = items[i];
+        const auto& image = images.at (item.fileName);
+        const juce::Rectangle<int> cell ((int) (i % columns) * cellW, (int) (i / columns) * cellH, cellW, cellH);
+        g.setColour (juce::Colour (0xff55585c));
+        g.drawRect (cell);
 
-        for (size_t i = 0; i < items.size(); ++i)
+        const int pieceH = item.height / item.pieces;
+        juce::Array<int> shown { 0 };
+        if (item.pieces > 1)
+            shown = item.pieces > 2 ? juce::Array<int> { 0, item.pieces / 2, item.pieces - 1 } : juce::Array<int> { 0, 1 };
+
+        auto area = cell.reduced (6).withTrimmedBottom (34).toFloat();
+        const float slotW = area.getWidth() / (float) shown.size();
+        for (int s = 0; s < shown.size(); ++s)
         {
-            const auto& item = items[i];
-            const auto& image = images.at (item.fileName);
-            const juce::Rectangle<int> cell ((int) (i % columns) * cellW, (int) (i / columns) * cellH, cellW, cellH);
-            g.setColour (juce::Colour (0xff55585c));
-            g.drawRect (cell);
-
-            const int pieceH = item.height / item.pieces;
-            juce::Array<int> shown { 0 };
-            if (item.pieces > 1)
-                shown = item.pieces > 2 ? juce::Array<int> { 0, item.pieces / 2, item.pieces - 1 } : juce::Array<int> { 0, 1 };
-
-            auto area = cell.reduced (6).withTrimmedBottom (34).toFloat();
-            const float slotW = area.getWidth() / (float) shown.size();
-            for (int s = 0; s < shown.size(); ++s)
-            {
-                const auto piece = image.getClippedImage ({ 0, shown[s] * pieceH, item.width, pieceH });
-                const auto slot = juce::Rectangle<float> (area.getX() + slotW * (float) s, area.getY(), slotW, area.getHeight()).reduced (2.0f);
-                g.drawImage (piece, slot, juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize);
-            }
-            art::print (g, item.fileName.upToLastOccurrenceOf (".", false, false) + "_png", cell.withTrimmedTop (cellH - 36).toFloat().withHeight (18.0f),
-                        12.5f, juce::Colours::white, juce::Justification::centred, 0.0f);
-            art::print (g, juce::String (item.width) + " x " + juce::String (item.height) + (item.pieces > 1 ? "  (" + juce::String (item.pieces) + " x " + juce::String (pieceH) + ")" : juce::String()),
-                        cell.withTrimmedTop (cellH - 18).toFloat().withHeight (16.0f), 11.5f, juce::Colour (0xffdcdcdc), juce::Justification::centred, 0.0f);
+            const auto piece = image.getClippedImage ({ 0, shown[s] * pieceH, item.width, pieceH });
+            const auto slot = juce::Rectangle<float> (area.getX() + slotW * (float) s, area.getY(), slotW, area.getHeight()).reduced (2.0f);
+            g.drawImage (piece, slot, juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize);
         }
-        return sheet;
+        art::print (g, item.fileName.upToLastOccurrenceOf (".", false, false) + "_png", cell.withTrimmedTop (cellH - 36).toFloat().withHeight (18.0f),
+                    12.5f, juce::Colours::white, juce::Justification::centred, 0.0f);
+        art::print (g, juce::String (item.width) + " x " + juce::String (item.height) + (item.pieces > 1 ? "  (" + juce::String (item.pieces) + " x " + juce::String (pieceH) + ")" : juce::String()),
+                    cell.withTrimmedTop (cellH - 18).toFloat().withHeight (16.0f), 11.5f, juce::Colour (0xffdcdcdc), juce::Justification::centred, 0.0f);
     }
+    return sheet;
+}
 }
 
 int main (int argc, char** argv)
@@ -104,7 +104,7 @@ int main (int argc, char** argv)
             if (indexed)
                 std::cout << ", palette: mean error " << meanError << ", max " << maxError;
             std::cout << ")" << std::endl;
-            if (filter.isNotEmpty())   // a filtered run also shows the first piece at full size
+            if (filter.isNotEmpty()) // a filtered run also shows the first piece at full size
                 PngWriter::writeFile (juce::ImageFileFormat::loadFrom (file).getClippedImage ({ 0, 0, item.width, item.height / item.pieces }),
                                       output.getChildFile (item.fileName.replace (".png", "-0.png")));
         }
@@ -130,10 +130,13 @@ int main (int argc, char** argv)
     PngWriter::writeFile (machinePreview (named, 2), output.getChildFile ("machine-preview-bypassed.png"));
 
     // Full-size details of the preview, for looking at the art closely.
-    const struct { const char* name; juce::Rectangle<int> area; } details[] = {
-        { "top", { 0, 0, 1568, 120 } }, { "deck-left", { 0, 50, 800, 660 } }, { "deck-right", { 768, 50, 800, 660 } },
-        { "main-left", { 0, 712, 800, 510 } }, { "main-right", { 768, 712, 800, 510 } },
-        { "bar-left", { 0, 1220, 800, 354 } }, { "bar-right", { 768, 1220, 800, 354 } } };
+    const struct
+    {
+        const char* name;
+        juce::Rectangle<int> area;
+    } details[] = {
+        { "top", { 0, 0, 1568, 120 } }, { "deck-left", { 0, 50, 800, 660 } }, { "deck-right", { 768, 50, 800, 660 } }, { "main-left", { 0, 712, 800, 510 } }, { "main-right", { 768, 712, 800, 510 } }, { "bar-left", { 0, 1220, 800, 354 } }, { "bar-right", { 768, 1220, 800, 354 } }
+    };
     for (const auto& d : details)
         PngWriter::writeFile (preview.getClippedImage (d.area), output.getChildFile (juce::String ("preview-") + d.name + ".png"));
     std::cout << items.size() << " images, " << total << " bytes\n";

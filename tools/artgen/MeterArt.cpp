@@ -29,17 +29,13 @@ namespace
 
     // Modern scale, dBFS.
     const Mark modernMarks[] = {
-        { -60, "-60", false }, { -50, nullptr, false }, { -40, nullptr, false }, { -30, "-30", false },
-        { -25, nullptr, false }, { -20, "-20", false }, { -18, nullptr, false }, { -15, "-15", false },
-        { -12, nullptr, false }, { -10, "-10", false }, { -9, nullptr, false }, { -8, nullptr, false },
-        { -7, nullptr, false }, { -6, "-6", false }, { -5, nullptr, false }, { -4, nullptr, false },
-        { -3, "-3", true }, { -2, nullptr, true }, { -1, nullptr, true }, { 0, "0", true } };
+        { -60, "-60", false }, { -50, nullptr, false }, { -40, nullptr, false }, { -30, "-30", false }, { -25, nullptr, false }, { -20, "-20", false }, { -18, nullptr, false }, { -15, "-15", false }, { -12, nullptr, false }, { -10, "-10", false }, { -9, nullptr, false }, { -8, nullptr, false }, { -7, nullptr, false }, { -6, "-6", false }, { -5, nullptr, false }, { -4, nullptr, false }, { -3, "-3", true }, { -2, nullptr, true }, { -1, nullptr, true }, { 0, "0", true }
+    };
 
     // Classic scale: VU numbers printed where 0 VU = -18 dBFS.
     const Mark classicMarks[] = {
-        { -38, "20", false }, { -28, "10", false }, { -25, nullptr, false }, { -23, "5", false },
-        { -21, "3", false }, { -20, nullptr, false }, { -19, "1", false }, { -18, "0", true },
-        { -17, "1", true }, { -16, "2", true }, { -15, "3", true } };
+        { -38, "20", false }, { -28, "10", false }, { -25, nullptr, false }, { -23, "5", false }, { -21, "3", false }, { -20, nullptr, false }, { -19, "1", false }, { -18, "0", true }, { -17, "1", true }, { -16, "2", true }, { -15, "3", true }
+    };
 
     bool isMajor (const Mark& m) { return m.text != nullptr; }
 
@@ -65,8 +61,7 @@ namespace
         redArc.addCentredArc (pivot.x, pivot.y, arcRadius, arcRadius, 0.0f, aRed, a1, true);
         g.strokePath (redArc, juce::PathStrokeType (1.7f));
 
-        auto drawMarks = [&] (const Mark* begin, const Mark* end)
-        {
+        auto drawMarks = [&] (const Mark* begin, const Mark* end) {
             for (auto* m = begin; m != end; ++m)
             {
                 const float a = geom::needleAngleForLevel (m->level, classic);
@@ -209,8 +204,7 @@ Image needleStrip (bool red)
     const float fadeStart = geom::needleAreaY + geom::needleAreaH - 14.0f;
     const float fadeEnd = geom::needleAreaY + geom::needleAreaH - 1.0f;
 
-    return stack (geom::needleFrameWidth, geom::needleFrameHeight, geom::needleFrames, [&] (Graphics& g, int frame)
-    {
+    return stack (geom::needleFrameWidth, geom::needleFrameHeight, geom::needleFrames, [&] (Graphics& g, int frame) {
         g.addTransform (juce::AffineTransform::translation (-geom::needleAreaX, -geom::needleAreaY).scaled (sx, sy));
         const float a = geom::needleAngleForFrame ((float) frame);
 
@@ -290,8 +284,7 @@ Image rawInToggle()
     // The meter stretches each 50 x 35 state into 82/784 x 50/255 of its own size (about
     // 42 x 40 art pixels), so the states are drawn in that space and squeezed into the image.
     constexpr float shownW = 42.3f, shownH = 39.8f;
-    return stack (50, 35, 2, [&] (Graphics& g, int state)
-    {
+    return stack (50, 35, 2, [&] (Graphics& g, int state) {
         g.addTransform (juce::AffineTransform::scale (50.0f / shownW, 35.0f / shownH));
         const Rectangle<float> key (3.0f, 4.0f, shownW - 6.0f, shownH - 8.0f);
         if (state == 1)

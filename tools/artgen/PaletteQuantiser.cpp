@@ -7,56 +7,56 @@
 
 namespace
 {
-    using Colour4 = std::array<int, 4>;   // premultiplied r, g, b and alpha
+using Colour4 = std::array<int, 4>; // premultiplied r, g, b and alpha
 
-    struct Entry
+struct Entry
+{
+    juce::uint32 key; // premultiplied ARGB
+    juce::uint32 count;
+    Colour4 c;
+};
+
+Colour4 unpack (juce::uint32 k)
+{
+    return { (int) ((k >> 16) & 0xff), (int) ((k >> 8) & 0xff), (int) (k & 0xff), (int) (k >> 24) };
+}
+
+// Alpha errors show more than colour errors of the same size.
+constexpr int weights[4] = { 2, 3, 1, 4 };
+
+struct Box
+{
+    size_t begin, end;
+    double priority = 0.0;
+    int channel = 0;
+};
+
+void measure (Box& box, const std::vector<Entry>& entries)
+{
+    int lo[4] = { 255, 255, 255, 255 }, hi[4] = { 0, 0, 0, 0 };
+    double count = 0.0;
+    for (size_t i = box.begin; i < box.end; ++i)
     {
-        juce::uint32 key;   // premultiplied ARGB
-        juce::uint32 count;
-        Colour4 c;
-    };
-
-    Colour4 unpack (juce::uint32 k)
-    {
-        return { (int) ((k >> 16) & 0xff), (int) ((k >> 8) & 0xff), (int) (k & 0xff), (int) (k >> 24) };
-    }
-
-    // Alpha errors show more than colour errors of the same size.
-    constexpr int weights[4] = { 2, 3, 1, 4 };
-
-    struct Box
-    {
-        size_t begin, end;
-        double priority = 0.0;
-        int channel = 0;
-    };
-
-    void measure (Box& box, const std::vector<Entry>& entries)
-    {
-        int lo[4] = { 255, 255, 255, 255 }, hi[4] = { 0, 0, 0, 0 };
-        double count = 0.0;
-        for (size_t i = box.begin; i < box.end; ++i)
-        {
-            for (int ch = 0; ch < 4; ++ch)
-            {
-                lo[ch] = std::min (lo[ch], entries[i].c[(size_t) ch]);
-                hi[ch] = std::max (hi[ch], entries[i].c[(size_t) ch]);
-            }
-            count += entries[i].count;
-        }
-        int best = 0, bestRange = -1;
         for (int ch = 0; ch < 4; ++ch)
         {
-            const int range = (hi[ch] - lo[ch]) * weights[ch];
-            if (range > bestRange)
-            {
-                bestRange = range;
-                best = ch;
-            }
+            lo[ch] = std::min (lo[ch], entries[i].c[(size_t) ch]);
+            hi[ch] = std::max (hi[ch], entries[i].c[(size_t) ch]);
         }
-        box.channel = best;
-        box.priority = box.end - box.begin > 1 ? (double) bestRange * std::sqrt (count) : -1.0;
+        count += entries[i].count;
     }
+    int best = 0, bestRange = -1;
+    for (int ch = 0; ch < 4; ++ch)
+    {
+        const int range = (hi[ch] - lo[ch]) * weights[ch];
+        if (range > bestRange)
+        {
+            bestRange = range;
+            best = ch;
+        }
+    }
+    box.channel = best;
+    box.priority = box.end - box.begin > 1 ? (double) bestRange * std::sqrt (count) : -1.0;
+}
 }
 
 PaletteQuantiser::Result PaletteQuantiser::quantise (const juce::Image& source, int maxColours)
@@ -93,8 +93,7 @@ PaletteQuantiser::Result PaletteQuantiser::quantise (const juce::Image& source, 
             break;
 
         const int ch = it->channel;
-        std::sort (entries.begin() + (long) it->begin, entries.begin() + (long) it->end, [ch] (const Entry& a, const Entry& b)
-        {
+        std::sort (entries.begin() + (long) it->begin, entries.begin() + (long) it->end, [ch] (const Entry& a, const Entry& b) {
             return a.c[(size_t) ch] != b.c[(size_t) ch] ? a.c[(size_t) ch] < b.c[(size_t) ch] : a.key < b.key;
         });
         double total = 0.0;

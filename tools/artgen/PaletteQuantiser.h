@@ -16,10 +16,10 @@ class PaletteQuantiser
 public:
     struct Result
     {
-        std::vector<juce::uint32> palette;   // straight (not premultiplied) ARGB
-        std::vector<juce::uint8> indices;    // one per pixel, rows top to bottom
-        double meanError = 0.0;              // mean per-channel error, in 0..255 units
-        int maxError = 0;                    // largest per-channel error of any pixel
+        std::vector<juce::uint32> palette; // straight (not premultiplied) ARGB
+        std::vector<juce::uint8> indices;  // one per pixel, rows top to bottom
+        double meanError = 0.0;            // mean per-channel error, in 0..255 units
+        int maxError = 0;                  // largest per-channel error of any pixel
     };
 
     static Result quantise (const juce::Image& image, int maxColours = 256);

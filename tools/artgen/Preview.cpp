@@ -4,40 +4,40 @@
 
 namespace
 {
-    using juce::Image;
-    using juce::Rectangle;
+using juce::Image;
+using juce::Rectangle;
 
-    struct Composer
+struct Composer
+{
+    juce::Graphics& g;
+    const std::function<Image (const juce::String&)>& imageNamed;
+
+    Image piece (const juce::String& name, int index, int pieces) const
     {
-        juce::Graphics& g;
-        const std::function<Image (const juce::String&)>& imageNamed;
+        const auto strip = imageNamed (name);
+        if (! strip.isValid())
+            return {};
+        const int h = strip.getHeight() / pieces;
+        return strip.getClippedImage ({ 0, index * h, strip.getWidth(), h });
+    }
 
-        Image piece (const juce::String& name, int index, int pieces) const
-        {
-            const auto strip = imageNamed (name);
-            if (! strip.isValid())
-                return {};
-            const int h = strip.getHeight() / pieces;
-            return strip.getClippedImage ({ 0, index * h, strip.getWidth(), h });
-        }
+    void draw (const juce::String& name, int index, int pieces, Rectangle<float> where, float alpha = 1.0f) const
+    {
+        const auto img = piece (name, index, pieces);
+        if (! img.isValid())
+            return;
+        g.setOpacity (alpha);
+        g.drawImage (img, where, juce::RectanglePlacement::stretchToFit);
+        g.setOpacity (1.0f);
+    }
 
-        void draw (const juce::String& name, int index, int pieces, Rectangle<float> where, float alpha = 1.0f) const
-        {
-            const auto img = piece (name, index, pieces);
-            if (! img.isValid())
-                return;
-            g.setOpacity (alpha);
-            g.drawImage (img, where, juce::RectanglePlacement::stretchToFit);
-            g.setOpacity (1.0f);
-        }
-
-        /** A film-strip knob placed as the knob looks do without extra image values. */
-        void knobAt (const juce::String& name, int frame, int frames, float x, float y) const
-        {
-            const auto img = piece (name, frame, frames);
-            draw (name, frame, frames, { x, y, (float) img.getWidth(), (float) img.getHeight() });
-        }
-    };
+    /** A film-strip knob placed as the knob looks do without extra image values. */
+    void knobAt (const juce::String& name, int frame, int frames, float x, float y) const
+    {
+        const auto img = piece (name, frame, frames);
+        draw (name, frame, frames, { x, y, (float) img.getWidth(), (float) img.getHeight() });
+    }
+};
 }
 
 juce::Image machinePreview (const std::function<juce::Image (const juce::String&)>& imageNamed, int variant)

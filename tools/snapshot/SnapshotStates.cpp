@@ -79,33 +79,33 @@ namespace snapshot
     const std::vector<State>& states()
     {
         static const std::vector<State> table {
-            { "default",            1.0f, {}, {} },
-            { "default-2x",         2.0f, {}, {} },
-            { "vu-classic",         1.0f, [] (auto& p) { p.setStateValue (2, ids::meterTheme, ids::extraSection); }, {} },
-            { "vu-at-rest",         1.0f, {}, [] (auto& e) { driveMeters (e, 0.0f); } },
+            { "default", 1.0f, {}, {} },
+            { "default-2x", 2.0f, {}, {} },
+            { "vu-classic", 1.0f, [] (auto& p) { p.setStateValue (2, ids::meterTheme, ids::extraSection); }, {} },
+            { "vu-at-rest", 1.0f, {}, [] (auto& e) { driveMeters (e, 0.0f); } },
             // A 0.5 peak sine: RMS -9 dBFS, shown 3 dB up, so the input needles stand at -6 dB.
-            { "vu-minus-6-db",      1.0f, {}, [] (auto& e) { driveMeters (e, 0.5f); } },
+            { "vu-minus-6-db", 1.0f, {}, [] (auto& e) { driveMeters (e, 0.5f); } },
             { "vu-minus-6-db-classic", 1.0f, [] (auto& p) { p.setStateValue (2, ids::meterTheme, ids::extraSection); },
-                                    [] (auto& e) { driveMeters (e, 0.5f); } },
-            { "both-panels-open",   1.0f, [] (auto& p) { storeLayout (p, true, true); }, {} },
-            { "fx-panel-closed",    1.0f, [] (auto& p) { storeLayout (p, false, true); }, {} },
-            { "lower-bar-closed",   1.0f, [] (auto& p) { storeLayout (p, true, false); }, {} },
+              [] (auto& e) { driveMeters (e, 0.5f); } },
+            { "both-panels-open", 1.0f, [] (auto& p) { storeLayout (p, true, true); }, {} },
+            { "fx-panel-closed", 1.0f, [] (auto& p) { storeLayout (p, false, true); }, {} },
+            { "lower-bar-closed", 1.0f, [] (auto& p) { storeLayout (p, true, false); }, {} },
             { "both-panels-closed", 1.0f, [] (auto& p) { storeLayout (p, false, false); }, {} },
-            { "about",              1.0f, {}, [] (auto& e) { e.showAboutOverlay(); } },
-            { "colour-blind",       1.0f, [] (auto&) { colourBlindEnabled.store (1.0f); }, {} },
-            { "bypassed",           1.0f, [] (auto& p) { setParameter (p, ids::bypass, 1.0f); }, {} },
-            { "tape-sw-thru",       1.0f, [] (auto& p) { setParameter (p, ids::tapeMode, 1.0f); }, {} },
+            { "about", 1.0f, {}, [] (auto& e) { e.showAboutOverlay(); } },
+            { "colour-blind", 1.0f, [] (auto&) { colourBlindEnabled.store (1.0f); }, {} },
+            { "bypassed", 1.0f, [] (auto& p) { setParameter (p, ids::bypass, 1.0f); }, {} },
+            { "tape-sw-thru", 1.0f, [] (auto& p) { setParameter (p, ids::tapeMode, 1.0f); }, {} },
             { "tape-sw-thru-lower-bar", 1.0f, [] (auto& p) { storeLayout (p, true, true); setParameter (p, ids::tapeMode, 1.0f); }, {} },
             { "reels-turning-15ips", 1.0f, [] (auto& p) { playAt (p, 0.0f); }, turnReels },
             { "reels-turning-30ips", 1.0f, [] (auto& p) { playAt (p, 1.0f); }, turnReels },
             { "reels-turning-30ips-2x", 2.0f, [] (auto& p) { playAt (p, 1.0f); }, turnReels },
-            { "formula-900",        1.0f, [] (auto& p) { setParameter (p, ids::tapeFormula, 0.0f); }, {} },
-            { "formula-456",        1.0f, [] (auto& p) { setParameter (p, ids::tapeFormula, 1.0f); }, {} },
-            { "lower-bar-echo-on",  1.0f, [] (auto& p) { storeLayout (p, true, true); setParameter (p, ids::delaySwitch, 1.0f);
+            { "formula-900", 1.0f, [] (auto& p) { setParameter (p, ids::tapeFormula, 0.0f); }, {} },
+            { "formula-456", 1.0f, [] (auto& p) { setParameter (p, ids::tapeFormula, 1.0f); }, {} },
+            { "lower-bar-echo-on", 1.0f, [] (auto& p) { storeLayout (p, true, true); setParameter (p, ids::delaySwitch, 1.0f);
                                                         setParameter (p, ids::modulationSwitch, 1.0f); setParameter (p, ids::lofiSwitch, 1.0f); }, {} },
             { "lower-bar-echo-on-2x", 2.0f, [] (auto& p) { storeLayout (p, true, true); setParameter (p, ids::delaySwitch, 1.0f); }, {} },
-            { "preset-menu-open",   1.0f, [] (auto& p) { writeExamplePresets (p); }, [] (auto& e) { openPresetMenu (e); } },
-            { "options-menu-open",  1.0f, {}, [] (auto& e) { openOptionsMenu (e); } },
+            { "preset-menu-open", 1.0f, [] (auto& p) { writeExamplePresets (p); }, [] (auto& e) { openPresetMenu (e); } },
+            { "options-menu-open", 1.0f, {}, [] (auto& e) { openOptionsMenu (e); } },
         };
         return table;
     }
