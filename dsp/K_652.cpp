@@ -32,8 +32,9 @@ void K_652::prepare (const juce::dsp::ProcessSpec& spec)
         driveRamp[c].reset ((int) std::floor (driveRampSeconds * sampleRate));
         driveRamp[c].setCurrentAndTargetValue (0.0);
         // Settings made before this preparation do not restart the ramps: the drive stays 0
-        // until the next setDrive().
+        // until the next setDrive(); one made before the first sample is taken at once.
         appliedDriveSerial[c] = serial;
+        startPending[c] = true;
     }
 }
 
