@@ -36,8 +36,9 @@ void K_652::prepare (const juce::dsp::ProcessSpec& spec)
         driveRamp[c].reset ((int) std::floor (driveRampSeconds * sampleRate));
         driveRamp[c].setCurrentAndTargetValue (0.0);
         // Settings made before this preparation do not restart the ramps: the drive stays 0
-        // until the next setDrive().
+        // until the next setDrive(); one made before the first sample is taken at once.
         appliedDriveSerial[c] = serial;
+        startPending[c] = true;
     }
 }
 
@@ -68,7 +69,12 @@ void K_652::tickAtDrive (double* sample, int channel, float x) noexcept
         return;
 
     appliedDriveSerial[channel] = serial;
-    driveRamp[channel].setTargetValue (a);
+    // As in pickUpDrive: the first sample after preparation starts at the drive, with no ramp from 0.
+    if (startPending[channel])
+        driveRamp[channel].setCurrentAndTargetValue (a);
+    else
+        driveRamp[channel].setTargetValue (a);
+    startPending[channel] = false;
     const float f = (float) driveRamp[channel].getNextValue();
     const double v = *sample;
     const auto u = (double) (float) ((double) f * v);

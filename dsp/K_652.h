@@ -106,8 +106,14 @@ private:
         if (serial != appliedDriveSerial[channel])
         {
             appliedDriveSerial[channel] = serial;
-            driveRamp[channel].setTargetValue (drive.load (std::memory_order_relaxed));
+            // The first sample after preparation starts at the drive already set, with no ramp
+            // from 0: a signal that starts at once would otherwise swell for the ramp's length.
+            if (startPending[channel])
+                driveRamp[channel].setCurrentAndTargetValue (drive.load (std::memory_order_relaxed));
+            else
+                driveRamp[channel].setTargetValue (drive.load (std::memory_order_relaxed));
         }
+        startPending[channel] = false;
     }
 
     template <bool Fold>
@@ -126,6 +132,8 @@ private:
     // Counts setDrive() calls, so each channel takes every new setting once (even a repeated value).
     std::atomic<std::uint32_t> driveSerial { 0 };
     std::uint32_t appliedDriveSerial[2] { 0, 0 };
+    // Set by prepare(): the channel has not processed a sample since.
+    bool startPending[2] { false, false };
 
     // Shared by every saturator in the process: whoever sets it last decides the cutoff of every
     // saturator prepared afterwards.

@@ -44,6 +44,8 @@ void ModBiquad::prepare (const juce::dsp::ProcessSpec& newSpec) noexcept
 
     for (auto& f : filters)
         f.reset();
+
+    startPending = true;
 }
 
 void ModBiquad::process (juce::AudioBuffer<double>& buffer) noexcept
@@ -53,6 +55,16 @@ void ModBiquad::process (juce::AudioBuffer<double>& buffer) noexcept
 
     if (settingsChanged.load (std::memory_order_relaxed) && settingsChanged.exchange (false, std::memory_order_acquire))
         computeTargets();
+
+    // The first block after preparation runs on the response its settings call for: a glide from
+    // the wire the filter was prepared as would colour the first tens of milliseconds of a signal
+    // that starts at once, and feed the dynamics a side chain no steady signal gives them.
+    if (startPending)
+    {
+        startPending = false;
+        for (auto& f : filters)
+            f.landOnTargets();
+    }
 
     const int n = buffer.getNumSamples();
     const int channels = juce::jmin (2, buffer.getNumChannels());

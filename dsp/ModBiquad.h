@@ -14,8 +14,8 @@
     Each channel has its own base frequency, Q and gain and its own relative modulation offsets,
     applied as base x (1 + offset), so a modulator can move the filter around its setting without
     touching the setting. The coefficients in use glide toward new targets sample by sample
-    (SmoothedBiquad), so settings may change every block without clicks; a freshly prepared filter
-    starts as a straight wire and settles on its response within a few thousand samples.
+    (SmoothedBiquad), so settings may change every block without clicks. The first block after
+    prepare() starts on the response of the settings it is given, with no glide.
 
     Frequencies at or above 0.476 x the sample rate are computed there; peaks and shelves are
     computed at 2 Hz or above.
@@ -46,7 +46,7 @@ public:
     explicit ModBiquad (int type);
 
     /** Stores the ProcessSpec (only its sample rate is used), prepares both channels, computes
-        the targets and zeroes the state. */
+        the targets and zeroes the state. The next process() starts on the targets it computes. */
     void prepare (const juce::dsp::ProcessSpec& spec) noexcept;
 
     /** Filters channel 0 with the left and channel 1 with the right filter, in place; further
@@ -124,6 +124,8 @@ private:
     std::atomic<float> gainOffset[2] { { 0.0f }, { 0.0f } };
     const int type;
     SmoothedBiquad filters[2];
+    /** Set by prepare(): the first process() puts the coefficients on their targets at once. */
+    bool startPending = false;
     std::atomic<bool> settingsChanged { false };
     // The design each channel's targets were last computed from (no reuse after preparation):
     // an unchanged design gives the same targets, so the level morph's repeated settings cost

@@ -54,6 +54,17 @@ void SmoothedBiquad::setCoefficients (double b0, double b1, double b2, double a0
     numTargets = 5;
 }
 
+void SmoothedBiquad::landOnTargets() noexcept
+{
+    // The targets hold b0 ... b(order), then a1 ... a(order), as the roles are numbered.
+    const int numB = orderFor (numTargets) + 1;
+    for (int k = 0; k < numTargets; ++k)
+    {
+        const int role = k < numB ? k : a1Role + (k - numB);
+        smoothers[(size_t) role].setCurrentValue (targets[(size_t) k]);
+    }
+}
+
 namespace
 {
     // Equal to the bit, so that even the sign of a zero coefficient matches the stepped value.

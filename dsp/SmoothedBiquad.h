@@ -47,6 +47,9 @@ public:
         A set that would hold a non-finite value is refused: the previous targets stay. */
     void setCoefficients (double b0, double b1, double b2, double a0, double a1, double a2) noexcept;
 
+    /** Puts every coefficient in use on its target at once, with no glide (the state stays). */
+    void landOnTargets() noexcept;
+
     /** Filters numSamples samples (input and output may be the same array), gliding the
         coefficients toward `targets`, which must hold getNumTargets() values in the layout of
         getTargets() (ModBiquad passes the filter's own targets). */

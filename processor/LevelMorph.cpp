@@ -165,6 +165,17 @@ void LevelMorph::applyLevelMorph (float levelDb, int formula, int speed)
     history[oldest] = levelDb;
     oldest = (oldest + 1) % history.size();
 
+    sendForAverage (formula, speed);
+}
+
+void LevelMorph::sendSettingsForHistory (int formula, int speed)
+{
+    if (! history.empty())
+        sendForAverage (formula, speed);
+}
+
+void LevelMorph::sendForAverage (int formula, int speed)
+{
     float sum = 0.0f;
     for (size_t i = oldest; i < history.size(); ++i)
         sum += history[i];

@@ -90,6 +90,10 @@ public:
         sends nothing and writes nothing. */
     void applyLevelMorph (float levelDb, int formula, int speed);
 
+    /** Sends the settings the history as it stands calls for, without adding a level, so that
+        the first block after preparation already runs with them. Not while a block is processed. */
+    void sendSettingsForHistory (int formula, int speed);
+
     /** The level of a block in dB: 20 log10 of the RMS of channel 0, floored at -100 dB; with two
         or more channels the mean of the levels of channels 0 and 1; -100 for an empty block. */
     static float blockLevelDb (const juce::AudioBuffer<double>& block) noexcept;
@@ -124,6 +128,8 @@ private:
     std::atomic<std::uint64_t> resendLow { 0 }, resendHigh { 0 }; // bits for indexes 0-63, 64-80
 
     void zeroHistory() noexcept;
+    /** The history's average and the settings it calls for, sent to the sink. */
+    void sendForAverage (int formula, int speed);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LevelMorph)
 };

@@ -98,6 +98,13 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     pairTrims[0].setGain (inputTrimGain (tapeSwitch (TapeSwitch::formula), tapeSwitch (TapeSwitch::speed)));
     pairTrims[1].setGain (outputTrimGain (tapeSwitch (TapeSwitch::formula), tapeSwitch (TapeSwitch::speed)));
 
+    // The dynamic bands take their settings from the level morph, whose first pass would come
+    // only after the first block: they would run that block on their constructed settings and
+    // then move away from them while the signal plays. With the tape block in, the morph sends
+    // its settings here instead (with it out, the morph does not run).
+    if (tapeSwitch (TapeSwitch::tape) == 0)
+        levelMorph.sendSettingsForHistory (tapeSwitch (TapeSwitch::formula), tapeSwitch (TapeSwitch::speed));
+
     // Nothing has played yet: the lo-fi shelves start at their cut-offs without a glide.
     for (size_t k = 0; k < lofiCutoffTargets.size(); ++k)
         lofiBands[k].setCutoff (lofiCutoffTargets[k]);

@@ -80,6 +80,8 @@ TEST (K_652, DriveRampsOver50MillisecondsPerChannel)
         saturator.prepare ({ rate, 512, 2 });
         EXPECT_EQ (tickOnce (saturator, 0.0), 0.0);
         EXPECT_EQ (saturator.getAppliedDrive (0), 0.0);
+        tickOnce (saturator, 0.0, 1);
+        EXPECT_EQ (saturator.getAppliedDrive (1), 0.0);
 
         saturator.setDrive (1.0f);
         for (int i = 1; i <= rampLength; ++i)
@@ -104,6 +106,24 @@ TEST (K_652, DriveRampsOver50MillisecondsPerChannel)
         tickOnce (saturator, 0.1, 1);
         EXPECT_NEAR (saturator.getAppliedDrive (1), halfway - halfway / rampLength, 1e-9);
     }
+}
+
+TEST (K_652, ADriveSetBeforeTheFirstSampleAppliesWithoutARamp)
+{
+    // A signal that starts at once must not swell over the ramp: each channel's first sample after
+    // preparation takes the drive set since, later settings ramp.
+    StkContext context;
+    K_652 saturator (context);
+    saturator.prepare ({ 48000.0, 512, 2 });
+    saturator.setDrive (0.6f);
+    for (int channel : { 0, 1 })
+    {
+        EXPECT_NEAR (tickOnce (saturator, 0.4, channel), 0.4 * 0.4 + saturator.shapeCubic (0.6 * 0.4, channel), 1e-7);
+        EXPECT_DOUBLE_EQ (saturator.getAppliedDrive (channel), 0.6f);
+    }
+    saturator.setDrive (1.0f);
+    tickOnce (saturator, 0.1, 0);
+    EXPECT_NEAR (saturator.getAppliedDrive (0), 0.6f + (1.0 - 0.6f) / 2400.0, 1e-9);
 }
 
 TEST (K_652, FoldStartsSilentAndRemovesItsDC)

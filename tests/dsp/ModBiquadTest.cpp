@@ -283,22 +283,34 @@ TEST (SmoothedBiquad, StartsAsAFirstOrderWireAndBecomesSecondOrder)
     EXPECT_DOUBLE_EQ (f.getCoefficient (SmoothedBiquad::b0Role), 1.0 - 0.5 * (double) (0.001f * 44100.0f) / 44100.0);
 }
 
-TEST (ModBiquad, FreshFilterStartsAsAWireAndGlidesToItsResponse)
+TEST (ModBiquad, FreshFilterStartsOnItsResponseAndGlidesLaterChanges)
 {
     ModBiquad filter (ModBiquad::peak);
     filter.setFrequency (1000.0f, 1000.0f);
     filter.setGain (4.0, 4.0);
     filter.prepare (specAt (44100.0));
 
+    // The first block runs on the designed coefficients: the impulse starts with b0 / a0.
+    const auto k = ModBiquad::makePeakFilter (44100.0, 1000.0, 0.707f, 4.0);
     auto b = impulse (8, 2, 0, 1.0);
     filter.process (b);
-    EXPECT_NEAR (b.getSample (0, 0), 1.0, 1e-3); // b0 has moved one smoother step only
-    EXPECT_NE (b.getSample (0, 0), 1.0);
+    EXPECT_NEAR (b.getSample (0, 0), k[0] / k[3], 1e-12);
 
-    filter.prepare (specAt (44100.0));
-    const double early = gainDbAt (
+    // Settings given after preparation but before the first block count as its settings too.
+    for (double gain : { 4.0, 0.25 })
+    {
+        filter.prepare (specAt (44100.0));
+        filter.setGain (gain, gain);
+        const double early = gainDbAt (
+            1000.0, 44100.0, [&] (auto& block) { filter.process (block); }, 0.02, 64);
+        EXPECT_NEAR (early, 20.0 * std::log10 (gain), 0.3) << gain; // on its response within 20 ms
+    }
+
+    // A change once the filter runs still glides: +12 dB is not reached within 20 ms.
+    filter.setGain (4.0, 4.0);
+    const double gliding = gainDbAt (
         1000.0, 44100.0, [&] (auto& block) { filter.process (block); }, 0.02, 64);
-    EXPECT_LT (early, 6.0); // still on the way to +12 dB after 20 ms
+    EXPECT_LT (gliding, 6.0);
     EXPECT_NEAR (measuredDb (filter, 1000.0, 44100.0), 12.0412, 0.03);
 }
 

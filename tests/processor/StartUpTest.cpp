@@ -1,5 +1,6 @@
 // The first blocks after preparation: a signal from sample 0 (a bounce that starts on a downbeat)
-// comes out at once, without fading in.
+// comes out at once, without fading in and without swelling above its steady level while the
+// stages settle.
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -7,7 +8,7 @@
 #include "ProcessorProbe.h"
 #include "TestSignals.h"
 
-TEST (StartUp, ASignalFromSampleZeroDoesNotFadeIn)
+TEST (StartUp, ASignalFromSampleZeroNeitherFadesInNorOvershoots)
 {
     const double rate = 48000.0;
     struct Setting
@@ -28,6 +29,10 @@ TEST (StartUp, ASignalFromSampleZeroDoesNotFadeIn)
         { "DLY SW on", { { &ids::delaySwitch, 1.0f } }, 0.14 },
         { "Modulation SW off", { { &ids::modulationSwitch, 0.0f } }, 1.0 },
     };
+    // The highest the first 10 ms and the peaks before the steady window may lie above the
+    // steady level, in dB. In blocks of 64 at full scale the bands' detectors, updated every
+    // block, still let through a short swell as they take hold.
+    const auto allowedRise = [] (double amplitude, int blockSize) { return amplitude == 1.0 && blockSize == 64 ? 2.0 : 1.0; };
     for (const auto& c : cases)
         for (double amplitude : { 1.0, 0.25 })
             for (int blockSize : { 64, 512, 4096 })
@@ -45,10 +50,14 @@ TEST (StartUp, ASignalFromSampleZeroDoesNotFadeIn)
                 const double steadyRms = testsignals::rms (out, 0, (int) (c.steady * rate), tenMs * 10);
                 const int latency = p->getLatencySamples();
                 const double firstDb = testsignals::toDb (testsignals::rms (out, 0, latency, tenMs) / steadyRms);
-                const double peakDb = testsignals::toDb (testsignals::peak (out, 0, 0, (int) rate)
-                                                         / testsignals::peak (out, 0, (int) rate, tenMs * 10));
+                const int steadyStart = (int) (c.steady * rate);
+                const double peakDb = testsignals::toDb (testsignals::peak (out, 0, 0, steadyStart)
+                                                         / testsignals::peak (out, 0, steadyStart, tenMs * 10));
                 std::cout << "  " << c.name << ", " << amplitude << " / " << blockSize << ": first 10 ms " << firstDb
-                          << " dB, highest peak in the first second " << peakDb << " dB re steady\n";
+                          << " dB, highest peak before the steady window " << peakDb << " dB re steady\n";
+                const double rise = allowedRise (amplitude, blockSize);
                 EXPECT_GE (firstDb, -1.0) << c.name << ", " << amplitude << " / " << blockSize;
+                EXPECT_LE (firstDb, rise) << c.name << ", " << amplitude << " / " << blockSize;
+                EXPECT_LE (peakDb, rise) << c.name << ", " << amplitude << " / " << blockSize;
             }
 }
