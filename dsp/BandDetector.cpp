@@ -40,6 +40,12 @@ void BandDetector::applySettings() noexcept
     follower.setReleaseTime (releaseMs.load (std::memory_order_relaxed));
 }
 
+void BandDetector::applyPendingSettings() noexcept
+{
+    if (settingsChanged.load (std::memory_order_relaxed) && settingsChanged.exchange (false, std::memory_order_acquire))
+        applySettings();
+}
+
 float BandDetector::curveOfEnvelope (double env) const noexcept
 {
     const double envDb = env > 0.0 ? juce::jmax (20.0 * std::log10 (env), floorDb) : floorDb;
@@ -48,8 +54,7 @@ float BandDetector::curveOfEnvelope (double env) const noexcept
 
 double BandDetector::sumGainDb (const double* detectorInput, int numSamples) noexcept
 {
-    if (settingsChanged.load (std::memory_order_relaxed) && settingsChanged.exchange (false, std::memory_order_acquire))
-        applySettings();
+    applyPendingSettings();
 
     double sum = 0.0;
     float g = lastGainDb.load (std::memory_order_relaxed);
@@ -80,10 +85,19 @@ double BandDetector::sumGainDb (const double* detectorInput, int numSamples) noe
     return sum;
 }
 
+void BandDetector::startEnvelopeFrom (const double* detectorInput, int numSamples) noexcept
+{
+    applyPendingSettings();
+
+    const float before = follower.getState();
+    follower.startFrom (detectorInput, numSamples);
+    if (applied.mode == compression && follower.outputOf (follower.getState(), follower.getLevelType()) < applied.silentBelow)
+        follower.setState (before);
+}
+
 double BandDetector::getGain (double detectorInput) noexcept
 {
-    if (settingsChanged.load (std::memory_order_relaxed) && settingsChanged.exchange (false, std::memory_order_acquire))
-        applySettings();
+    applyPendingSettings();
 
     const float g = curveOfEnvelope (follower.processSample (detectorInput));
     lastGainDb.store (g, std::memory_order_relaxed);

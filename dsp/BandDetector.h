@@ -44,6 +44,14 @@ public:
     */
     double sumGainDb (const double* detectorInput, int numSamples) noexcept;
 
+    /**
+        Starts the envelope on the mean level of a run of detector input (taking pending
+        settings first), as if that level had been followed for long, so a signal at the very
+        start is not let through while the envelope rises from zero. A level below the knee,
+        where the gain is 0 dB either way, leaves the envelope as it is.
+    */
+    void startEnvelopeFrom (const double* detectorInput, int numSamples) noexcept;
+
     /** Settings (dB, ratio, ms). Write them, then call update(). */
     std::atomic<double> thresholdDb { 0.0 };
     std::atomic<double> ratio { 1.0 };
@@ -84,6 +92,8 @@ private:
     float curveOfEnvelope (double env) const noexcept;
 
     void applySettings() noexcept;
+    /** applySettings() when update() has been called since the last time. Audio thread. */
+    void applyPendingSettings() noexcept;
 
     Settings applied;
     std::atomic<bool> settingsChanged { false };

@@ -98,6 +98,19 @@ public:
     /** Zeroes the state. */
     void reset() noexcept { state = 0.0f; }
 
+    /** Sets the state to the mean level of a run of input, as if that level had been followed
+        for long: an envelope that starts on a signal instead of rising to it from zero. Silence
+        leaves the state at zero. */
+    void startFrom (const double* x, int numSamples) noexcept
+    {
+        if (numSamples < 1)
+            return;
+        double sum = 0.0;
+        for (int i = 0; i < numSamples; ++i)
+            sum += levelOf (x[i], levelType);
+        state = (float) (sum / numSamples);
+    }
+
     /** One step: the envelope of the input so far. */
     double processSample (double x) noexcept
     {
@@ -107,6 +120,8 @@ public:
     }
 
     float getState() const noexcept { return state; }
+    void setState (float newState) noexcept { state = newState; }
+    int getLevelType() const noexcept { return levelType; }
 
 private:
     float state = 0.0f;

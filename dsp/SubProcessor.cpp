@@ -47,6 +47,7 @@ void SubProcessor::prepare (const juce::dsp::ProcessSpec& newSpec)
     }
 
     sideChainScratch.setSize (juce::jmax (2, (int) spec.numChannels), (int) spec.maximumBlockSize);
+    envelopesStartPending = true;
 }
 
 float SubProcessor::getParameter (int index) const noexcept
@@ -123,6 +124,13 @@ void SubProcessor::process (juce::AudioBuffer<double>& band, const juce::AudioBu
     juce::AudioBuffer<double> filtered (sideChainScratch.getArrayOfWritePointers(), scChannels, n);
     sideChainLowPass.process (filtered);
     sideChainHighPass.process (filtered);
+
+    if (envelopesStartPending && n > 0)
+    {
+        for (int c = 0; c < juce::jmin (2, scChannels); ++c)
+            detectors[c].startEnvelopeFrom (filtered.getReadPointer (c), n);
+        envelopesStartPending = false;
+    }
 
     // 2, 3. The detectors' gain in dB, folded into the running means.
     double sum[2] { 0.0, 0.0 };

@@ -38,7 +38,8 @@ public:
     SubProcessor();
 
     /** Prepares the three filters (side-chain Q 0.707), the level display (hold 10 ms, release
-        600 ms) and both detectors, and sizes the side-chain scratch. The running means stay. */
+        600 ms) and both detectors, and sizes the side-chain scratch. The running means stay; the
+        detectors' envelopes start on the next block's side-chain level. */
     void prepare (const juce::dsp::ProcessSpec& spec);
 
     /** Stores a setting (indexes 0 ... 12) and applies it; other indexes do nothing. */
@@ -86,6 +87,9 @@ private:
     PeakHolder levelHolder;
     BandDetector detectors[2];
     double meanGainDb[2] { 0.0, 0.0 };
+    // Until the first block after preparation: the detectors' envelopes start on that block's
+    // level, so a signal from the first sample is not let through while they rise from zero.
+    bool envelopesStartPending = true;
 
     juce::AudioBuffer<double> sideChainScratch;
 

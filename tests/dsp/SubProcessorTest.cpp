@@ -216,3 +216,35 @@ TEST (SubProcessor, StaysFiniteForExtremeSettingsAtTheEdgeRates)
                 EXPECT_TRUE (std::isfinite (band.getLevelValue()));
             }
 }
+
+TEST (SubProcessor, AKeyFromTheFirstSampleIsMetAtOnceButAfterSilenceTheAttackRuns)
+{
+    // The bell's gain of the first key block, as the display shows it one block later. With the
+    // 200 ms attack an envelope rising from zero would have cut well under 1 dB by then.
+    for (bool silenceFirst : { false, true })
+    {
+        SCOPED_TRACE (silenceFirst);
+        SubProcessor band;
+        BandSettings s;
+        s.direction = 1.0f;
+        s.thresholdDb = -20.0f;
+        setUp (band, s);
+        auto key = loudKey (2, 1);
+        juce::AudioBuffer<double> block (2, blockSize);
+        if (silenceFirst)
+        {
+            block.clear();
+            band.process (block, block);
+        }
+        for (int start = 0; start < 2 * blockSize; start += blockSize)
+        {
+            juce::AudioBuffer<double> keyBlock (key.getArrayOfWritePointers(), 2, start, blockSize);
+            block.makeCopyOf (keyBlock, true);
+            band.process (block, keyBlock);
+        }
+        if (silenceFirst)
+            EXPECT_GT (band.getLevelValue(), -1.0);
+        else
+            EXPECT_NEAR (band.getLevelValue(), -5.0, 0.5);
+    }
+}

@@ -30,9 +30,8 @@ TEST (StartUp, ASignalFromSampleZeroNeitherFadesInNorOvershoots)
         { "Modulation SW off", { { &ids::modulationSwitch, 0.0f } }, 1.0 },
     };
     // The highest the first 10 ms and the peaks before the steady window may lie above the
-    // steady level, in dB. In blocks of 64 at full scale the bands' detectors, updated every
-    // block, still let through a short swell as they take hold.
-    const auto allowedRise = [] (double amplitude, int blockSize) { return amplitude == 1.0 && blockSize == 64 ? 2.0 : 1.0; };
+    // steady level, in dB, at any level and block size.
+    const double rise = 1.0;
     for (const auto& c : cases)
         for (double amplitude : { 1.0, 0.25 })
             for (int blockSize : { 64, 512, 4096 })
@@ -55,7 +54,6 @@ TEST (StartUp, ASignalFromSampleZeroNeitherFadesInNorOvershoots)
                                                          / testsignals::peak (out, 0, steadyStart, tenMs * 10));
                 std::cout << "  " << c.name << ", " << amplitude << " / " << blockSize << ": first 10 ms " << firstDb
                           << " dB, highest peak before the steady window " << peakDb << " dB re steady\n";
-                const double rise = allowedRise (amplitude, blockSize);
                 EXPECT_GE (firstDb, -1.0) << c.name << ", " << amplitude << " / " << blockSize;
                 EXPECT_LE (firstDb, rise) << c.name << ", " << amplitude << " / " << blockSize;
                 EXPECT_LE (peakDb, rise) << c.name << ", " << amplitude << " / " << blockSize;
