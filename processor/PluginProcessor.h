@@ -20,6 +20,7 @@
 #include "K_652.h"
 #include "LatencyBuffer.h"
 #include "LevelMorph.h"
+#include "MidSideStage.h"
 #include "ModBiquad.h"
 #include "PresetStore.h"
 #include "ScratchBuffer.h"
@@ -39,8 +40,8 @@
     double) and keeps the values the editor polls.
 
     The work is spread over a few files: PluginProcessor.cpp (construction, host questions, the
-    block entry points), ProcessorChain.cpp (the signal chain), ProcessorMidSide.cpp (mid/side
-    stages), ProcessorPreparation.cpp, ProcessorMeters.cpp and ProcessorParameters.cpp (parameter
+    block entry points), ProcessorChain.cpp (the signal chain; its mid/side stage is
+    MidSideStage), ProcessorPreparation.cpp, ProcessorMeters.cpp and ProcessorParameters.cpp (parameter
     changes, tape switches, latency, timers).
 
     Threads: the host's audio thread runs processBlock, processBlockBypassed and, under host
@@ -330,18 +331,6 @@ private:
     juce::AudioBuffer<double>& convertToDouble (const juce::AudioBuffer<float>& source);
     void writeBackToFloat (const juce::AudioBuffer<double>& source, juce::AudioBuffer<float>& destination) noexcept;
 
-    // Mid/side and band-split stages: ProcessorMidSide.cpp.
-    void toMid (juce::AudioBuffer<double>& buffer) noexcept;
-    void toSide (juce::AudioBuffer<double>& buffer) noexcept;
-    void fromMidSide (const juce::AudioBuffer<double>& mid, const juce::AudioBuffer<double>& side,
-                      juce::AudioBuffer<double>& out) noexcept;
-    void addAndCopy (juce::AudioBuffer<double>& target, const juce::AudioBuffer<double>& source,
-                     juce::AudioBuffer<double>& destination);
-    void setBandSplitFrequency (float amount);
-    void applyMidSideShapers (juce::AudioBuffer<double>& buffer) noexcept;
-    void prepareMidSideStage (const juce::dsp::ProcessSpec& spec);
-    void processMidSideStage (juce::AudioBuffer<double>& work);
-
     //==============================================================================
     // Preparation: ProcessorPreparation.cpp.
     juce::dsp::ProcessSpec processSpec() const noexcept;
@@ -536,9 +525,7 @@ private:
     double filterStageDrive = 0.04;
     std::atomic<double> filterStageGainDb { -100.0 };
 
-    std::unique_ptr<juce::dsp::StateVariableTPTFilter<double>> bandSplitFilter;
-    std::array<std::unique_ptr<K_652>, 2> midSideShapers;
-    float bandSplitAmount = 1.0f;
+    std::unique_ptr<MidSideStage> midSideStage;
 
     std::unique_ptr<ModBiquad> biasPeak;
     std::array<std::unique_ptr<TapeBiasEQ>, 2> tapeBiasEQs;
@@ -586,8 +573,7 @@ private:
     std::atomic<bool> modifiedMarkerTimerRunning { false };
 
     // Per-block copies, sized in preparation.
-    ScratchBuffer sidechainScratch, filterStageScratch,
-        midSideX, midSideM, midSideS, midSideV;
+    ScratchBuffer sidechainScratch, filterStageScratch;
 
     // Conversion buffer of the single-precision path, sized in prepareToPlay.
     juce::AudioBuffer<double> floatPathBuffer;

@@ -129,7 +129,7 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer)
         processFilterStage (work);
 
     if (stageValue (StageSetting::midSideSwitch) != 0.0f)
-        processMidSideStage (work);
+        midSideStage->process (work);
 
     runSwitched (work, tapeFade, tapeScratch, [this] (juce::AudioBuffer<double>& b) { processBiasDriveAndSideGain (b); });
 
@@ -484,10 +484,10 @@ void PluginProcessor::processStereoStage (juce::AudioBuffer<double>& work)
 
     stereoMidBuffer.makeCopyOf (work, true);
     stereoSideBuffer.makeCopyOf (work, true);
-    toMid (stereoMidBuffer);
-    toSide (stereoSideBuffer);
+    MidSideStage::toMid (stereoMidBuffer);
+    MidSideStage::toSide (stereoSideBuffer);
     gainRamps[2]->process (stereoSideBuffer);
-    fromMidSide (stereoMidBuffer, stereoSideBuffer, work);
+    MidSideStage::fromMidSide (stereoMidBuffer, stereoSideBuffer, work);
 }
 
 void PluginProcessor::processFilterStage (juce::AudioBuffer<double>& work)

@@ -61,7 +61,7 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     prepareTapeEchoes (spec);
     prepareGainRamps();
     prepareFilterStage (spec);
-    prepareMidSideStage (spec);
+    midSideStage->prepare (spec);
     prepareTapeBiasStage (spec);
     resetBWLimiter();
     prepareBWLimiter (spec);

@@ -68,11 +68,7 @@ public:
     static float outputTrim (int f, int i) { return PluginProcessor::outputTrimGain (f, i); }
     static float echoSeconds (int index) { return PluginProcessor::echoSpeedToSeconds (index); }
 
-    void toMid (juce::AudioBuffer<double>& b) { p.toMid (b); }
-    void toSide (juce::AudioBuffer<double>& b) { p.toSide (b); }
-    void fromMidSide (const juce::AudioBuffer<double>& m, const juce::AudioBuffer<double>& s, juce::AudioBuffer<double>& o) { p.fromMidSide (m, s, o); }
-    void addAndCopy (juce::AudioBuffer<double>& t, const juce::AudioBuffer<double>& s, juce::AudioBuffer<double>& d) { p.addAndCopy (t, s, d); }
-    void midSideStage (juce::AudioBuffer<double>& b) { p.processMidSideStage (b); }
+    void midSideStage (juce::AudioBuffer<double>& b) { p.midSideStage->process (b); }
     void filterStage (juce::AudioBuffer<double>& b) { p.processFilterStage (b); }
     void limiter (juce::AudioBuffer<double>& b) { p.processBWLimiter (b); }
     void sideGain() { p.setSideGainTarget(); }
@@ -81,7 +77,8 @@ public:
     /** Fills every kept per-block copy with NaN, as stale storage at its worst. */
     void spoilScratch()
     {
-        for (auto* scratch : { &p.sidechainScratch, &p.filterStageScratch, &p.midSideX, &p.midSideM, &p.midSideS, &p.midSideV })
+        auto& midSide = *p.midSideStage;
+        for (auto* scratch : { &p.sidechainScratch, &p.filterStageScratch, &midSide.x, &midSide.m, &midSide.s, &midSide.v })
         {
             auto& b = scratch->get();
             for (int c = 0; c < b.getNumChannels(); ++c)
