@@ -14,6 +14,7 @@
 #include "DryWetStage.h"
 #include "DualDrive.h"
 #include "GainRamp.h"
+#include "GainReductionMeter.h"
 #include "HissGenerator.h"
 #include "InternalParameters.h"
 #include "K_614.h"
@@ -224,7 +225,7 @@ public:
     /** The held gain change of dynamic band 0 to 4 in dB (the meters' glow); 0 for other bands. */
     double getBandLevelValue (int band) const noexcept;
     /** The bandwidth limiter's gain reduction in dB (jumps up, falls over 2 s of audio). */
-    double getBWLimiterGainReduction() const noexcept { return bwLimiterGainReductionDb.load (std::memory_order_relaxed); }
+    double getBWLimiterGainReduction() const noexcept { return limiterMeter.getShownDb(); }
     /** The output gain of the audio dimming transition at the end of the last block (1 when none
         runs). */
     float getDimGain() const noexcept { return dimGain.load (std::memory_order_relaxed); }
@@ -534,9 +535,7 @@ private:
     HissGenerator hiss { dspContext };
     ModBiquad postDrivePeak { ModBiquad::peak };
     std::unique_ptr<BWLimiter> bwLimiter;
-    // The limiter's gain reduction: the ramp belongs to the audio thread, readers see the copy.
-    juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear> bwLimiterGainReduction;
-    std::atomic<double> bwLimiterGainReductionDb { 0.0 };
+    GainReductionMeter limiterMeter; // the limiter's gain reduction
 
     API5500<double> lofiBands[3] { API5500<double> ("lowShelf"), API5500<double> ("highShelf"), API5500<double> ("peak") };
     std::array<double, 2> lofiCutoffTargets { 95.0, 5000.0 }; // of the two shelves (audio thread, preparation)

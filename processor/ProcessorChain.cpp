@@ -464,7 +464,7 @@ void PluginProcessor::setSideGainTarget()
     float offsetDb = stageValue (StageSetting::sideGain);
     if (stageValue (StageSetting::widthFollowsGainReduction) != 0.0f)
     {
-        const auto reduction = (float) bwLimiterGainReduction.getCurrentValue();
+        const auto reduction = (float) limiterMeter.getCurrentDb();
         offsetDb = offsetDb + (offsetDb / goldenRatio) * juce::jlimit (0.0f, 2.0f, reduction) * 0.5f;
     }
 
@@ -535,33 +535,9 @@ void PluginProcessor::processTapeBiasStage (juce::AudioBuffer<double>& work)
 
 void PluginProcessor::processBWLimiter (juce::AudioBuffer<double>& work)
 {
-    const int numChannels = work.getNumChannels();
-    const int numSamples = work.getNumSamples();
-
-    auto meanRms = [&work, numChannels, numSamples] {
-        float sum = 0.0f;
-        for (int c = 0; c < numChannels; ++c)
-            sum += (float) work.getRMSLevel (c, 0, numSamples);
-        return numChannels > 0 ? sum / (float) numChannels : 0.0f;
-    };
-
-    auto toDb = [] (float rms) {
-        return rms > 0.0f ? juce::jmax (20.0f * std::log10 (rms), -100.0f) : -100.0f;
-    };
-
-    const float inDb = toDb (meanRms());
+    limiterMeter.measureInput (work);
     bwLimiter->process (work); // the compressor, then the limiter
-    const float outDb = toDb (meanRms());
-
-    bwLimiterGainReduction.skip (numSamples);
-
-    const double reduction = (double) (inDb - outDb);
-    if (reduction > bwLimiterGainReduction.getCurrentValue())
-        bwLimiterGainReduction.setCurrentAndTargetValue (reduction);
-    else
-        bwLimiterGainReduction.setTargetValue (reduction);
-
-    bwLimiterGainReductionDb.store (bwLimiterGainReduction.getCurrentValue(), std::memory_order_relaxed);
+    limiterMeter.measureOutput (work);
 }
 
 void PluginProcessor::invertPolarity (juce::AudioBuffer<double>& buffer) noexcept

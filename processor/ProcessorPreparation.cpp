@@ -235,9 +235,7 @@ void PluginProcessor::resetBWLimiter()
 void PluginProcessor::prepareBWLimiter (const juce::dsp::ProcessSpec& spec)
 {
     bwLimiter->prepare (spec);
-    bwLimiterGainReduction.reset ((int) std::floor (2.0 * spec.sampleRate));
-    bwLimiterGainReduction.setCurrentAndTargetValue (0.0);
-    bwLimiterGainReductionDb.store (0.0);
+    limiterMeter.prepare (spec.sampleRate);
 }
 
 void PluginProcessor::preparePostDrivePeak (const juce::dsp::ProcessSpec& spec)
