@@ -10,6 +10,7 @@
 
 #include "API5500.h"
 #include "BWLimiter.h"
+#include "CrossFeedFilterStage.h"
 #include "DimmingSequence.h"
 #include "DryWetStage.h"
 #include "DualDrive.h"
@@ -302,7 +303,6 @@ private:
     /** The echo under DLY SW: fades its send in and out, lets its tails ring out after DLY SW
         goes off, and stops once they have died away. */
     void processUserEcho (juce::AudioBuffer<double>& work);
-    void processFilterStage (juce::AudioBuffer<double>& work);
     void processTapeBiasStage (juce::AudioBuffer<double>& work);
     void processStereoStage (juce::AudioBuffer<double>& work);
     void processBWLimiter (juce::AudioBuffer<double>& work);
@@ -338,7 +338,6 @@ private:
     void prepareScratch (const juce::dsp::ProcessSpec& spec);
     void prepareTapeEchoes (const juce::dsp::ProcessSpec& spec);
     void prepareGainRamps();
-    void prepareFilterStage (const juce::dsp::ProcessSpec& spec);
     void prepareTapeBiasStage (const juce::dsp::ProcessSpec& spec);
     void resetBWLimiter();
     void prepareBWLimiter (const juce::dsp::ProcessSpec& spec);
@@ -519,12 +518,7 @@ private:
     std::array<std::unique_ptr<GainRamp>, 3> gainRamps; // [0] Input, [1] Output, [2] side gain
     juce::AudioBuffer<double> stereoMidBuffer, stereoSideBuffer;
 
-    std::unique_ptr<juce::dsp::StateVariableTPTFilter<double>> filterStageSvf;
-    std::unique_ptr<ModBiquad> filterStageHighPass;
-    double filterStageCutoff = 60.0;
-    std::unique_ptr<K_652> filterStageShaper;
-    double filterStageDrive = 0.04;
-    std::atomic<double> filterStageGainDb { -100.0 };
+    std::unique_ptr<CrossFeedFilterStage> filterStage;
 
     std::unique_ptr<MidSideStage> midSideStage;
 
@@ -572,7 +566,7 @@ private:
     std::atomic<bool> modifiedMarkerTimerRunning { false };
 
     // Per-block copies, sized in preparation.
-    ScratchBuffer sidechainScratch, filterStageScratch;
+    ScratchBuffer sidechainScratch;
 
     // Conversion buffer of the single-precision path, sized in prepareToPlay.
     juce::AudioBuffer<double> floatPathBuffer;

@@ -126,7 +126,7 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer)
     }
 
     if (stageValue (StageSetting::filterStageMode) > 2.0f)
-        processFilterStage (work);
+        filterStage->process (work, stageValue (StageSetting::filterStageMode));
 
     if (stageValue (StageSetting::midSideSwitch) != 0.0f)
         midSideStage->process (work);
@@ -488,40 +488,6 @@ void PluginProcessor::processStereoStage (juce::AudioBuffer<double>& work)
     MidSideStage::toSide (stereoSideBuffer);
     gainRamps[2]->process (stereoSideBuffer);
     MidSideStage::fromMidSide (stereoMidBuffer, stereoSideBuffer, work);
-}
-
-void PluginProcessor::processFilterStage (juce::AudioBuffer<double>& work)
-{
-    auto& copy = filterStageScratch.copyOf (work);
-
-    if (currentNumChannels <= 1 || work.getNumChannels() < 2)
-        return;
-
-    // The stage cross-feeds a stereo pair; further channels (none on our buses) take no part.
-    const int pairChannels = juce::jmin (2, copy.getNumChannels(), work.getNumChannels());
-    const int numSamples = copy.getNumSamples();
-
-    for (int i = 0; i < numSamples; ++i)
-        for (int c = 0; c < pairChannels; ++c)
-            filterStageShaper->tick (copy.getWritePointer (c) + i, c);
-
-    const float mode = stageValue (StageSetting::filterStageMode);
-    if (mode == 1.0f || mode == 2.0f || mode == 3.0f || mode == 4.0f)
-    {
-        filterStageHighPass->process (copy);
-    }
-    else if (mode == 5.0f)
-    {
-        juce::dsp::AudioBlock<double> block (copy);
-        filterStageSvf->process (juce::dsp::ProcessContextReplacing<double> (block));
-    }
-
-    const double levelDb = filterStageGainDb.load (std::memory_order_relaxed);
-    copy.applyGain (decibels::gainOfDb (levelDb));
-
-    // Each channel receives the other one's processed copy.
-    for (int c = 0; c < pairChannels; ++c)
-        work.addFrom (1 - c, 0, copy, c, 0, numSamples);
 }
 
 void PluginProcessor::processTapeBiasStage (juce::AudioBuffer<double>& work)

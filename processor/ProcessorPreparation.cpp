@@ -60,7 +60,7 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     prepareTapeEchoes (spec);
     prepareGainRamps();
-    prepareFilterStage (spec);
+    filterStage->prepare (spec);
     midSideStage->prepare (spec);
     prepareTapeBiasStage (spec);
     resetBWLimiter();
@@ -144,7 +144,6 @@ void PluginProcessor::prepareScratch (const juce::dsp::ProcessSpec& spec)
     tapeScratch.setSize (channels, samples, false, true, false);
     tapeOutScratch.setSize (channels, samples, false, true, false);
     sidechainScratch.prepare (channels, samples);
-    filterStageScratch.prepare (channels, samples);
 }
 
 void PluginProcessor::prepareTapeEchoes (const juce::dsp::ProcessSpec& spec)
@@ -192,24 +191,6 @@ void PluginProcessor::prepareGainRamps()
     // The side gain starts where the stereo stage will hold it, so the first block after
     // preparation does not glide from the Output gain.
     gainRamps[2]->setGain (gainOfDb (stageValue (StageSetting::sideGain)));
-}
-
-void PluginProcessor::prepareFilterStage (const juce::dsp::ProcessSpec& spec)
-{
-    filterStageSvf->reset();
-    filterStageSvf->prepare (spec);
-    filterStageSvf->setType (juce::dsp::StateVariableTPTFilterType::highpass);
-    filterStageSvf->setCutoffFrequency (filterStageCutoff);
-
-    filterStageHighPass->prepare (spec);
-    filterStageHighPass->setQ (0.707, 0.707);
-    filterStageHighPass->setGain (1.0, 1.0);
-    const auto cutoff = filterStageCutoff > 0.0 ? (float) filterStageCutoff : 5.0f;
-    filterStageHighPass->setFrequency (cutoff, cutoff);
-
-    filterStageShaper->prepare (spec);
-    filterStageShaper->setDrive ((float) filterStageDrive);
-    filterStageShaper->setMode (0); // cubic
 }
 
 void PluginProcessor::prepareTapeBiasStage (const juce::dsp::ProcessSpec& spec)

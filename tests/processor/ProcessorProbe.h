@@ -58,7 +58,7 @@ public:
     float formulaTrimTarget (int k) const { return p.formulaTrims[(size_t) k]->getTargetGain(); }
     float formulaTrimStart (int k) const { return p.formulaTrims[(size_t) k]->getCurrentGain(); }
     double hissLevel() const { return p.hiss.getLevel(); }
-    double filterStageLevelDb() const { return p.filterStageGainDb.load(); }
+    double filterStageLevelDb() const { return p.filterStage->getLevelDb(); }
 
     int meterHistoryLength() const { return p.meterHistoryLength; }
     int levelHistoryLength() const { return p.levelMorph.getHistoryLength(); }
@@ -69,7 +69,7 @@ public:
     static float echoSeconds (int index) { return PluginProcessor::echoSpeedToSeconds (index); }
 
     void midSideStage (juce::AudioBuffer<double>& b) { p.midSideStage->process (b); }
-    void filterStage (juce::AudioBuffer<double>& b) { p.processFilterStage (b); }
+    void filterStage (juce::AudioBuffer<double>& b) { p.filterStage->process (b, p.stageValue (Stage::filterStageMode)); }
     void limiter (juce::AudioBuffer<double>& b) { p.processBWLimiter (b); }
     void sideGain() { p.setSideGainTarget(); }
     void dimmingAndPolarity (juce::AudioBuffer<double>& b) { p.applyDimmingAndPolarity (b); }
@@ -78,7 +78,7 @@ public:
     void spoilScratch()
     {
         auto& midSide = *p.midSideStage;
-        for (auto* scratch : { &p.sidechainScratch, &p.filterStageScratch, &midSide.x, &midSide.m, &midSide.s, &midSide.v })
+        for (auto* scratch : { &p.sidechainScratch, &p.filterStage->copy, &midSide.x, &midSide.m, &midSide.s, &midSide.v })
         {
             auto& b = scratch->get();
             for (int c = 0; c < b.getNumChannels(); ++c)
