@@ -26,10 +26,7 @@ PluginProcessor::PluginProcessor()
       outputMix (std::make_unique<DryWetStage>()),
       bypassDelay (std::make_unique<LatencyBuffer>()),
       tapeOutDelay (std::make_unique<LatencyBuffer>()),
-      filterStageSvf (std::make_unique<juce::dsp::StateVariableTPTFilter<double>>()),
-      filterStageHighPass (std::make_unique<ModBiquad> (ModBiquad::highPass)),
-      filterStageShaper (std::make_unique<K_652> (dspContext)),
-      bandSplitFilter (std::make_unique<juce::dsp::StateVariableTPTFilter<double>>()),
+      filterStage (std::make_unique<CrossFeedFilterStage> (dspContext)),
       biasPeak (std::make_unique<ModBiquad> (ModBiquad::peak)),
       biasHighPass (std::make_unique<ModBiquad> (ModBiquad::highPass)),
       bwLimiter (std::make_unique<BWLimiter>()),
@@ -44,8 +41,7 @@ PluginProcessor::PluginProcessor()
     tapeEchoes[1] = std::make_unique<K_614> (dspContext, 0.1f, 0.001);
     for (auto& ramp : gainRamps)
         ramp = std::make_unique<GainRamp>();
-    for (auto& shaper : midSideShapers)
-        shaper = std::make_unique<K_652> (dspContext);
+    midSideStage = std::make_unique<MidSideStage> (dspContext);
     for (auto& eq : tapeBiasEQs)
         eq = std::make_unique<TapeBiasEQ>();
     for (auto& trim : formulaTrims)

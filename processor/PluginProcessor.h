@@ -10,16 +10,19 @@
 
 #include "API5500.h"
 #include "BWLimiter.h"
+#include "CrossFeedFilterStage.h"
 #include "DimmingSequence.h"
 #include "DryWetStage.h"
 #include "DualDrive.h"
 #include "GainRamp.h"
+#include "GainReductionMeter.h"
 #include "HissGenerator.h"
 #include "InternalParameters.h"
 #include "K_614.h"
 #include "K_652.h"
 #include "LatencyBuffer.h"
 #include "LevelMorph.h"
+#include "MidSideStage.h"
 #include "ModBiquad.h"
 #include "PresetStore.h"
 #include "ScratchBuffer.h"
@@ -39,8 +42,8 @@
     double) and keeps the values the editor polls.
 
     The work is spread over a few files: PluginProcessor.cpp (construction, host questions, the
-    block entry points), ProcessorChain.cpp (the signal chain), ProcessorMidSide.cpp (mid/side
-    stages), ProcessorPreparation.cpp, ProcessorMeters.cpp and ProcessorParameters.cpp (parameter
+    block entry points), ProcessorChain.cpp (the signal chain; its mid/side stage is
+    MidSideStage), ProcessorPreparation.cpp, ProcessorMeters.cpp and ProcessorParameters.cpp (parameter
     changes, tape switches, latency, timers).
 
     Threads: the host's audio thread runs processBlock, processBlockBypassed and, under host
@@ -223,7 +226,7 @@ public:
     /** The held gain change of dynamic band 0 to 4 in dB (the meters' glow); 0 for other bands. */
     double getBandLevelValue (int band) const noexcept;
     /** The bandwidth limiter's gain reduction in dB (jumps up, falls over 2 s of audio). */
-    double getBWLimiterGainReduction() const noexcept { return bwLimiterGainReductionDb.load (std::memory_order_relaxed); }
+    double getBWLimiterGainReduction() const noexcept { return limiterMeter.getShownDb(); }
     /** The output gain of the audio dimming transition at the end of the last block (1 when none
         runs). */
     float getDimGain() const noexcept { return dimGain.load (std::memory_order_relaxed); }
@@ -300,7 +303,6 @@ private:
     /** The echo under DLY SW: fades its send in and out, lets its tails ring out after DLY SW
         goes off, and stops once they have died away. */
     void processUserEcho (juce::AudioBuffer<double>& work);
-    void processFilterStage (juce::AudioBuffer<double>& work);
     void processTapeBiasStage (juce::AudioBuffer<double>& work);
     void processStereoStage (juce::AudioBuffer<double>& work);
     void processBWLimiter (juce::AudioBuffer<double>& work);
@@ -330,25 +332,12 @@ private:
     juce::AudioBuffer<double>& convertToDouble (const juce::AudioBuffer<float>& source);
     void writeBackToFloat (const juce::AudioBuffer<double>& source, juce::AudioBuffer<float>& destination) noexcept;
 
-    // Mid/side and band-split stages: ProcessorMidSide.cpp.
-    void toMid (juce::AudioBuffer<double>& buffer) noexcept;
-    void toSide (juce::AudioBuffer<double>& buffer) noexcept;
-    void fromMidSide (const juce::AudioBuffer<double>& mid, const juce::AudioBuffer<double>& side,
-                      juce::AudioBuffer<double>& out) noexcept;
-    void addAndCopy (juce::AudioBuffer<double>& target, const juce::AudioBuffer<double>& source,
-                     juce::AudioBuffer<double>& destination);
-    void setBandSplitFrequency (float amount);
-    void applyMidSideShapers (juce::AudioBuffer<double>& buffer) noexcept;
-    void prepareMidSideStage (const juce::dsp::ProcessSpec& spec);
-    void processMidSideStage (juce::AudioBuffer<double>& work);
-
     //==============================================================================
     // Preparation: ProcessorPreparation.cpp.
     juce::dsp::ProcessSpec processSpec() const noexcept;
     void prepareScratch (const juce::dsp::ProcessSpec& spec);
     void prepareTapeEchoes (const juce::dsp::ProcessSpec& spec);
     void prepareGainRamps();
-    void prepareFilterStage (const juce::dsp::ProcessSpec& spec);
     void prepareTapeBiasStage (const juce::dsp::ProcessSpec& spec);
     void resetBWLimiter();
     void prepareBWLimiter (const juce::dsp::ProcessSpec& spec);
@@ -529,16 +518,9 @@ private:
     std::array<std::unique_ptr<GainRamp>, 3> gainRamps; // [0] Input, [1] Output, [2] side gain
     juce::AudioBuffer<double> stereoMidBuffer, stereoSideBuffer;
 
-    std::unique_ptr<juce::dsp::StateVariableTPTFilter<double>> filterStageSvf;
-    std::unique_ptr<ModBiquad> filterStageHighPass;
-    double filterStageCutoff = 60.0;
-    std::unique_ptr<K_652> filterStageShaper;
-    double filterStageDrive = 0.04;
-    std::atomic<double> filterStageGainDb { -100.0 };
+    std::unique_ptr<CrossFeedFilterStage> filterStage;
 
-    std::unique_ptr<juce::dsp::StateVariableTPTFilter<double>> bandSplitFilter;
-    std::array<std::unique_ptr<K_652>, 2> midSideShapers;
-    float bandSplitAmount = 1.0f;
+    std::unique_ptr<MidSideStage> midSideStage;
 
     std::unique_ptr<ModBiquad> biasPeak;
     std::array<std::unique_ptr<TapeBiasEQ>, 2> tapeBiasEQs;
@@ -547,9 +529,7 @@ private:
     HissGenerator hiss { dspContext };
     ModBiquad postDrivePeak { ModBiquad::peak };
     std::unique_ptr<BWLimiter> bwLimiter;
-    // The limiter's gain reduction: the ramp belongs to the audio thread, readers see the copy.
-    juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear> bwLimiterGainReduction;
-    std::atomic<double> bwLimiterGainReductionDb { 0.0 };
+    GainReductionMeter limiterMeter; // the limiter's gain reduction
 
     API5500<double> lofiBands[3] { API5500<double> ("lowShelf"), API5500<double> ("highShelf"), API5500<double> ("peak") };
     std::array<double, 2> lofiCutoffTargets { 95.0, 5000.0 }; // of the two shelves (audio thread, preparation)
@@ -586,8 +566,7 @@ private:
     std::atomic<bool> modifiedMarkerTimerRunning { false };
 
     // Per-block copies, sized in preparation.
-    ScratchBuffer sidechainScratch, filterStageScratch,
-        midSideX, midSideM, midSideS, midSideV;
+    ScratchBuffer sidechainScratch;
 
     // Conversion buffer of the single-precision path, sized in prepareToPlay.
     juce::AudioBuffer<double> floatPathBuffer;

@@ -126,10 +126,10 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer)
     }
 
     if (stageValue (StageSetting::filterStageMode) > 2.0f)
-        processFilterStage (work);
+        filterStage->process (work, stageValue (StageSetting::filterStageMode));
 
     if (stageValue (StageSetting::midSideSwitch) != 0.0f)
-        processMidSideStage (work);
+        midSideStage->process (work);
 
     runSwitched (work, tapeFade, tapeScratch, [this] (juce::AudioBuffer<double>& b) { processBiasDriveAndSideGain (b); });
 
@@ -464,7 +464,7 @@ void PluginProcessor::setSideGainTarget()
     float offsetDb = stageValue (StageSetting::sideGain);
     if (stageValue (StageSetting::widthFollowsGainReduction) != 0.0f)
     {
-        const auto reduction = (float) bwLimiterGainReduction.getCurrentValue();
+        const auto reduction = (float) limiterMeter.getCurrentDb();
         offsetDb = offsetDb + (offsetDb / goldenRatio) * juce::jlimit (0.0f, 2.0f, reduction) * 0.5f;
     }
 
@@ -484,44 +484,10 @@ void PluginProcessor::processStereoStage (juce::AudioBuffer<double>& work)
 
     stereoMidBuffer.makeCopyOf (work, true);
     stereoSideBuffer.makeCopyOf (work, true);
-    toMid (stereoMidBuffer);
-    toSide (stereoSideBuffer);
+    MidSideStage::toMid (stereoMidBuffer);
+    MidSideStage::toSide (stereoSideBuffer);
     gainRamps[2]->process (stereoSideBuffer);
-    fromMidSide (stereoMidBuffer, stereoSideBuffer, work);
-}
-
-void PluginProcessor::processFilterStage (juce::AudioBuffer<double>& work)
-{
-    auto& copy = filterStageScratch.copyOf (work);
-
-    if (currentNumChannels <= 1 || work.getNumChannels() < 2)
-        return;
-
-    // The stage cross-feeds a stereo pair; further channels (none on our buses) take no part.
-    const int pairChannels = juce::jmin (2, copy.getNumChannels(), work.getNumChannels());
-    const int numSamples = copy.getNumSamples();
-
-    for (int i = 0; i < numSamples; ++i)
-        for (int c = 0; c < pairChannels; ++c)
-            filterStageShaper->tick (copy.getWritePointer (c) + i, c);
-
-    const float mode = stageValue (StageSetting::filterStageMode);
-    if (mode == 1.0f || mode == 2.0f || mode == 3.0f || mode == 4.0f)
-    {
-        filterStageHighPass->process (copy);
-    }
-    else if (mode == 5.0f)
-    {
-        juce::dsp::AudioBlock<double> block (copy);
-        filterStageSvf->process (juce::dsp::ProcessContextReplacing<double> (block));
-    }
-
-    const double levelDb = filterStageGainDb.load (std::memory_order_relaxed);
-    copy.applyGain (decibels::gainOfDb (levelDb));
-
-    // Each channel receives the other one's processed copy.
-    for (int c = 0; c < pairChannels; ++c)
-        work.addFrom (1 - c, 0, copy, c, 0, numSamples);
+    MidSideStage::fromMidSide (stereoMidBuffer, stereoSideBuffer, work);
 }
 
 void PluginProcessor::processTapeBiasStage (juce::AudioBuffer<double>& work)
@@ -535,33 +501,9 @@ void PluginProcessor::processTapeBiasStage (juce::AudioBuffer<double>& work)
 
 void PluginProcessor::processBWLimiter (juce::AudioBuffer<double>& work)
 {
-    const int numChannels = work.getNumChannels();
-    const int numSamples = work.getNumSamples();
-
-    auto meanRms = [&work, numChannels, numSamples] {
-        float sum = 0.0f;
-        for (int c = 0; c < numChannels; ++c)
-            sum += (float) work.getRMSLevel (c, 0, numSamples);
-        return numChannels > 0 ? sum / (float) numChannels : 0.0f;
-    };
-
-    auto toDb = [] (float rms) {
-        return rms > 0.0f ? juce::jmax (20.0f * std::log10 (rms), -100.0f) : -100.0f;
-    };
-
-    const float inDb = toDb (meanRms());
+    limiterMeter.measureInput (work);
     bwLimiter->process (work); // the compressor, then the limiter
-    const float outDb = toDb (meanRms());
-
-    bwLimiterGainReduction.skip (numSamples);
-
-    const double reduction = (double) (inDb - outDb);
-    if (reduction > bwLimiterGainReduction.getCurrentValue())
-        bwLimiterGainReduction.setCurrentAndTargetValue (reduction);
-    else
-        bwLimiterGainReduction.setTargetValue (reduction);
-
-    bwLimiterGainReductionDb.store (bwLimiterGainReduction.getCurrentValue(), std::memory_order_relaxed);
+    limiterMeter.measureOutput (work);
 }
 
 void PluginProcessor::invertPolarity (juce::AudioBuffer<double>& buffer) noexcept

@@ -601,8 +601,7 @@ void PluginProcessor::InternalStages::setTapeEngineHarmonics (float value)
 
 void PluginProcessor::InternalStages::setFilterStageShaping (double drive, double levelDb)
 {
-    owner.filterStageShaper->setDrive ((float) drive);
-    owner.filterStageGainDb.store (levelDb);
+    owner.filterStage->setShaping (drive, levelDb);
 }
 
 void PluginProcessor::InternalStages::setBiasFiltersActive (bool active)

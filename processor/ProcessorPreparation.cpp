@@ -60,8 +60,8 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     prepareTapeEchoes (spec);
     prepareGainRamps();
-    prepareFilterStage (spec);
-    prepareMidSideStage (spec);
+    filterStage->prepare (spec);
+    midSideStage->prepare (spec);
     prepareTapeBiasStage (spec);
     resetBWLimiter();
     prepareBWLimiter (spec);
@@ -144,7 +144,6 @@ void PluginProcessor::prepareScratch (const juce::dsp::ProcessSpec& spec)
     tapeScratch.setSize (channels, samples, false, true, false);
     tapeOutScratch.setSize (channels, samples, false, true, false);
     sidechainScratch.prepare (channels, samples);
-    filterStageScratch.prepare (channels, samples);
 }
 
 void PluginProcessor::prepareTapeEchoes (const juce::dsp::ProcessSpec& spec)
@@ -194,24 +193,6 @@ void PluginProcessor::prepareGainRamps()
     gainRamps[2]->setGain (gainOfDb (stageValue (StageSetting::sideGain)));
 }
 
-void PluginProcessor::prepareFilterStage (const juce::dsp::ProcessSpec& spec)
-{
-    filterStageSvf->reset();
-    filterStageSvf->prepare (spec);
-    filterStageSvf->setType (juce::dsp::StateVariableTPTFilterType::highpass);
-    filterStageSvf->setCutoffFrequency (filterStageCutoff);
-
-    filterStageHighPass->prepare (spec);
-    filterStageHighPass->setQ (0.707, 0.707);
-    filterStageHighPass->setGain (1.0, 1.0);
-    const auto cutoff = filterStageCutoff > 0.0 ? (float) filterStageCutoff : 5.0f;
-    filterStageHighPass->setFrequency (cutoff, cutoff);
-
-    filterStageShaper->prepare (spec);
-    filterStageShaper->setDrive ((float) filterStageDrive);
-    filterStageShaper->setMode (0); // cubic
-}
-
 void PluginProcessor::prepareTapeBiasStage (const juce::dsp::ProcessSpec& spec)
 {
     biasPeak->prepare (spec);
@@ -235,9 +216,7 @@ void PluginProcessor::resetBWLimiter()
 void PluginProcessor::prepareBWLimiter (const juce::dsp::ProcessSpec& spec)
 {
     bwLimiter->prepare (spec);
-    bwLimiterGainReduction.reset ((int) std::floor (2.0 * spec.sampleRate));
-    bwLimiterGainReduction.setCurrentAndTargetValue (0.0);
-    bwLimiterGainReductionDb.store (0.0);
+    limiterMeter.prepare (spec.sampleRate);
 }
 
 void PluginProcessor::preparePostDrivePeak (const juce::dsp::ProcessSpec& spec)

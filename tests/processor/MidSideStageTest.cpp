@@ -1,7 +1,7 @@
 // Mid/side conversion and the mid/side (band-split) stage.
 #include <gtest/gtest.h>
 
-#include "ProcessorProbe.h"
+#include "MidSideStage.h"
 #include "TestSignals.h"
 
 namespace
@@ -19,23 +19,33 @@ namespace
     }
 
     using testsignals::bitEqual;
+
+    /** A stage prepared on its own context, as the processor prepares its own. */
+    struct PreparedStage
+    {
+        PreparedStage (double rate, int blockSize, int channels = 2)
+        {
+            context.setSampleRate (rate);
+            stage.prepare ({ rate, (juce::uint32) blockSize, (juce::uint32) channels });
+        }
+        StkContext context;
+        MidSideStage stage { context };
+    };
 }
 
 TEST (MidSide, ConversionsGiveTheirExactValues)
 {
-    auto p = probe::prepared (48000.0, 512);
-    ProcessorProbe probe (*p);
     const double tiny = std::ldexp (1.0, -30);
 
     auto mid = stereo ({ 1.0, -3.0 }, { tiny, 1.0 });
-    probe.toMid (mid);
+    MidSideStage::toMid (mid);
     // The mid is rounded to single precision: 0.5 + 2^-31 becomes 0.5.
     EXPECT_EQ (mid.getSample (0, 0), 0.5);
     EXPECT_EQ (mid.getSample (1, 0), 0.5);
     EXPECT_EQ (mid.getSample (0, 1), -1.0);
 
     auto side = stereo ({ 1.0, -3.0 }, { tiny, 1.0 });
-    probe.toSide (side);
+    MidSideStage::toSide (side);
     EXPECT_EQ (side.getSample (0, 0), (1.0 - tiny) / 2.0);
     EXPECT_EQ (side.getSample (1, 0), (1.0 - tiny) / 2.0);
     EXPECT_EQ (side.getSample (1, 1), -2.0);
@@ -44,7 +54,7 @@ TEST (MidSide, ConversionsGiveTheirExactValues)
     auto out = stereo ({ 9.0, 9.0 }, { 9.0, 9.0 });
     const auto m = stereo ({ 0.25, 1.0 }, { 100.0, 100.0 });
     const auto s = stereo ({ 0.5, -2.0 }, { 100.0, 100.0 });
-    probe.fromMidSide (m, s, out);
+    MidSideStage::fromMidSide (m, s, out);
     EXPECT_EQ (out.getSample (0, 0), 0.75);
     EXPECT_EQ (out.getSample (1, 0), -0.25);
     EXPECT_EQ (out.getSample (0, 1), -1.0);
@@ -55,38 +65,41 @@ TEST (MidSide, ConversionsGiveTheirExactValues)
     juce::AudioBuffer<double> cleared (2, 2);
     cleared.clear();
     juce::AudioBuffer<double> destination (1, 7);
-    probe.addAndCopy (target, cleared, destination);
+    MidSideStage::addAndCopy (target, cleared, destination);
     EXPECT_TRUE (bitEqual (destination, stereo ({ 1.0, 2.0 }, { 3.0, 4.0 })));
 }
 
 TEST (MidSide, StageLeavesMonoAndPureSideUntouched)
 {
     {
-        auto p = probe::prepared (48000.0, 256, 1);
-        ProcessorProbe probe (*p);
+        PreparedStage mono (48000.0, 256, 1);
         auto block = testsignals::noise (256, 1, 0.7, 3);
         const auto before = block;
-        probe.midSideStage (block);
+        mono.stage.process (block);
         EXPECT_TRUE (bitEqual (block, before));
+
+        // Prepared for a mono bus, it leaves a wider block alone too.
+        auto wide = testsignals::noise (256, 2, 0.7, 4);
+        const auto wideBefore = wide;
+        mono.stage.process (wide);
+        EXPECT_TRUE (bitEqual (wide, wideBefore));
     }
 
-    auto p = probe::prepared (48000.0, 256);
-    ProcessorProbe probe (*p);
+    PreparedStage stereoStage (48000.0, 256);
     for (int round = 0; round < 4; ++round) // the band-split filter keeps its state across blocks
     {
         auto block = testsignals::noise (256, 2, 0.9, 10 + round);
         for (int i = 0; i < 256; ++i)
             block.setSample (1, i, -block.getSample (0, i));
         const auto before = block;
-        probe.midSideStage (block);
+        stereoStage.stage.process (block);
         EXPECT_TRUE (bitEqual (block, before)) << "round " << round;
     }
 }
 
 TEST (MidSide, StageAddsOnlyTheMidRoundingResidueOnRandomStereo)
 {
-    auto p = probe::prepared (44100.0, 512);
-    ProcessorProbe probe (*p);
+    PreparedStage stereoStage (44100.0, 512);
 
     double largestRatio = 0.0;
     for (int round = 0; round < 20; ++round)
@@ -95,7 +108,7 @@ TEST (MidSide, StageAddsOnlyTheMidRoundingResidueOnRandomStereo)
         if (round == 3) // left = right: only the residue of the mid
             block.copyFrom (1, 0, block, 0, 0, 512);
         const auto before = block;
-        probe.midSideStage (block);
+        stereoStage.stage.process (block);
 
         for (int i = 0; i < 512; ++i)
         {

@@ -58,7 +58,7 @@ public:
     float formulaTrimTarget (int k) const { return p.formulaTrims[(size_t) k]->getTargetGain(); }
     float formulaTrimStart (int k) const { return p.formulaTrims[(size_t) k]->getCurrentGain(); }
     double hissLevel() const { return p.hiss.getLevel(); }
-    double filterStageLevelDb() const { return p.filterStageGainDb.load(); }
+    double filterStageLevelDb() const { return p.filterStage->getLevelDb(); }
 
     int meterHistoryLength() const { return p.meterHistoryLength; }
     int levelHistoryLength() const { return p.levelMorph.getHistoryLength(); }
@@ -68,12 +68,8 @@ public:
     static float outputTrim (int f, int i) { return PluginProcessor::outputTrimGain (f, i); }
     static float echoSeconds (int index) { return PluginProcessor::echoSpeedToSeconds (index); }
 
-    void toMid (juce::AudioBuffer<double>& b) { p.toMid (b); }
-    void toSide (juce::AudioBuffer<double>& b) { p.toSide (b); }
-    void fromMidSide (const juce::AudioBuffer<double>& m, const juce::AudioBuffer<double>& s, juce::AudioBuffer<double>& o) { p.fromMidSide (m, s, o); }
-    void addAndCopy (juce::AudioBuffer<double>& t, const juce::AudioBuffer<double>& s, juce::AudioBuffer<double>& d) { p.addAndCopy (t, s, d); }
-    void midSideStage (juce::AudioBuffer<double>& b) { p.processMidSideStage (b); }
-    void filterStage (juce::AudioBuffer<double>& b) { p.processFilterStage (b); }
+    void midSideStage (juce::AudioBuffer<double>& b) { p.midSideStage->process (b); }
+    void filterStage (juce::AudioBuffer<double>& b) { p.filterStage->process (b, p.stageValue (Stage::filterStageMode)); }
     void limiter (juce::AudioBuffer<double>& b) { p.processBWLimiter (b); }
     void sideGain() { p.setSideGainTarget(); }
     void dimmingAndPolarity (juce::AudioBuffer<double>& b) { p.applyDimmingAndPolarity (b); }
@@ -81,7 +77,8 @@ public:
     /** Fills every kept per-block copy with NaN, as stale storage at its worst. */
     void spoilScratch()
     {
-        for (auto* scratch : { &p.sidechainScratch, &p.filterStageScratch, &p.midSideX, &p.midSideM, &p.midSideS, &p.midSideV })
+        auto& midSide = *p.midSideStage;
+        for (auto* scratch : { &p.sidechainScratch, &p.filterStage->copy, &midSide.x, &midSide.m, &midSide.s, &midSide.v })
         {
             auto& b = scratch->get();
             for (int c = 0; c < b.getNumChannels(); ++c)

@@ -1,0 +1,154 @@
+#include "MidSideStage.h"
+
+#include <cmath>
+
+namespace
+{
+    constexpr double bandSplitResonance = (double) 0.55f;
+
+    // The band split's cut-off: 38 Hz at an amount of 0 %, rising by 52 Hz to 90 Hz at 100 %. The
+    // processor keeps the amount at 1 %, so the side is high-passed at 38.52 Hz.
+    constexpr float bandSplitLowestHz = 38.0f;
+    constexpr float bandSplitSpanHz = 52.0f;
+    constexpr double dcBlockHz = 3.0;
+
+    // The stage works 24 dB down so the saturators see a small signal.
+    const double stageDown = std::pow (10.0, -1.2);
+    const double stageUp = std::pow (10.0, 1.2);
+    const double differenceBoost = (double) std::pow (10.0f, 0.3f);
+    const double shaperInputGain = 1.0 + std::pow (10.0, -0.95) + 1.0;
+    const double shaperOutputGain = std::pow (10.0, 0.95) - 1.0 - 1.0;
+}
+
+MidSideStage::MidSideStage (StkContext& context)
+{
+    for (auto& shaper : shapers)
+        shaper = std::make_unique<K_652> (context);
+}
+
+void MidSideStage::toMid (juce::AudioBuffer<double>& buffer) noexcept
+{
+    auto* left = buffer.getWritePointer (0);
+    auto* right = buffer.getWritePointer (1);
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        // Rounded to single precision: the stage's residue depends on it.
+        const auto mid = (double) (float) ((left[i] + right[i]) * 0.5);
+        left[i] = mid;
+        right[i] = mid;
+    }
+}
+
+void MidSideStage::toSide (juce::AudioBuffer<double>& buffer) noexcept
+{
+    auto* left = buffer.getWritePointer (0);
+    auto* right = buffer.getWritePointer (1);
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        const double side = (left[i] - right[i]) * 0.5;
+        left[i] = side;
+        right[i] = side;
+    }
+}
+
+void MidSideStage::fromMidSide (const juce::AudioBuffer<double>& mid, const juce::AudioBuffer<double>& side,
+                                juce::AudioBuffer<double>& out) noexcept
+{
+    out.clear();
+    auto* left = out.getWritePointer (0);
+    auto* right = out.getWritePointer (1);
+    const auto* midIn = mid.getReadPointer (0);
+    const auto* sideIn = side.getReadPointer (0);
+    for (int i = 0; i < out.getNumSamples(); ++i)
+    {
+        left[i] = midIn[i] + sideIn[i];
+        right[i] = midIn[i] - sideIn[i];
+    }
+}
+
+void MidSideStage::addAndCopy (juce::AudioBuffer<double>& target, const juce::AudioBuffer<double>& source,
+                               juce::AudioBuffer<double>& destination)
+{
+    for (int c = 0; c < destination.getNumChannels(); ++c)
+        target.addFrom (c, 0, source, c, 0, destination.getNumSamples());
+
+    if (&destination != &target)
+        destination.makeCopyOf (target, true);
+}
+
+void MidSideStage::setBandSplitFrequency (float amount)
+{
+    const float cutoff = bandSplitLowestHz + bandSplitSpanHz * amount / 100.0f;
+    bandSplitFilter.setCutoffFrequency ((double) cutoff);
+    bandSplitFilter.setResonance (bandSplitResonance);
+}
+
+void MidSideStage::applyShapers (juce::AudioBuffer<double>& buffer) noexcept
+{
+    // Each shaper works sample by sample on its own state per channel, so one after the other
+    // over the block gives what alternating them sample by sample gives.
+    shapers[1]->process (buffer);
+    shapers[0]->process (buffer);
+}
+
+void MidSideStage::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    numChannels = (int) spec.numChannels;
+
+    bandSplitFilter.prepare (spec);
+    bandSplitFilter.setType (juce::dsp::StateVariableTPTFilterType::highpass);
+
+    shapers[1]->prepare (spec);
+    shapers[0]->prepare (spec);
+    shapers[1]->setDCBlockFrequency ((float) dcBlockHz);
+    shapers[0]->setDCBlockFrequency ((float) dcBlockHz);
+    shapers[1]->setDrive (0.0f);
+    shapers[0]->setDrive (0.0f);
+
+    setBandSplitFrequency (bandSplitAmount);
+
+    const int samples = (int) spec.maximumBlockSize;
+    for (auto* scratch : { &x, &m, &s, &v })
+        scratch->prepare (numChannels, samples);
+}
+
+void MidSideStage::process (juce::AudioBuffer<double>& work)
+{
+    if (numChannels <= 1 || work.getNumChannels() < 2)
+        return;
+
+    auto& stage = x.copyOf (work);
+    stage.applyGain (stageDown);
+
+    auto& mid = m.copyOf (stage);
+    auto& side = s.copyOf (stage);
+    toMid (mid);
+    toSide (side);
+
+    {
+        juce::dsp::AudioBlock<double> block (side);
+        bandSplitFilter.process (juce::dsp::ProcessContextReplacing<double> (block));
+    }
+
+    fromMidSide (mid, side, stage);
+    stage.applyGain (stageUp);
+
+    // stage now holds the rebuilt block minus the block itself.
+    for (int c = 0; c < stage.getNumChannels(); ++c)
+    {
+        auto* out = stage.getWritePointer (c);
+        const auto* in = work.getReadPointer (c);
+        for (int i = 0; i < stage.getNumSamples(); ++i)
+            out[i] -= (in[i] * stageDown) * stageUp;
+    }
+
+    auto& difference = v.copyOf (stage);
+    difference.applyGain (differenceBoost);
+    toMid (difference);
+    difference.applyGain (shaperInputGain);
+    applyShapers (difference);
+    difference.applyGain (shaperOutputGain);
+    difference.applyGain (-1.0);
+
+    addAndCopy (work, difference, work);
+}

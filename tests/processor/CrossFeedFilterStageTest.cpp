@@ -1,0 +1,66 @@
+// The cross-feed filter stage on its own: which filter each mode picks, and its level.
+#include <gtest/gtest.h>
+
+#include "CrossFeedFilterStage.h"
+#include "TestSignals.h"
+
+namespace
+{
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 9600;
+
+    /** What the silent right channel receives of a tone on the left, in dB of the tone, on the
+        second block (past the filters' start). */
+    double receivedDb (float mode, double frequency, double levelDb)
+    {
+        StkContext context;
+        context.setSampleRate (rate);
+        CrossFeedFilterStage stage (context);
+        stage.prepare ({ rate, (juce::uint32) blockSize, 2 });
+        stage.setShaping (0.04, levelDb);
+
+        juce::AudioBuffer<double> block;
+        for (int round = 0; round < 2; ++round)
+        {
+            block = testsignals::sine (frequency, rate, blockSize, 2, 0.5);
+            block.clear (1, 0, blockSize);
+            stage.process (block, mode);
+        }
+        return testsignals::toDb (testsignals::amplitudeAt (block, 1, frequency, rate, blockSize / 2, blockSize / 2) / 0.5);
+    }
+}
+
+TEST (CrossFeedFilterStage, EachModePicksItsHighPass)
+{
+    struct Case
+    {
+        float mode;
+        bool highPassed;
+    };
+    const Case cases[] = { { 0.0f, false }, { 1.0f, true }, { 3.0f, true }, { 4.0f, true }, { 5.0f, true }, { 6.0f, false } };
+    for (const auto& c : cases)
+    {
+        // Well above the 60 Hz cut-off every mode passes the tone at the stage's level ...
+        EXPECT_NEAR (receivedDb (c.mode, 1000.0, -40.0), -40.0, 0.6) << "mode " << c.mode;
+        // ... well below it only the high-passing modes take it down.
+        const double low = receivedDb (c.mode, 15.0, -40.0);
+        if (c.highPassed)
+            EXPECT_LT (low, -40.0 - 15.0) << "mode " << c.mode;
+        else
+            EXPECT_NEAR (low, -40.0, 0.6) << "mode " << c.mode;
+    }
+}
+
+TEST (CrossFeedFilterStage, PreparedForMonoItLeavesEveryBlockAlone)
+{
+    StkContext context;
+    context.setSampleRate (rate);
+    CrossFeedFilterStage stage (context);
+    stage.prepare ({ rate, 512, 1 });
+    stage.setShaping (0.04, 0.0);
+
+    auto block = testsignals::noise (512, 2, 0.7, 5);
+    const auto before = block;
+    stage.process (block, 3.0f);
+    EXPECT_TRUE (testsignals::bitEqual (block, before));
+}
