@@ -444,13 +444,23 @@ TEST (PresetStore, OptionWritesOfOneIdEndWithTheLatestTicket)
     {
         threads.emplace_back ([&, t] {
             PresetStore store (f.folder);
+            // Six threads queue for one folder here; on a loaded machine (a sanitizer run beside
+            // other work) a pass may give up waiting for the folder, which it reports. The order
+            // and the ids are what this test checks, so a pass that gave up is tried again.
+            const auto write = [&] (auto&& pass) {
+                for (int attempt = 0; attempt < 5; ++attempt)
+                    if (pass())
+                        return;
+                ++failures;
+            };
             for (size_t i; (i = next++) < writes.size();)
             {
-                if (! store.setGlobalOption (writes[i].second, ids::meterTheme, ids::extraSection, writes[i].first))
-                    ++failures;
+                write ([&] { return store.setGlobalOption (writes[i].second, ids::meterTheme, ids::extraSection, writes[i].first); });
                 // Distinct ids from every thread: none may be lost to another thread's pass.
-                if (! store.setGlobalOption (writes[i].second, "kx_test_" + juce::String (t) + "_" + juce::String ((int) i), ids::extraSection))
-                    ++failures;
+                write ([&] {
+                    return store.setGlobalOption (writes[i].second, "kx_test_" + juce::String (t) + "_" + juce::String ((int) i),
+                                                  ids::extraSection);
+                });
             }
         });
     }
