@@ -29,8 +29,8 @@ public:
     /** The saturator registers with the context for its sample rate. */
     explicit CrossFeedFilterStage (StkContext& context);
 
-    /** Sets the filters and the saturator for the spec (the saturator back at its resting drive)
-        and sizes the copy. */
+    /** Sets the filters and the saturator for the sample rate and block size (the saturator back
+        at its resting drive) and sizes the copy. */
     void prepare (const juce::dsp::ProcessSpec& spec);
 
     /** The saturator's drive and the level (dB) the copy is fed across at. */

@@ -30,7 +30,7 @@ public:
     /** The saturators register with the context for its sample rate. */
     explicit MidSideStage (StkContext& context);
 
-    /** Sizes the stage's copies for the spec and sets its filter and saturators. */
+    /** Sizes the stage's copies for the block size and channels and sets its filter and saturators. */
     void prepare (const juce::dsp::ProcessSpec& spec);
 
     /** Runs the stage on the block in place; does nothing when prepared for one channel or when
