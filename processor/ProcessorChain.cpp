@@ -271,24 +271,28 @@ void PluginProcessor::processLofi (juce::AudioBuffer<double>& work)
 
 void PluginProcessor::beginSwitchFades (int numSamples) noexcept
 {
+    // hold: how long a stage coming back runs unheard before it crosses over (0: at once).
+    // holdsBothWays: Mod. Mode swaps two units, so whichever way it goes a unit comes in.
     struct Target
     {
         SwitchFade& fade;
         bool on;
+        double hold;
+        bool holdsBothWays;
     };
     const Target targets[] = {
-        { bypassFade, bypassValue.load() != 0.0f },
-        { polarityFade, polarityValue.load() != 0.0f },
-        { earlyShelfFade, shelfPositionValue.load() == 1.0f },
-        { lateShelfFade, shelfPositionValue.load() == 0.0f },
-        { lowShelfFade, lowShelfSwitchValue.load() != 0.0f },
-        { highShelfFade, highShelfSwitchValue.load() != 0.0f },
-        { lofiFade, lofiSwitchValue.load() != 0.0f },
-        { biasHighFade, highBiasSwitchValue.load() != 0.0f },
-        { biasLowFade, lowBiasSwitchValue.load() != 0.0f },
-        { fastWowFade, modulationModeValue.load() == 0.0f },
-        { formulaTrimFade, tapeFormulaValue.load() == 0.0f },
-        { tapeFade, tapeBlockRuns() },
+        { bypassFade, bypassValue.load() != 0.0f, 0.0, false },
+        { polarityFade, polarityValue.load() != 0.0f, 0.0, false },
+        { earlyShelfFade, shelfPositionValue.load() == 1.0f, stageWarmUpSeconds, false },
+        { lateShelfFade, shelfPositionValue.load() == 0.0f, stageWarmUpSeconds, false },
+        { lowShelfFade, lowShelfSwitchValue.load() != 0.0f, stageWarmUpSeconds, false },
+        { highShelfFade, highShelfSwitchValue.load() != 0.0f, stageWarmUpSeconds, false },
+        { lofiFade, lofiSwitchValue.load() != 0.0f, stageWarmUpSeconds, false },
+        { biasHighFade, highBiasSwitchValue.load() != 0.0f, stageWarmUpSeconds, false },
+        { biasLowFade, lowBiasSwitchValue.load() != 0.0f, stageWarmUpSeconds, false },
+        { fastWowFade, modulationModeValue.load() == 0.0f, wowWarmUpSeconds, true },
+        { formulaTrimFade, tapeFormulaValue.load() == 0.0f, 0.0, false },
+        { tapeFade, tapeBlockRuns(), tapeWarmUpSeconds, false },
     };
 
     for (const auto& t : targets)
@@ -296,12 +300,10 @@ void PluginProcessor::beginSwitchFades (int numSamples) noexcept
         // Nothing was heard before the first block: it takes every switch as it stands.
         if (! switchFadesSettled)
             t.fade.jumpTo (t.on);
-        else if (&t.fade == &fastWowFade)
-            t.fade.setTargetAfterHold (t.on, wowWarmUpSeconds);
-        else if (&t.fade == &bypassFade || &t.fade == &polarityFade || &t.fade == &formulaTrimFade || ! t.on)
-            t.fade.setTarget (t.on);
+        else if (t.hold > 0.0 && (t.on || t.holdsBothWays))
+            t.fade.setTargetAfterHold (t.on, t.hold);
         else
-            t.fade.setTargetAfterHold (t.on, &t.fade == &tapeFade ? tapeWarmUpSeconds : stageWarmUpSeconds);
+            t.fade.setTarget (t.on);
         t.fade.beginBlock (numSamples);
     }
     switchFadesSettled = true;
