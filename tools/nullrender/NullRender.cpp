@@ -3,7 +3,9 @@
 // difference hides below a float's resolution). Two renders from two builds are compared section
 // by section: the peak difference in dB below full scale.
 //
-//   k507_nullrender render OUT.raw           renders every section into OUT.raw
+//   k507_nullrender render OUT.raw [BLOCK]   renders every section into OUT.raw, in blocks of
+//                                            BLOCK (512 unless given; small and odd sizes catch
+//                                            work that changes from block to block)
 //   k507_nullrender compare A.raw B.raw      prints each section's peak difference; exit code 1
 //                                            when one is at -120 dB or above
 //   k507_nullrender run SETTING SECONDS [BLOCK]
@@ -62,16 +64,16 @@ namespace
         Rand15::seed (12345);
     }
 
-    juce::AudioBuffer<double> renderSection (double rate, chainsettings::Setting setting)
+    juce::AudioBuffer<double> renderSection (double rate, chainsettings::Setting setting, int block)
     {
         auto p = std::make_unique<PluginProcessor>();
-        prepareReproducible (*p, rate, setting);
+        prepareReproducible (*p, rate, setting, block);
         auto buffer = programme (rate);
-        probe::run (*p, buffer, blockSize);
+        probe::run (*p, buffer, block);
         return buffer;
     }
 
-    int render (const juce::File& out)
+    int render (const juce::File& out, int block)
     {
         juce::FileOutputStream stream (out);
         if (! stream.openedOk() || ! stream.setPosition (0) || ! stream.truncate().wasOk())
@@ -83,7 +85,7 @@ namespace
         for (double rate : rates)
             for (auto setting : settings)
             {
-                const auto buffer = renderSection (rate, setting);
+                const auto buffer = renderSection (rate, setting, block);
                 for (int i = 0; i < buffer.getNumSamples(); ++i)
                     for (int c = 0; c < 2; ++c)
                     {
@@ -175,7 +177,7 @@ int main (int argc, char* argv[])
     juce::ScopedJuceInitialiser_GUI juce;
     const juce::String command = argc > 1 ? argv[1] : "";
 
-    if ((command == "render" && argc == 3) || (command == "run" && (argc == 4 || argc == 5)))
+    if ((command == "render" && (argc == 3 || argc == 4)) || (command == "run" && (argc == 4 || argc == 5)))
     {
         // The processor writes its Default preset into the documents folder: keep that out of
         // the user's own.
@@ -186,7 +188,8 @@ int main (int argc, char* argv[])
             ? play ((chainsettings::Setting) juce::jlimit (0, 2, juce::String (argv[2]).getIntValue()),
                     juce::String (argv[3]).getDoubleValue(),
                     argc == 5 ? juce::jlimit (1, 8192, juce::String (argv[4]).getIntValue()) : blockSize)
-            : render (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]));
+            : render (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]),
+                      argc == 4 ? juce::jlimit (1, 8192, juce::String (argv[3]).getIntValue()) : blockSize);
         folder.deleteRecursively();
         return result;
     }
@@ -195,6 +198,6 @@ int main (int argc, char* argv[])
         return compare (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]),
                         juce::File::getCurrentWorkingDirectory().getChildFile (argv[3]));
 
-    std::fprintf (stderr, "usage: k507_nullrender render OUT.raw | compare A.raw B.raw | run SETTING SECONDS [BLOCK]\n");
+    std::fprintf (stderr, "usage: k507_nullrender render OUT.raw [BLOCK] | compare A.raw B.raw | run SETTING SECONDS [BLOCK]\n");
     return 2;
 }
