@@ -285,31 +285,20 @@ void SmoothedBiquad::processSettledPair (SmoothedBiquad& left, double* x0, Smoot
         _mm_storeh_pd (x1 + i, y);
     }
 
-    const double s0l = _mm_cvtsd_f64 (s0), s0r = _mm_cvtsd_f64 (_mm_unpackhi_pd (s0, s0));
-    const double s1l = _mm_cvtsd_f64 (s1), s1r = _mm_cvtsd_f64 (_mm_unpackhi_pd (s1, s1));
-    const double s0s[2] { s0l, s0r }, s1s[2] { s1l, s1r };
-    SmoothedBiquad* const filters[2] { &left, &right };
-    for (int l = 0; l < 2; ++l)
-    {
-        auto& filter = *filters[l];
-        // A smoother that already holds this target and sits on it would be left as it is by a
-        // step and by the landing: only the others are stepped (which records their target).
-        bool resting = true;
+    // Every coefficient sits exactly on its target, so a step would leave it there (a -0 target is
+    // stepped to +0, and the landing at the end of the block puts it back): what is left of the
+    // smoothers' work is the target they record.
+    for (auto* filter : { &left, &right })
         for (int k = 0; k < numInUseFor<2>; ++k)
         {
-            auto& smoother = filter.smoothers[(size_t) rolesInUse<2>[k]];
-            const double t = filter.targets[(size_t) k];
-            if (sameBits (smoother.getTargetValue(), t) && t != 0.0)
-                continue;
-            smoother.process (t);
-            resting = false;
+            const double t = filter->targets[(size_t) k];
+            filter->smoothers[(size_t) rolesInUse<2>[k]].takeSteps (t, t);
         }
 
-        if (resting)
-            filter.flushState (s0s[l], s1s[l], filter.state[2]);
-        else
-            filter.finishBlock (numInUseFor<2>, s0s[l], s1s[l], filter.state[2]);
-    }
+    const double s0l = _mm_cvtsd_f64 (s0), s0r = _mm_cvtsd_f64 (_mm_unpackhi_pd (s0, s0));
+    const double s1l = _mm_cvtsd_f64 (s1), s1r = _mm_cvtsd_f64 (_mm_unpackhi_pd (s1, s1));
+    left.flushState (s0l, s1l, left.state[2]);
+    right.flushState (s0r, s1r, right.state[2]);
 #else
     left.process (x0, numSamples);
     right.process (x1, numSamples);
