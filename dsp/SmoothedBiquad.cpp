@@ -37,6 +37,7 @@ void SmoothedBiquad::prepare (const juce::dsp::ProcessSpec& spec) noexcept
 
 void SmoothedBiquad::reset() noexcept
 {
+    resting = false;
     order = orderFor (numTargets);
     state.fill (0.0);
 }
@@ -52,11 +53,13 @@ void SmoothedBiquad::setCoefficients (double b0, double b1, double b2, double a0
 
     std::copy (next.begin(), next.end(), targets.begin());
     numTargets = 5;
+    resting = false;
 }
 
 void SmoothedBiquad::landOnTargets() noexcept
 {
     // The targets hold b0 ... b(order), then a1 ... a(order), as the roles are numbered.
+    resting = false;
     const int numB = orderFor (numTargets) + 1;
     for (int k = 0; k < numTargets; ++k)
     {
@@ -125,6 +128,7 @@ void SmoothedBiquad::processOrder (const double* input, double* output, int numS
     auto& sa2 = smoothers[a2Role];
     auto& sa3 = smoothers[a3Role];
 
+    resting = false; // the targets given may be others than the filter's own
     double s0 = state[0], s1 = state[1], s2 = state[2];
 
     // Once every coefficient sits exactly on its target, a smoother step leaves it unchanged
@@ -248,6 +252,12 @@ void SmoothedBiquad::processPair (SmoothedBiquad& left, double* leftSamples, Smo
                                   int numSamples) noexcept
 {
 #if defined(__SSE2__)
+    if (left.resting && right.resting && numSamples > 0)
+    {
+        processSettledPair (left, leftSamples, right, rightSamples, numSamples);
+        return;
+    }
+
     for (auto* f : { &left, &right })
         if (orderFor (f->numTargets) != f->order)
             f->reset();
@@ -287,13 +297,17 @@ void SmoothedBiquad::processSettledPair (SmoothedBiquad& left, double* x0, Smoot
 
     // Every coefficient sits exactly on its target, so a step would leave it there (a -0 target is
     // stepped to +0, and the landing at the end of the block puts it back): what is left of the
-    // smoothers' work is the target they record.
+    // smoothers' work is the target they record, which a resting filter has recorded already.
     for (auto* filter : { &left, &right })
-        for (int k = 0; k < numInUseFor<2>; ++k)
-        {
-            const double t = filter->targets[(size_t) k];
-            filter->smoothers[(size_t) rolesInUse<2>[k]].takeSteps (t, t);
-        }
+    {
+        if (! filter->resting)
+            for (int k = 0; k < numInUseFor<2>; ++k)
+            {
+                const double t = filter->targets[(size_t) k];
+                filter->smoothers[(size_t) rolesInUse<2>[k]].takeSteps (t, t);
+            }
+        filter->resting = true;
+    }
 
     const double s0l = _mm_cvtsd_f64 (s0), s0r = _mm_cvtsd_f64 (_mm_unpackhi_pd (s0, s0));
     const double s1l = _mm_cvtsd_f64 (s1), s1r = _mm_cvtsd_f64 (_mm_unpackhi_pd (s1, s1));
@@ -367,6 +381,7 @@ void SmoothedBiquad::processPairOfSecondOrder (SmoothedBiquad& left, double* x0,
     for (int l = 0; l < 2; ++l)
     {
         auto& filter = *lanes[l];
+        filter.resting = false;
         for (int k = 0; k < numInUse; ++k)
         {
             auto& smoother = filter.smoothers[(size_t) rolesInUse<2>[k]];

@@ -104,4 +104,10 @@ private:
     void snapTogether (int numInUse) noexcept;
 
     std::array<MSmoother, numRoles> smoothers;
+
+    /** Set when the filter has run a block of a pair on its own targets at second order, every
+        coefficient in use exactly on its target and recorded by its smoother as the target; every
+        writer of targets, coefficients, smoothers or order clears it. Two resting filters go
+        straight to the constant-coefficient loop. */
+    bool resting = false;
 };
