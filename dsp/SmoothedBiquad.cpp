@@ -284,8 +284,7 @@ void SmoothedBiquad::processSettledPair (SmoothedBiquad& left, double* x0, Smoot
     __m128d s0 = _mm_set_pd (right.state[0], left.state[0]);
     __m128d s1 = _mm_set_pd (right.state[1], left.state[1]);
 
-    for (int i = 0; i < numSamples; ++i)
-    {
+    const auto tick = [&] (int i) {
         // y = b0 x + s0; s0 = b1 x - a1 y + s1; s1 = b2 x - a2 y, in the scalar order.
         const __m128d x = _mm_set_pd (x1[i], x0[i]);
         const __m128d y = _mm_add_pd (_mm_mul_pd (b0, x), s0);
@@ -293,7 +292,19 @@ void SmoothedBiquad::processSettledPair (SmoothedBiquad& left, double* x0, Smoot
         s1 = _mm_sub_pd (_mm_mul_pd (b2, x), _mm_mul_pd (a2, y));
         _mm_storel_pd (x0 + i, y);
         _mm_storeh_pd (x1 + i, y);
+    };
+
+    // Two samples per pass halve the loop's own instructions; the recurrence runs as before.
+    int i = 0;
+    for (; i + 3 < numSamples; i += 4)
+    {
+        tick (i);
+        tick (i + 1);
+        tick (i + 2);
+        tick (i + 3);
     }
+    for (; i < numSamples; ++i)
+        tick (i);
 
     // Every coefficient sits exactly on its target, so a step would leave it there (a -0 target is
     // stepped to +0, and the landing at the end of the block puts it back): what is left of the
