@@ -294,7 +294,7 @@ void SmoothedBiquad::processSettledPair (SmoothedBiquad& left, double* x0, Smoot
         _mm_storeh_pd (x1 + i, y);
     };
 
-    // Two samples per pass halve the loop's own instructions; the recurrence runs as before.
+    // Four samples per pass pay the loop's own instructions once for four; the recurrence runs as before.
     int i = 0;
     for (; i + 3 < numSamples; i += 4)
     {
