@@ -273,6 +273,22 @@ void SmoothedBiquad::processPair (SmoothedBiquad& left, double* leftSamples, Smo
     right.process (rightSamples, numSamples);
 }
 
+#if defined(__SSE2__)
+namespace
+{
+    // Stores the first two state values of a pair of filters (lane 0 left, lane 1 right) flushed as
+    // flushState flushes them: a magnitude at or below the threshold, or NaN, becomes +0.
+    void storeFlushedPair (double* leftState, double* rightState, __m128d s0, __m128d s1, double threshold) noexcept
+    {
+        const __m128d sign = _mm_set1_pd (-0.0), limit = _mm_set1_pd (threshold);
+        s0 = _mm_and_pd (s0, _mm_cmpgt_pd (_mm_andnot_pd (sign, s0), limit));
+        s1 = _mm_and_pd (s1, _mm_cmpgt_pd (_mm_andnot_pd (sign, s1), limit));
+        _mm_storeu_pd (leftState, _mm_unpacklo_pd (s0, s1));
+        _mm_storeu_pd (rightState, _mm_unpackhi_pd (s0, s1));
+    }
+}
+#endif
+
 void SmoothedBiquad::processSettledPair (SmoothedBiquad& left, double* x0, SmoothedBiquad& right, double* x1,
                                          int numSamples) noexcept
 {
@@ -320,10 +336,8 @@ void SmoothedBiquad::processSettledPair (SmoothedBiquad& left, double* x0, Smoot
         filter->resting = true;
     }
 
-    const double s0l = _mm_cvtsd_f64 (s0), s0r = _mm_cvtsd_f64 (_mm_unpackhi_pd (s0, s0));
-    const double s1l = _mm_cvtsd_f64 (s1), s1r = _mm_cvtsd_f64 (_mm_unpackhi_pd (s1, s1));
-    left.flushState (s0l, s1l, left.state[2]);
-    right.flushState (s0r, s1r, right.state[2]);
+    // The third state value is 0 at second order (or a flushed value, which a flush keeps).
+    storeFlushedPair (left.state.data(), right.state.data(), s0, s1, flushThreshold);
 #else
     left.process (x0, numSamples);
     right.process (x1, numSamples);
