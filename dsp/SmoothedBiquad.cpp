@@ -370,53 +370,54 @@ void SmoothedBiquad::processPairOfSecondOrder (SmoothedBiquad& left, double* x0,
             }
 
     // Lane 0 is the left filter, lane 1 the right. The smoothers of a biquad never snap within a
-    // block (their snap distance is 0; snapTogether lands them at its end).
-    __m128d t[numInUse], c[numInUse], f[numInUse];
+    // block (their snap distance is 0; snapTogether lands them at its end), and all smoothers of a
+    // filter step with one factor (they are prepared together and keep the default speed).
+    __m128d t[numInUse], c[numInUse];
     for (int k = 0; k < numInUse; ++k)
     {
-        const auto& sl = left.smoothers[(size_t) rolesInUse<2>[k]];
-        const auto& sr = right.smoothers[(size_t) rolesInUse<2>[k]];
         t[k] = _mm_set_pd (right.targets[(size_t) k], left.targets[(size_t) k]);
-        c[k] = _mm_set_pd (sr.getCurrentValue(), sl.getCurrentValue());
-        f[k] = _mm_set_pd (settled[1] ? 0.0 : sr.getFactor(), settled[0] ? 0.0 : sl.getFactor());
+        c[k] = _mm_set_pd (right.smoothers[(size_t) rolesInUse<2>[k]].getCurrentValue(),
+                           left.smoothers[(size_t) rolesInUse<2>[k]].getCurrentValue());
     }
+    const __m128d f = _mm_set_pd (settled[1] ? 0.0 : right.smoothers[b0Role].getFactor(),
+                                  settled[0] ? 0.0 : left.smoothers[b0Role].getFactor());
 
     __m128d s0 = _mm_set_pd (right.state[0], left.state[0]);
     __m128d s1 = _mm_set_pd (right.state[1], left.state[1]);
-
-    const auto tick = [&] (const __m128d* k, int i) {
-        // y = b0 x + s0; s0 = b1 x - a1 y + s1; s1 = b2 x - a2 y, in the scalar order.
-        const __m128d x = _mm_set_pd (x1[i], x0[i]);
-        const __m128d y = _mm_add_pd (_mm_mul_pd (k[0], x), s0);
-        s0 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (k[1], x), _mm_mul_pd (k[3], y)), s1);
-        s1 = _mm_sub_pd (_mm_mul_pd (k[2], x), _mm_mul_pd (k[4], y));
-        _mm_storel_pd (x0 + i, y);
-        _mm_storeh_pd (x1 + i, y);
-    };
 
     for (int i = 0; i < numSamples; ++i)
     {
         // current + (t - current) x factor, as MSmoother::process steps it.
         for (int k = 0; k < numInUse; ++k)
-            c[k] = _mm_add_pd (c[k], _mm_mul_pd (_mm_sub_pd (t[k], c[k]), f[k]));
-        tick (c, i);
+            c[k] = _mm_add_pd (c[k], _mm_mul_pd (_mm_sub_pd (t[k], c[k]), f));
+
+        // y = b0 x + s0; s0 = b1 x - a1 y + s1; s1 = b2 x - a2 y, in the scalar order.
+        const __m128d x = _mm_set_pd (x1[i], x0[i]);
+        const __m128d y = _mm_add_pd (_mm_mul_pd (c[0], x), s0);
+        s0 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (c[1], x), _mm_mul_pd (c[3], y)), s1);
+        s1 = _mm_sub_pd (_mm_mul_pd (c[2], x), _mm_mul_pd (c[4], y));
+        _mm_storel_pd (x0 + i, y);
+        _mm_storeh_pd (x1 + i, y);
     }
 
-    const auto lane = [] (__m128d v, int index) { return index == 0 ? _mm_cvtsd_f64 (v) : _mm_cvtsd_f64 (_mm_unpackhi_pd (v, v)); };
-    for (int l = 0; l < 2; ++l)
+    // snapTogether in both lanes: a lane whose coefficients are all within the snap distance of
+    // their targets lands on them. A settled lane sits on its targets and lands where it is, as the
+    // step and the landing leave it in the constant-coefficient path.
+    const __m128d sign = _mm_set1_pd (-0.0), snap = _mm_set1_pd (MSmoother::minSpeed);
+    __m128d lands = _mm_castsi128_pd (_mm_set1_epi32 (-1));
+    for (int k = 0; k < numInUse; ++k)
+        lands = _mm_and_pd (lands, _mm_cmplt_pd (_mm_andnot_pd (sign, _mm_sub_pd (t[k], c[k])), snap));
+    for (int k = 0; k < numInUse; ++k)
+        c[k] = _mm_or_pd (_mm_and_pd (lands, t[k]), _mm_andnot_pd (lands, c[k]));
+
+    for (int k = 0; k < numInUse; ++k)
     {
-        auto& filter = *lanes[l];
-        filter.resting = false;
-        for (int k = 0; k < numInUse; ++k)
-        {
-            auto& smoother = filter.smoothers[(size_t) rolesInUse<2>[k]];
-            if (settled[l])
-                smoother.process (filter.targets[(size_t) k]); // records the target; the value stays
-            else
-                smoother.takeSteps (lane (c[k], l), filter.targets[(size_t) k]);
-        }
-        filter.finishBlock (numInUse, lane (s0, l), lane (s1, l), filter.state[2]);
+        left.smoothers[(size_t) rolesInUse<2>[k]].takeSteps (_mm_cvtsd_f64 (c[k]), left.targets[(size_t) k]);
+        right.smoothers[(size_t) rolesInUse<2>[k]].takeSteps (_mm_cvtsd_f64 (_mm_unpackhi_pd (c[k], c[k])),
+                                                              right.targets[(size_t) k]);
     }
+    left.resting = right.resting = false;
+    storeFlushedPair (left.state.data(), right.state.data(), s0, s1, flushThreshold);
 #else
     left.process (x0, numSamples);
     right.process (x1, numSamples);
