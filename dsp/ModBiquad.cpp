@@ -1,6 +1,7 @@
 #include "ModBiquad.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 // Peak and shelves: the Audio EQ Cookbook's forms (A = sqrt (gain)); low-, high- and band-pass: the
@@ -23,6 +24,24 @@ namespace
     double shapeOmega (double sampleRate, double frequency) noexcept
     {
         return 2.0 * pi * juce::jmax (frequency, ModBiquad::minShapedFrequency) / sampleRate;
+    }
+
+    /** Stores a pair of settings; false when the pair held these values already, to the bit,
+        which leaves the targets nothing to recompute (callers repeat their settings every block). */
+    bool storeChanged (std::atomic<float> (&pair)[2], float left, float right) noexcept
+    {
+        const auto bits = [] (float v) {
+            std::uint32_t b;
+            std::memcpy (&b, &v, sizeof (b));
+            return b;
+        };
+        if (bits (pair[0].load (std::memory_order_relaxed)) == bits (left)
+            && bits (pair[1].load (std::memory_order_relaxed)) == bits (right))
+            return false;
+
+        pair[0].store (left, std::memory_order_relaxed);
+        pair[1].store (right, std::memory_order_relaxed);
+        return true;
     }
 }
 
@@ -90,9 +109,8 @@ void ModBiquad::setFrequency (float left, float right) noexcept
     if (! (right > 0.0f))
         right = left;
 
-    frequency[0].store (left, std::memory_order_relaxed);
-    frequency[1].store (right, std::memory_order_relaxed);
-    updateCoefficients();
+    if (storeChanged (frequency, left, right))
+        updateCoefficients();
 }
 
 void ModBiquad::setQ (double left, double right) noexcept
@@ -100,9 +118,8 @@ void ModBiquad::setQ (double left, double right) noexcept
     if (! (right > 0.0))
         right = left;
 
-    q[0].store ((float) left, std::memory_order_relaxed);
-    q[1].store ((float) right, std::memory_order_relaxed);
-    updateCoefficients();
+    if (storeChanged (q, (float) left, (float) right))
+        updateCoefficients();
 }
 
 void ModBiquad::setGain (double left, double right) noexcept
@@ -110,30 +127,26 @@ void ModBiquad::setGain (double left, double right) noexcept
     if (! (right > 0.0))
         right = left;
 
-    gain[0].store ((float) left, std::memory_order_relaxed);
-    gain[1].store ((float) right, std::memory_order_relaxed);
-    updateCoefficients();
+    if (storeChanged (gain, (float) left, (float) right))
+        updateCoefficients();
 }
 
 void ModBiquad::setFrequencyOffsets (float left, float right) noexcept
 {
-    frequencyOffset[0].store (left, std::memory_order_relaxed);
-    frequencyOffset[1].store (right, std::memory_order_relaxed);
-    updateCoefficients();
+    if (storeChanged (frequencyOffset, left, right))
+        updateCoefficients();
 }
 
 void ModBiquad::setQOffsets (float left, float right) noexcept
 {
-    qOffset[0].store (left, std::memory_order_relaxed);
-    qOffset[1].store (right, std::memory_order_relaxed);
-    updateCoefficients();
+    if (storeChanged (qOffset, left, right))
+        updateCoefficients();
 }
 
 void ModBiquad::setGainOffsets (float left, float right) noexcept
 {
-    gainOffset[0].store (left, std::memory_order_relaxed);
-    gainOffset[1].store (right, std::memory_order_relaxed);
-    updateCoefficients();
+    if (storeChanged (gainOffset, left, right))
+        updateCoefficients();
 }
 
 void ModBiquad::updateCoefficients() noexcept

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <complex>
+#include <functional>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -591,5 +592,60 @@ TEST (ModBiquad, RepeatedSettingsAndNewRatesGiveTheTargetsOfAFreshFilter)
             for (int c : { 0, 1 })
                 ASSERT_EQ (targetsOf (kept, c), targetsOf (*reference, c)) << rate << " " << gain << " " << c;
         }
+    }
+}
+
+TEST (ModBiquad, SettersGivenTheHeldValuesKeepTheTargetsAndANewRightValueArrives)
+{
+    // Setters skip values they already hold; a change of the right value alone must still reach
+    // the right channel, as a fresh filter given the same settings computes it.
+    using Setter = std::function<void (ModBiquad&, float, float)>;
+    struct Case
+    {
+        const char* name;
+        Setter set;
+        float left, right, newRight;
+    };
+    const Case cases[] = {
+        { "frequency", [] (ModBiquad& f, float l, float r) { f.setFrequency (l, r); }, 1000.0f, 2000.0f, 3000.0f },
+        { "Q", [] (ModBiquad& f, float l, float r) { f.setQ (l, r); }, 0.8f, 1.2f, 2.5f },
+        { "gain", [] (ModBiquad& f, float l, float r) { f.setGain (l, r); }, 2.0f, 0.5f, 3.0f },
+        { "frequency offsets", [] (ModBiquad& f, float l, float r) { f.setFrequencyOffsets (l, r); }, 0.1f, 0.2f, -0.3f },
+        { "Q offsets", [] (ModBiquad& f, float l, float r) { f.setQOffsets (l, r); }, 0.1f, 0.2f, -0.3f },
+        { "gain offsets", [] (ModBiquad& f, float l, float r) { f.setGainOffsets (l, r); }, 0.1f, 0.2f, -0.3f },
+    };
+
+    const auto targetsOf = [] (const ModBiquad& f, int channel) {
+        const double* t = f.getFilter (channel).getTargets();
+        return std::vector<double> (t, t + f.getFilter (channel).getNumTargets());
+    };
+    juce::AudioBuffer<double> block (2, 32);
+    const auto run = [&] (ModBiquad& f) {
+        block.clear();
+        f.process (block);
+    };
+
+    for (const auto& c : cases)
+    {
+        ModBiquad filter (ModBiquad::peak);
+        filter.prepare ({ 48000.0, 32, 2 });
+        c.set (filter, c.left, c.right);
+        run (filter);
+        const auto left = targetsOf (filter, 0), right = targetsOf (filter, 1);
+
+        c.set (filter, c.left, c.right);
+        run (filter);
+        EXPECT_EQ (targetsOf (filter, 0), left) << c.name;
+        EXPECT_EQ (targetsOf (filter, 1), right) << c.name;
+
+        c.set (filter, c.left, c.newRight);
+        run (filter);
+        ModBiquad fresh (ModBiquad::peak);
+        fresh.prepare ({ 48000.0, 32, 2 });
+        c.set (fresh, c.left, c.newRight);
+        run (fresh);
+        EXPECT_EQ (targetsOf (filter, 0), left) << c.name;
+        EXPECT_NE (targetsOf (filter, 1), right) << c.name;
+        EXPECT_EQ (targetsOf (filter, 1), targetsOf (fresh, 1)) << c.name;
     }
 }
