@@ -36,17 +36,23 @@ namespace
             high |= std::uint64_t (1) << (index - 64);
     }
 
+    /** The number of the lowest set bit of a word that is not 0. */
+    int lowestSetBit (std::uint64_t bits) noexcept
+    {
+#if defined(__GNUC__) || defined(__clang__)
+        return __builtin_ctzll (bits);
+#else
+        return juce::countNumberOfBits ((juce::uint64) ((bits & (~bits + 1)) - 1));
+#endif
+    }
+
     /** Calls send (index) for every bit set in the word, lowest first; bit k stands for index
         firstIndex + k. */
     template <typename Send>
     void forEachSetBit (std::uint64_t bits, int firstIndex, Send&& send)
     {
-        while (bits != 0)
-        {
-            const std::uint64_t lowest = bits & (~bits + 1);
-            send (firstIndex + juce::countNumberOfBits ((juce::uint64) (lowest - 1)));
-            bits ^= lowest;
-        }
+        for (; bits != 0; bits &= bits - 1)
+            send (firstIndex + lowestSetBit (bits));
     }
 }
 
