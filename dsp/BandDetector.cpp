@@ -3,6 +3,7 @@
 #include "Decibels.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -35,7 +36,21 @@ void BandDetector::applySettings() noexcept
     // The compressor's curve is 0 up to the knee's lower edge. Where the dB floor could lift a
     // quiet envelope into the knee, no shortcut is taken.
     const double kneeFloorDb = (double) applied.thresholdDb - (double) (applied.kneeDb * 0.5f) - silenceMarginDb;
-    applied.silentBelow = applied.mode == compression && kneeFloorDb > floorDb + 1.0 ? std::pow (10.0, kneeFloorDb / 20.0) : 0.0;
+    if (applied.mode == compression && kneeFloorDb > floorDb + 1.0)
+    {
+        // Most updates move another setting than threshold or knee: keep the level then.
+        if (! silentLevelKnown || std::memcmp (&kneeFloorDb, &silentLevelKneeFloorDb, sizeof (double)) != 0)
+        {
+            silentLevel = std::pow (10.0, kneeFloorDb / 20.0);
+            silentLevelKneeFloorDb = kneeFloorDb;
+            silentLevelKnown = true;
+        }
+        applied.silentBelow = silentLevel;
+    }
+    else
+    {
+        applied.silentBelow = 0.0;
+    }
     follower.setAttackTime (attackMs.load (std::memory_order_relaxed));
     follower.setReleaseTime (releaseMs.load (std::memory_order_relaxed));
 }

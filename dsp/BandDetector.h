@@ -96,6 +96,9 @@ private:
     void applyPendingSettings() noexcept;
 
     Settings applied;
+    // The compressor's silent level 10^(kneeFloorDb / 20) and the knee floor it was computed for.
+    double silentLevel = 0.0, silentLevelKneeFloorDb = 0.0;
+    bool silentLevelKnown = false;
     std::atomic<bool> settingsChanged { false };
 };
 

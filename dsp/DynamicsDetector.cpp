@@ -7,6 +7,7 @@
 #include "RandomPercentage.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -47,6 +48,15 @@ void DynamicsDetector::update() noexcept
     settingsChanged.store (true, std::memory_order_release);
 }
 
+bool DynamicsDetector::sameSettings (const Settings& a, const Settings& b) noexcept
+{
+    // Bit for bit, so that the other zero or another NaN counts as a change.
+    const auto same = [] (double x, double y) { return std::memcmp (&x, &y, sizeof (double)) == 0; };
+    return same (a.thresholdDb, b.thresholdDb) && same (a.ratio, b.ratio) && same (a.attackMs, b.attackMs)
+        && same (a.releaseMs, b.releaseMs) && same (a.kneeDb, b.kneeDb) && same (a.rangeDb, b.rangeDb)
+        && a.mode == b.mode && a.randomAttack == b.randomAttack && a.randomRelease == b.randomRelease;
+}
+
 void DynamicsDetector::applySettings() noexcept
 {
     Settings s;
@@ -60,13 +70,20 @@ void DynamicsDetector::applySettings() noexcept
     s.randomAttack = randomAttack.load (std::memory_order_relaxed);
     s.randomRelease = randomRelease.load (std::memory_order_relaxed);
 
-    s.thresholdLinear = std::pow (10.0, juce::jmax (s.thresholdDb, minThresholdDb) / 20.0);
-    s.thresholdInverse = 1.0 / s.thresholdLinear;
-    // A ratio at or below 0 has no meaning; it acts as 1 (no gain change).
-    s.ratioInverse = s.ratio > 0.0 ? 1.0 / s.ratio : 1.0;
-    s.floorGain = fromDb (-s.rangeDb);
-    applied = s;
+    // What follows from the settings is a pure function of them: settings sent again unchanged
+    // (the bandwidth limiter sends its fixed compressor's with every update) keep it as it is.
+    if (! appliedOnce || ! sameSettings (s, applied))
+    {
+        s.thresholdLinear = std::pow (10.0, juce::jmax (s.thresholdDb, minThresholdDb) / 20.0);
+        s.thresholdInverse = 1.0 / s.thresholdLinear;
+        // A ratio at or below 0 has no meaning; it acts as 1 (no gain change).
+        s.ratioInverse = s.ratio > 0.0 ? 1.0 / s.ratio : 1.0;
+        s.floorGain = fromDb (-s.rangeDb);
+        applied = s;
+        appliedOnce = true;
+    }
 
+    // Always: the envelope's times may have been re-timed since (crossings, automatic times).
     envelope.setAttackTime (s.attackMs);
     envelope.setReleaseTime (s.releaseMs);
 }

@@ -112,6 +112,8 @@ private:
     };
 
     void applySettings() noexcept;
+    /** Whether two sets hold the same settings (what the derived values are computed from). */
+    static bool sameSettings (const Settings& a, const Settings& b) noexcept;
 
     double computeGain (double env, double envDb) const noexcept;
     void detectCrossing (double envDb, float gainDb) noexcept;
@@ -121,6 +123,9 @@ private:
     double sampleRate = 44100.0;
     double lastLevelDb = -999.0;
     Settings applied;
+    // False until applySettings() has computed `applied` once (the defaults above are not a
+    // computed set).
+    bool appliedOnce = false;
     std::atomic<bool> settingsChanged { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DynamicsDetector)

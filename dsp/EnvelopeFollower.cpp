@@ -2,6 +2,8 @@
 
 #include "SampleRate.h"
 
+#include <cstring>
+
 EnvelopeTimes::EnvelopeTimes (float initialTimeBase) noexcept
     : timeBase (initialTimeBase),
       attackCoefficient (std::exp (-0.142)),
@@ -20,18 +22,30 @@ void EnvelopeTimes::updateTimeConstants() noexcept
     expFactor = (double) timeBase * -juce::MathConstants<double>::twoPi / sampleRate;
     attackCoefficient = coefficientFor (expFactor, attackTime);
     releaseCoefficient = coefficientFor (expFactor, releaseTime);
+    attackCoefficientFactor = releaseCoefficientFactor = expFactor;
+}
+
+void EnvelopeTimes::updateCoefficient (double& coefficient, double& time, double& factor, double ms) noexcept
+{
+    // Bit for bit: the same bits give the same coefficient, whatever the value.
+    const bool unchanged = std::memcmp (&ms, &time, sizeof (double)) == 0
+        && std::memcmp (&expFactor, &factor, sizeof (double)) == 0;
+    time = ms;
+    if (unchanged)
+        return;
+
+    factor = expFactor;
+    coefficient = coefficientFor (expFactor, ms);
 }
 
 void EnvelopeTimes::setAttackTime (double ms) noexcept
 {
-    attackTime = ms;
-    attackCoefficient = coefficientFor (expFactor, ms);
+    updateCoefficient (attackCoefficient, attackTime, attackCoefficientFactor, ms);
 }
 
 void EnvelopeTimes::setReleaseTime (double ms) noexcept
 {
-    releaseTime = ms;
-    releaseCoefficient = coefficientFor (expFactor, ms);
+    updateCoefficient (releaseCoefficient, releaseTime, releaseCoefficientFactor, ms);
 }
 
 void EnvelopeTimes::setTimeBase (float newTimeBase) noexcept

@@ -3,6 +3,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
+#include <limits>
 
 /**
     The time and coefficient half of a ballistic envelope, shared by EnvelopeFollower and
@@ -70,6 +71,14 @@ private:
     double releaseTime = 100.0;
     double attackCoefficient;
     double releaseCoefficient;
+    // The expFactor each coefficient was last computed with (none at first): a time set again
+    // with the same expFactor keeps its coefficient, without the exp().
+    double attackCoefficientFactor = std::numeric_limits<double>::quiet_NaN();
+    double releaseCoefficientFactor = std::numeric_limits<double>::quiet_NaN();
+
+    /** The coefficient of a time for the current expFactor, recomputed only when one of the two
+        differs from what it was last computed from. */
+    void updateCoefficient (double& coefficient, double& time, double& factor, double ms) noexcept;
 };
 
 /**

@@ -2,6 +2,8 @@
 
 #include "Decibels.h"
 
+#include <cstring>
+
 namespace
 {
     // The fixed lift at the bottom of the band: 11.2 Hz, Q 0.51, +0.07 dB.
@@ -34,11 +36,22 @@ void TapeBiasEQ::prepare (const juce::dsp::ProcessSpec& spec)
 {
     for (auto& peak : peaks)
         peak->prepare (spec);
+    peaksSet = false;
     update (0.0f, -1.0f);
 }
 
 void TapeBiasEQ::update (float offsetLeft, float offsetRight) noexcept
 {
+    // Only update() writes the peaks' settings and it is a pure function of these inputs, so the
+    // same inputs again (the level morph resends them every block) leave the peaks as they are.
+    const UpdateInputs inputs { frequency.load (std::memory_order_relaxed), amount.load (std::memory_order_relaxed),
+                                qRow.load (std::memory_order_relaxed), qOffset.load (std::memory_order_relaxed),
+                                gainOffsetDb.load (std::memory_order_relaxed), offsetLeft, offsetRight };
+    if (peaksSet && std::memcmp (&inputs, &lastInputs, sizeof (UpdateInputs)) == 0)
+        return;
+    lastInputs = inputs;
+    peaksSet = true;
+
     const float L = 1.0f + offsetLeft;
     const float R = 1.0f + offsetRight;
     auto& mainPeak = *peaks[0];
@@ -49,27 +62,27 @@ void TapeBiasEQ::update (float offsetLeft, float offsetRight) noexcept
     fixed.setFrequency (fixedPeakFrequency, fixedPeakFrequency);
     fixed.setGain (fixedPeakGain, fixedPeakGain);
 
-    const float f = frequency.load (std::memory_order_relaxed);
+    const float f = inputs.frequency;
     mainPeak.setFrequency (f * L, f * R);
     companion.setFrequency (mainPeak.getFrequency (0), mainPeak.getFrequency (1));
 
     // The curves have entries for amounts 0 ... -12 and rows 0 ... 2 only.
-    const float a = amount.load (std::memory_order_relaxed);
+    const float a = inputs.amount;
     const float k = std::isfinite (a) ? juce::jlimit (0.0f, (float) lastCurveIndex, -a) : 0.0f;
     const float t = juce::jlimit (0.0f, 1.0f, k / (float) lastCurveIndex);
     const float m = std::pow (t, qCurveExponent);
 
-    const float gDb = cutGainDb[(int) k] + gainOffsetDb.load (std::memory_order_relaxed);
+    const float gDb = cutGainDb[(int) k] + inputs.gainOffsetDb;
     const float g = decibels::gainOfDb (gDb);
     mainPeak.setGain (g * L, g * R);
 
     const float s = 1.0f + (gDb - cutGainDb[0]) * companionLift / (cutGainDb[lastCurveIndex] - cutGainDb[0]);
     companion.setGain (s * L, s * R);
 
-    const float rowSetting = qRow.load (std::memory_order_relaxed);
+    const float rowSetting = inputs.qRow;
     const float row = std::isfinite (rowSetting) ? juce::jlimit (0.0f, 2.0f, rowSetting) : 0.0f;
     const float qStart = cutQ[(int) (2.0f * row)], qEnd = cutQ[(int) (2.0f * row + 1.0f)];
-    const float Q = (qEnd - qStart) * m + qStart + qOffset.load (std::memory_order_relaxed);
+    const float Q = (qEnd - qStart) * m + qStart + inputs.qOffset;
     mainPeak.setQ (Q * L, Q * R);
     companion.setQ (2.0f * mainPeak.getQ (0), 2.0f * mainPeak.getQ (1));
 }

@@ -73,5 +73,16 @@ private:
     std::atomic<float> qOffset { 0.17f };
     std::atomic<float> gainOffsetDb { 0.0f };
 
+    /** Everything update() computes the peaks from. */
+    struct UpdateInputs
+    {
+        float frequency, amount, qRow, qOffset, gainOffsetDb, offsetLeft, offsetRight;
+    };
+
+    // What the peaks were last set from (none before the first update): an update with the same
+    // inputs would store the same settings again. Written only by update()'s caller.
+    UpdateInputs lastInputs {};
+    bool peaksSet = false;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TapeBiasEQ)
 };

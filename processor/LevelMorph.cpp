@@ -28,15 +28,49 @@ namespace
         return (float) juce::jmax ((double) floorDb, db);
     }
 
-    bool isBitSet (std::uint64_t low, std::uint64_t high, int index) noexcept
+    void addIndex (std::uint64_t& low, std::uint64_t& high, int index) noexcept
     {
-        return index < 64 ? ((low >> index) & 1u) != 0 : ((high >> (index - 64)) & 1u) != 0;
+        if (index < 64)
+            low |= std::uint64_t (1) << index;
+        else
+            high |= std::uint64_t (1) << (index - 64);
+    }
+
+    /** The number of the lowest set bit of a word that is not 0. */
+    int lowestSetBit (std::uint64_t bits) noexcept
+    {
+#if defined(__GNUC__) || defined(__clang__)
+        return __builtin_ctzll (bits);
+#else
+        return juce::countNumberOfBits ((juce::uint64) ((bits & (~bits + 1)) - 1));
+#endif
+    }
+
+    /** Calls send (index) for every bit set in the word, lowest first; bit k stands for index
+        firstIndex + k. */
+    template <typename Send>
+    void forEachSetBit (std::uint64_t bits, int firstIndex, Send&& send)
+    {
+        for (; bits != 0; bits &= bits - 1)
+            send (firstIndex + lowestSetBit (bits));
     }
 }
 
 LevelMorph::LevelMorph()
     : history (initialHistoryLength, 0.0f)
 {
+    using namespace MorphSnapshots;
+
+    for (int table = 0; table < numTables; ++table)
+    {
+        auto& differs = differsFromTableBelow[(size_t) table];
+        if (table % tablesPerGroup == 0)
+            continue;
+
+        for (int i = 0; i < numIndexes; ++i)
+            if (value (table, i) != value (table - 1, i))
+                addIndex (differs.low, differs.high, i);
+    }
 }
 
 void LevelMorph::setSink (Sink newSink)
@@ -200,14 +234,26 @@ void LevelMorph::sendForAverage (int formula, int speed)
     if (! sink)
         return;
 
-    for (int i = 0; i < MorphSnapshots::numIndexes; ++i)
+    if (blend.isWhole())
     {
+        for (int i = 0; i < MorphSnapshots::numIndexes; ++i)
+            sink (i, MorphSnapshots::value (blend.upperTable, i));
+        return;
+    }
+
+    // A blend zone lies between neighbouring tables of one group, so what moves with the blend
+    // is the upper table's difference from the one below it.
+    jassert (blend.lowerTable == blend.upperTable - 1);
+    const auto& moving = differsFromTableBelow[(size_t) blend.upperTable];
+    const std::uint64_t all = ~std::uint64_t (0);
+
+    const auto send = [this, &blend] (int i) {
         const float a = MorphSnapshots::value (blend.upperTable, i);
         const float b = MorphSnapshots::value (blend.lowerTable, i);
+        sink (i, b + (a - b) * blend.fraction);
+    };
 
-        if (blend.isWhole())
-            sink (i, a);
-        else if (sendAll || a != b || isBitSet (low, high, i))
-            sink (i, b + (a - b) * blend.fraction);
-    }
+    constexpr int highIndexes = MorphSnapshots::numIndexes - 64;
+    forEachSetBit (sendAll ? all : (moving.low | low), 0, send);
+    forEachSetBit ((sendAll ? all : (moving.high | high)) & ((std::uint64_t (1) << highIndexes) - 1), 64, send);
 }

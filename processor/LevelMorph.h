@@ -2,12 +2,14 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
 #include "InternalParameterMap.h"
+#include "MorphSnapshots.h"
 
 /**
     The level morph: the equaliser bands and the tape-stage settings follow the level of the music.
@@ -126,6 +128,16 @@ private:
 
     std::atomic<bool> resetPending { false };
     std::atomic<std::uint64_t> resendLow { 0 }, resendHigh { 0 }; // bits for indexes 0-63, 64-80
+
+    /** A set of indexes: bits for 0-63 in low, 64-80 in high. */
+    struct IndexSet
+    {
+        std::uint64_t low = 0, high = 0;
+    };
+
+    // For each table, the indexes where it differs from the table below it in its group (empty
+    // for each group's quietest table): a blend zone sends these without comparing 81 pairs a block.
+    std::array<IndexSet, MorphSnapshots::numTables> differsFromTableBelow;
 
     void zeroHistory() noexcept;
     /** The history's average and the settings it calls for, sent to the sink. */

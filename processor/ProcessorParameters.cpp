@@ -447,13 +447,12 @@ void PluginProcessor::updateTapeBiasEQs (float leftOffset, float rightOffset)
     const float depth = lowBiasSwitchValue.load() != 0.0f ? std::abs (lowBias) * 3.135f / 10.0f : 0.0f;
     const float q = juce::jlimit (0.001f, 100.0f, amount + amount * depth * sign);
 
+    // update() computes the peaks from all four settings as they stand, and no block runs while
+    // this does: one update after the four gives the peaks an update after each would leave.
     auto& companion = *tapeBiasEQs[1];
     companion.setFrequency (base / 1.618f);
-    companion.update (0.0f, -1.0f);
     companion.setQRow (0.0f);
-    companion.update (0.0f, -1.0f);
     companion.setAmount (0.0f);
-    companion.update (0.0f, -1.0f);
     companion.setGainOffsetDb (-q / 20.0f);
     companion.update (0.0f, -1.0f);
 

@@ -1,6 +1,9 @@
 // Envelopes, the crest-factor analyser, the dynamics and band detectors and the bandwidth limiter.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+#include <utility>
 #include <vector>
 
 #include "BWLimiter.h"
@@ -95,6 +98,42 @@ TEST (EnvelopeFollower, ReachesItsLevelsAtTheTimesGivenAtEveryRate)
     instant.prepare ({ 48000.0, 512, 1 });
     instant.setAttackTime (0.0009);
     EXPECT_EQ (instant.processSample (-0.5), 0.5);
+}
+
+TEST (EnvelopeFollower, CoefficientsFollowEveryChangeOfTimeOrRate)
+{
+    // Each coefficient must always be the one its time gives at the current rate and time base,
+    // whatever was set before: the same time again, a new rate, the other zero, not a number.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EnvelopeFollower f;
+    const auto expectCoefficientsOfTheirTimes = [&f] (const char* step) {
+        SCOPED_TRACE (step);
+        EXPECT_EQ (f.getAttackCoefficient(), EnvelopeTimes::coefficientFor (f.getExpFactor(), f.getAttackTime()));
+        EXPECT_EQ (f.getReleaseCoefficient(), EnvelopeTimes::coefficientFor (f.getExpFactor(), f.getReleaseTime()));
+    };
+
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        { "attack before preparation", [&] { f.setAttackTime (1.0); } },
+        { "release before preparation", [&] { f.setReleaseTime (100.0); } },
+        { "preparation", [&] { f.prepare ({ 44100.0, 512, 1 }); } },
+        { "new attack", [&] { f.setAttackTime (10.0); } },
+        { "same attack", [&] { f.setAttackTime (10.0); } },
+        { "new rate", [&] { f.setSampleRate (96000.0); } },
+        { "same attack at the new rate", [&] { f.setAttackTime (10.0); } },
+        { "new time base", [&] { f.setTimeBase (100.0f); } },
+        { "same release at the new time base", [&] { f.setReleaseTime (100.0); } },
+        { "instant attack", [&] { f.setAttackTime (0.0); } },
+        { "negative zero", [&] { f.setAttackTime (-0.0); } },
+        { "attack not a number", [&] { f.setAttackTime (nan); } },
+        { "attack back", [&] { f.setAttackTime (10.0); } },
+        { "release not a number", [&] { f.setReleaseTime (nan); } },
+        { "release back", [&] { f.setReleaseTime (100.0); } },
+    };
+    for (const auto& [name, apply] : steps)
+    {
+        apply();
+        expectCoefficientsOfTheirTimes (name);
+    }
 }
 
 TEST (DynamicsDetector, EnvelopeRunsTenTimesSlowerThanItsTimes)
@@ -244,6 +283,32 @@ TEST (DynamicsDetector, WholeDecibelCrossingsRetimeAlternately)
     EXPECT_EQ (quiet->envelope.getReleaseTime(), instantMs);
 }
 
+TEST (DynamicsDetector, AnUnchangedUpdatePutsReTimedEnvelopeTimesBack)
+{
+    // The crossings re-time the envelope; an update, even of the same settings, sets its times
+    // back to the settings.
+    auto d = instantDetector (0.0, 2.0, 0);
+    d->randomRelease = true;
+    d->randomAttack = true;
+    d->attackMs = 0.01;
+    d->releaseMs = 0.02;
+    d->update();
+
+    bool hit;
+    for (int step = 0; step < 20; ++step)
+        for (int i = 0; i < 400; ++i)
+            d->processSample (0, fromDb (-30.0 + 3.0 * (step % 2)), 0.0, hit);
+    ASSERT_NE (d->envelope.getReleaseTime(), 0.02);
+    ASSERT_NE (d->envelope.getAttackTime(), 0.01);
+
+    d->update();
+    d->applyPendingSettings();
+    EXPECT_EQ (d->envelope.getReleaseTime(), 0.02);
+    EXPECT_EQ (d->envelope.getAttackTime(), 0.01);
+    EXPECT_EQ (d->envelope.getReleaseCoefficient(), EnvelopeTimes::coefficientFor (d->envelope.getExpFactor(), 0.02));
+    EXPECT_EQ (d->envelope.getAttackCoefficient(), EnvelopeTimes::coefficientFor (d->envelope.getExpFactor(), 0.01));
+}
+
 TEST (DynamicsDetector, ChannelsBeyondThePreparedCountPassUnchanged)
 {
     DynamicsDetector d;
@@ -343,6 +408,48 @@ TEST (BandDetector, BlockSumInDbMatchesThePerSampleGains)
             ASSERT_NEAR (sum, expected, 1.0e-9 * blockSize) << c.mode << " " << c.thresholdDb << " " << c.kneeDb << " at " << start;
             ASSERT_EQ (block.lastGainDb.load(), perSample.lastGainDb.load()) << c.mode << " at " << start;
         }
+    }
+}
+
+TEST (BandDetector, SettingsChangedAndBackActAsFreshSettings)
+{
+    // One detector taken from setting to setting and back sums, block for block, what the
+    // per-sample gains of a fresh detector with each setting give (instant times, so no
+    // envelope history carries over).
+    struct Setting
+    {
+        int mode;
+        double thresholdDb, kneeDb;
+    };
+    const Setting sequence[] = {
+        { BandDetector::compression, -20.0, 12.0 },
+        { BandDetector::compression, -40.0, 12.0 },
+        { BandDetector::compression, -20.0, 12.0 },
+        { BandDetector::compression, -20.0, 30.0 },
+        { BandDetector::expansion, -20.0, 12.0 },
+        { BandDetector::compression, -20.0, 12.0 },
+    };
+
+    // Noise from -60 to 0 dB: through the knees and the lines.
+    std::vector<double> input (4096);
+    juce::Random random (9);
+    for (size_t i = 0; i < input.size(); ++i)
+        input[i] = fromDb (-60.0 + 60.0 * (double) i / (double) input.size()) * (2.0 * random.nextDouble() - 1.0);
+
+    BandDetector moving;
+    for (const auto& s : sequence)
+    {
+        SCOPED_TRACE (testing::Message() << s.mode << " " << s.thresholdDb << " " << s.kneeDb);
+        BandDetector fresh;
+        makeInstant (fresh, s.thresholdDb, 2.0, s.mode, s.kneeDb);
+        makeInstant (moving, s.thresholdDb, 2.0, s.mode, s.kneeDb);
+        double expected = 0.0;
+        for (const double x : input)
+        {
+            const double gain = fresh.getGain (x);
+            expected += gain == 1.0 ? 0.0 : (gain > 0.0 ? juce::jmax (20.0 * std::log10 (gain), -100.0) : -100.0);
+        }
+        EXPECT_NEAR (moving.sumGainDb (input.data(), (int) input.size()), expected, 1.0e-9 * (double) input.size());
     }
 }
 

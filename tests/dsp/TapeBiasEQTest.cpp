@@ -3,6 +3,9 @@
 #include "TapeBiasEQ.h"
 #include "TestSignals.h"
 
+#include <functional>
+#include <vector>
+
 namespace
 {
     struct Expected
@@ -107,4 +110,61 @@ TEST (TapeBiasEQ, CompanionRunsOnlyWhileTheAmountIsBelowZero)
     flat.setAmount (0.0f);
     flat.setQRow (0.0f);
     expectSameAsPeaks (flat, { 2, 0 });
+}
+
+TEST (TapeBiasEQ, EveryInputOfAnUpdateReachesThePeaks)
+{
+    // The settings of the main and companion peaks on both channels.
+    const auto settingsOf = [] (const TapeBiasEQ& eq) {
+        std::vector<float> s;
+        for (int index : { 0, 1 })
+            for (int channel : { 0, 1 })
+            {
+                const auto& peak = eq.getPeak (index);
+                s.insert (s.end(), { peak.getFrequency (channel), peak.getGain (channel), peak.getQ (channel) });
+            }
+        return s;
+    };
+
+    struct Change
+    {
+        const char* name;
+        std::function<void (TapeBiasEQ&, float&, float&)> apply; // may move the update's offsets
+    };
+    const Change changes[] = {
+        { "frequency", [] (TapeBiasEQ& eq, float&, float&) { eq.setFrequency (30.0f); } },
+        { "amount", [] (TapeBiasEQ& eq, float&, float&) { eq.setAmount (-7.0f); } },
+        { "row", [] (TapeBiasEQ& eq, float&, float&) { eq.setQRow (2.0f); } },
+        { "Q offset", [] (TapeBiasEQ& eq, float&, float&) { eq.setQOffset (0.5f); } },
+        { "gain offset", [] (TapeBiasEQ& eq, float&, float&) { eq.setGainOffsetDb (-3.0f); } },
+        { "left offset", [] (TapeBiasEQ&, float& left, float&) { left = 0.25f; } },
+        { "right offset", [] (TapeBiasEQ&, float&, float& right) { right = 0.5f; } },
+    };
+
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE (change.name);
+        TapeBiasEQ eq;
+        eq.prepare ({ 48000.0, 512, 2 });
+        const auto initial = settingsOf (eq);
+
+        // The same inputs again change nothing; one changed input changes the peaks.
+        eq.update (0.0f, -1.0f);
+        EXPECT_EQ (settingsOf (eq), initial);
+
+        float left = 0.0f, right = -1.0f;
+        change.apply (eq, left, right);
+        eq.update (left, right);
+        EXPECT_NE (settingsOf (eq), initial);
+
+        // Back to the first inputs: back to the first peaks.
+        TapeBiasEQ fresh;
+        eq.setFrequency (fresh.getFrequency());
+        eq.setAmount (fresh.getAmount());
+        eq.setQRow (fresh.getQRow());
+        eq.setQOffset (fresh.getQOffset());
+        eq.setGainOffsetDb (fresh.getGainOffsetDb());
+        eq.update (0.0f, -1.0f);
+        EXPECT_EQ (settingsOf (eq), initial);
+    }
 }
