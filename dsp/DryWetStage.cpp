@@ -45,6 +45,12 @@ void DryWetStage::process (juce::AudioBuffer<double>& io) noexcept
     if (channels <= 0 || samples <= 0 || chunkSize <= 0)
         return;
 
+    if (glideSamplesLeft == 0 && rule == juce::dsp::DryWetMixingRule::linear)
+    {
+        mixSettledLinear (io, channels, samples);
+        return;
+    }
+
     const bool inPlace = &io == &wetBuffer;
     juce::dsp::AudioBlock<double> dry (io);
     juce::dsp::AudioBlock<double> wet (wetBuffer);
@@ -63,6 +69,26 @@ void DryWetStage::process (juce::AudioBuffer<double>& io) noexcept
             io.copyFrom (c, 0, wetBuffer, c, 0, samples);
 
     glideSamplesLeft = juce::jmax (0, glideSamplesLeft - samples);
+}
+
+void DryWetStage::mixSettledLinear (juce::AudioBuffer<double>& io, int channels, int samples) noexcept
+{
+    // With its gains settled on the linear rule the mixer scales the wet block by p and adds the
+    // dry block scaled by 1 - p; without latency its dry FIFO only hands each block straight
+    // back. So the same products and sums in one pass, left in both buffers as the mixer leaves them.
+    const double wetGain = wetProportion;
+    const double dryGain = 1.0 - wetProportion;
+    for (int c = 0; c < channels; ++c)
+    {
+        auto* y = io.getWritePointer (c);
+        auto* w = wetBuffer.getWritePointer (c);
+        for (int i = 0; i < samples; ++i)
+        {
+            const double mixed = w[i] * wetGain + y[i] * dryGain;
+            w[i] = mixed;
+            y[i] = mixed;
+        }
+    }
 }
 
 void DryWetStage::setMixingRule (juce::dsp::DryWetMixingRule newRule) noexcept

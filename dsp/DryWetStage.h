@@ -56,6 +56,8 @@ public:
     juce::AudioBuffer<double> wetBuffer;
 
 private:
+    void mixSettledLinear (juce::AudioBuffer<double>& io, int channels, int samples) noexcept;
+
     juce::dsp::DryWetMixer<double> mixer { 0 };
     juce::dsp::DryWetMixingRule rule = juce::dsp::DryWetMixingRule::linear;
     double wetProportion = 1.0;

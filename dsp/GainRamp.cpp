@@ -67,9 +67,20 @@ void GainRamp::process (juce::AudioBuffer<double>& buffer) noexcept
 
     if (! buffer.hasBeenCleared())
     {
+        // A gain that holds scales every sample by the same factor: the ramp's running sum would
+        // only add zeros to it. A zero or subnormal gain is left to the ramp, whose sum can turn
+        // it into +0 (with denormals treated as zero).
+        const bool holds = step == 0.0 && std::isnormal (start);
         for (int c = 0; c < buffer.getNumChannels(); ++c)
         {
             auto* data = buffer.getWritePointer (c);
+            if (holds)
+            {
+                const double g = start;
+                for (int i = 0; i < n; ++i)
+                    data[i] *= g;
+                continue;
+            }
             double g = start;
             for (int i = 0; i < n; ++i)
             {

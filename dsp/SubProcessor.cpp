@@ -93,11 +93,24 @@ void SubProcessor::setParameter (int index, float value) noexcept
     }
 }
 
+float SubProcessor::displayDbOf (float gain) noexcept
+{
+    return gain > 0.0f ? juce::jmax (20.0f * std::log10 (gain), (float) floorDb) : (float) floorDb;
+}
+
+bool SubProcessor::isSilent (const double* samples, int numSamples) noexcept
+{
+    // Both zeros count as silence; the first other sample decides.
+    for (int i = 0; i < numSamples; ++i)
+        if (samples[i] != 0.0)
+            return false;
+    return true;
+}
+
 void SubProcessor::updateLevelDisplay (const juce::AudioBuffer<double>& band, int numSamples) noexcept
 {
     // The gains the bell ran with in the previous block, in dB.
-    const auto toDb = [] (float g) { return g > 0.0f ? juce::jmax (20.0f * std::log10 (g), (float) floorDb) : (float) floorDb; };
-    const float leftDb = toDb (bandFilter.getGain (0));
+    const float leftDb = shownDb[0].of (bandFilter.getGain (0));
 
     if (spec.numChannels == 1)
     {
@@ -105,10 +118,8 @@ void SubProcessor::updateLevelDisplay (const juce::AudioBuffer<double>& band, in
     }
     else if (spec.numChannels == 2)
     {
-        const bool rightSilent = band.getNumChannels() > 1
-            && juce::FloatVectorOperations::findMinAndMax (band.getReadPointer (1), band.getNumSamples())
-                == juce::Range<double> (0.0, 0.0);
-        levelHolder.update (rightSilent ? (leftDb + toDb (bandFilter.getGain (1))) / 2.0f : leftDb, numSamples);
+        const bool rightSilent = band.getNumChannels() > 1 && isSilent (band.getReadPointer (1), band.getNumSamples());
+        levelHolder.update (rightSilent ? (leftDb + shownDb[1].of (bandFilter.getGain (1))) / 2.0f : leftDb, numSamples);
     }
 }
 
@@ -147,8 +158,8 @@ void SubProcessor::process (juce::AudioBuffer<double>& band, const juce::AudioBu
     // 5, 6. The static gain moved by the means, then the bell.
     const double staticDb = settings[staticGain].load (std::memory_order_relaxed);
     const double sign = settings[direction].load (std::memory_order_relaxed) == 1.0f ? 1.0 : -1.0;
-    const auto gainLeft = (float) dbToGain (staticDb + sign * meanGainDb[0]);
-    const auto gainRight = (float) dbToGain (staticDb + sign * meanGainDb[1]);
+    const auto gainLeft = (float) bellGain[0].of (staticDb + sign * meanGainDb[0]);
+    const auto gainRight = (float) bellGain[1].of (staticDb + sign * meanGainDb[1]);
     bandFilter.setGain (gainLeft, gainRight > 0.0f ? gainRight : gainLeft);
     bandFilter.process (band);
 

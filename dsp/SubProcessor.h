@@ -4,6 +4,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <atomic>
+#include <limits>
 
 #include "BandDetector.h"
 #include "ModBiquad.h"
@@ -77,7 +78,28 @@ public:
 
 private:
     static double dbToGain (double db) noexcept;
+    static float displayDbOf (float gain) noexcept;
+    static bool isSilent (const double* samples, int numSamples) noexcept;
     void updateLevelDisplay (const juce::AudioBuffer<double>& band, int numSamples) noexcept;
+
+    /** A pure function's last result: the gains and levels it serves mostly repeat from block to
+        block, so the power or logarithm behind them need not be taken again. Audio thread. */
+    template <typename Value, Value (*function) (Value) noexcept>
+    struct LastResult
+    {
+        Value of (Value x) noexcept
+        {
+            if (! (x == input)) // a NaN never matches, so it is always computed afresh
+            {
+                input = x;
+                output = function (x);
+            }
+            return output;
+        }
+
+        Value input = std::numeric_limits<Value>::quiet_NaN();
+        Value output {};
+    };
 
     std::atomic<float> settings[numParameters];
     juce::dsp::ProcessSpec spec { 44100.0, 512, 2 };
@@ -87,6 +109,8 @@ private:
     PeakHolder levelHolder;
     BandDetector detectors[2];
     double meanGainDb[2] { 0.0, 0.0 };
+    LastResult<double, dbToGain> bellGain[2];
+    LastResult<float, displayDbOf> shownDb[2];
     // Until the first block after preparation: the detectors' envelopes start on that block's
     // level, so a signal from the first sample is not let through while they rise from zero.
     bool envelopesStartPending = true;

@@ -43,7 +43,7 @@ double SwitchFade::gainAt (int p) const noexcept
     return 0.5 - 0.5 * std::cos (juce::MathConstants<double>::pi * (double) p / (double) length);
 }
 
-void SwitchFade::beginBlock (int numSamples) noexcept
+void SwitchFade::beginMovingBlock (int numSamples) noexcept
 {
     blockSamples = juce::jmax (0, numSamples);
     if ((size_t) blockSamples > gains.size())
@@ -67,12 +67,6 @@ void SwitchFade::beginBlock (int numSamples) noexcept
     }
     nextPosition = p;
     nextHold = h;
-}
-
-void SwitchFade::endBlock() noexcept
-{
-    position = nextPosition;
-    hold = nextHold;
 }
 
 void SwitchFade::mix (juce::AudioBuffer<double>& offThenResult, const juce::AudioBuffer<double>& on) const noexcept

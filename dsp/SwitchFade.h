@@ -42,17 +42,34 @@ public:
     bool isOff() const noexcept { return ! heading && position <= 0 && hold == 0; }
     bool isSteady() const noexcept { return isOn() || isOff(); }
 
-    void beginBlock (int numSamples) noexcept;
+    void beginBlock (int numSamples) noexcept
+    {
+        // A settled switch reads one constant gain: no table to fill. Most blocks take this path.
+        if (isSteady() && numSamples >= 0)
+        {
+            blockSamples = numSamples;
+            nextPosition = position;
+            nextHold = hold;
+            steadyBlock = true;
+            return;
+        }
+        beginMovingBlock (numSamples);
+    }
     /** Gain of the "on" path at sample i of the block begun last. */
     double gain (int i) const noexcept { return steadyBlock ? (heading ? 1.0 : 0.0) : gains[(size_t) i]; }
     /** target := (1 - g) x off + g x on, sample by sample, over the channels both hold. */
     void mix (juce::AudioBuffer<double>& offThenResult, const juce::AudioBuffer<double>& on) const noexcept;
-    void endBlock() noexcept;
+    void endBlock() noexcept
+    {
+        position = nextPosition;
+        hold = nextHold;
+    }
 
     int getLengthSamples() const noexcept { return length; }
 
 private:
     double gainAt (int p) const noexcept;
+    void beginMovingBlock (int numSamples) noexcept;
 
     std::vector<double> gains;
     double rate = 44100.0;

@@ -117,38 +117,60 @@ void MidSideStage::process (juce::AudioBuffer<double>& work)
     if (numChannels <= 1 || work.getNumChannels() < 2)
         return;
 
-    auto& stage = x.copyOf (work);
-    stage.applyGain (stageDown);
+    // The conversions and gains run sample by sample in a few passes, each sample going through
+    // the same operations in the same order as whole-block steps would take it. The rebuild reads
+    // channel 0 of the mid and the side only, so only that channel is split and filtered.
+    const int n = work.getNumSamples();
+    const int channels = work.getNumChannels();
+    const auto* inLeft = work.getReadPointer (0);
+    const auto* inRight = work.getReadPointer (1);
 
-    auto& mid = m.copyOf (stage);
-    auto& side = s.copyOf (stage);
-    toMid (mid);
-    toSide (side);
+    auto& mid = m.sized (1, n);
+    auto& side = s.sized (1, n);
+    auto* midOut = mid.getWritePointer (0);
+    auto* sideOut = side.getWritePointer (0);
+    for (int i = 0; i < n; ++i)
+    {
+        const double left = inLeft[i] * stageDown;
+        const double right = inRight[i] * stageDown;
+        midOut[i] = (double) (float) ((left + right) * 0.5);
+        sideOut[i] = (left - right) * 0.5;
+    }
 
     {
         juce::dsp::AudioBlock<double> block (side);
         bandSplitFilter.process (juce::dsp::ProcessContextReplacing<double> (block));
     }
 
-    fromMidSide (mid, side, stage);
-    stage.applyGain (stageUp);
-
-    // stage now holds the rebuilt block minus the block itself.
-    for (int c = 0; c < stage.getNumChannels(); ++c)
+    // The rebuilt block minus the block itself, boosted, then its mid into the saturators.
+    auto& difference = v.sized (channels, n);
+    auto* differenceLeft = difference.getWritePointer (0);
+    auto* differenceRight = difference.getWritePointer (1);
+    for (int i = 0; i < n; ++i)
     {
-        auto* out = stage.getWritePointer (c);
+        const double left = (midOut[i] + sideOut[i]) * stageUp - (inLeft[i] * stageDown) * stageUp;
+        const double right = (midOut[i] - sideOut[i]) * stageUp - (inRight[i] * stageDown) * stageUp;
+        const double shaperIn = (double) (float) ((left * differenceBoost + right * differenceBoost) * 0.5) * shaperInputGain;
+        differenceLeft[i] = shaperIn;
+        differenceRight[i] = shaperIn;
+    }
+    // Further channels are not rebuilt: the difference holds the block's own part with its sign turned.
+    for (int c = 2; c < channels; ++c)
+    {
         const auto* in = work.getReadPointer (c);
-        for (int i = 0; i < stage.getNumSamples(); ++i)
-            out[i] -= (in[i] * stageDown) * stageUp;
+        auto* out = difference.getWritePointer (c);
+        for (int i = 0; i < n; ++i)
+            out[i] = ((0.0 * stageUp - (in[i] * stageDown) * stageUp) * differenceBoost) * shaperInputGain;
     }
 
-    auto& difference = v.copyOf (stage);
-    difference.applyGain (differenceBoost);
-    toMid (difference);
-    difference.applyGain (shaperInputGain);
     applyShapers (difference);
-    difference.applyGain (shaperOutputGain);
-    difference.applyGain (-1.0);
+
+    for (int c = 0; c < channels; ++c)
+    {
+        auto* d = difference.getWritePointer (c);
+        for (int i = 0; i < n; ++i)
+            d[i] = (d[i] * shaperOutputGain) * -1.0;
+    }
 
     addAndCopy (work, difference, work);
 }

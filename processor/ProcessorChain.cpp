@@ -300,10 +300,13 @@ void PluginProcessor::beginSwitchFades (int numSamples) noexcept
         // Nothing was heard before the first block: it takes every switch as it stands.
         if (! switchFadesSettled)
             t.fade.jumpTo (t.on);
-        else if (t.hold > 0.0 && (t.on || t.holdsBothWays))
-            t.fade.setTargetAfterHold (t.on, t.hold);
-        else
-            t.fade.setTarget (t.on);
+        else if (t.on != t.fade.target()) // a fade already heading there needs no new target
+        {
+            if (t.hold > 0.0 && (t.on || t.holdsBothWays))
+                t.fade.setTargetAfterHold (t.on, t.hold);
+            else
+                t.fade.setTarget (t.on);
+        }
         t.fade.beginBlock (numSamples);
     }
     switchFadesSettled = true;

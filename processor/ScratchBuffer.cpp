@@ -11,3 +11,9 @@ juce::AudioBuffer<double>& ScratchBuffer::copyOf (const juce::AudioBuffer<double
     storage.makeCopyOf (source, true);
     return storage;
 }
+
+juce::AudioBuffer<double>& ScratchBuffer::sized (int numChannels, int numSamples)
+{
+    storage.setSize (numChannels, numSamples, false, false, true);
+    return storage;
+}

@@ -25,6 +25,10 @@ public:
     /** The storage, now an exact copy of the source (shape, samples and cleared flag). */
     juce::AudioBuffer<double>& copyOf (const juce::AudioBuffer<double>& source);
 
+    /** The storage shaped channels x samples, its samples as they were: for a caller that writes
+        every sample before it reads one. Never allocates within the prepared size. */
+    juce::AudioBuffer<double>& sized (int numChannels, int numSamples);
+
     /** The storage as it is (shape of the last copy). */
     juce::AudioBuffer<double>& get() noexcept { return storage; }
 

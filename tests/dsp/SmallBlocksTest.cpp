@@ -161,6 +161,33 @@ TEST (GainRamp, SetGainClampsAndJumps)
     EXPECT_EQ (unclamped.getTargetGain(), 300.0f);
 }
 
+TEST (GainRamp, AHeldGainGivesTheBitsOfTheRampsOwnSum)
+{
+    // Held: the gain the ramp starts from, plus a zero step per sample. Zeros of either sign, in
+    // the gain and in the signal, are where a shortcut could go wrong.
+    for (const float gain : { 0.7f, 3.0f, 0.0f, -0.0f })
+    {
+        GainRamp ramp;
+        ramp.setGain (gain);
+        auto block = testsignals::noise (37, 2, 0.5, 3);
+        block.setSample (0, 5, -0.0);
+        block.setSample (1, 0, 0.0);
+        auto expected = block;
+        for (int c = 0; c < 2; ++c)
+        {
+            double g = gain;
+            for (int i = 0; i < 37; ++i)
+            {
+                expected.setSample (c, i, expected.getSample (c, i) * g);
+                g += 0.0;
+            }
+        }
+
+        ramp.process (block);
+        EXPECT_TRUE (testsignals::bitEqual (block, expected)) << gain;
+    }
+}
+
 TEST (GainRamp, ClearedBufferStaysClearButTheRampMoves)
 {
     GainRamp ramp;

@@ -413,3 +413,63 @@ TEST (DryWetStage, MixesTheWetBufferIntoTheDryBlock)
         EXPECT_LT (error, 1e-12) << blockSize;
     }
 }
+
+TEST (DryWetStage, BlendsBitForBitAsTheFrameworksMixerThroughGlidesAndRules)
+{
+    // Each step sets the rule and the wet proportion, then mixes some blocks: long enough for the
+    // 50 ms glides to finish, so settled and gliding blocks both come by.
+    using Rule = juce::dsp::DryWetMixingRule;
+    struct Step
+    {
+        Rule rule;
+        double proportion;
+        int blocks;
+    };
+    const Step steps[] = { { Rule::linear, 1.0, 3 }, { Rule::linear, 0.3, 60 }, { Rule::linear, 0.0, 60 }, { Rule::sin3dB, 0.5, 60 }, { Rule::linear, 1.0, 60 } };
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 37;
+
+    for (const bool inPlace : { false, true })
+    {
+        DryWetStage stage;
+        juce::dsp::DryWetMixer<double> reference { 0 };
+        stage.prepare (specAt (rate, blockSize));
+        reference.prepare (specAt (rate, blockSize));
+
+        juce::int64 seed = 1;
+        for (const auto& step : steps)
+        {
+            stage.setMixingRule (step.rule);
+            stage.setWetMixProportion (step.proportion);
+            reference.setMixingRule (step.rule);
+            reference.setWetMixProportion (step.proportion);
+
+            for (int b = 0; b < step.blocks; ++b)
+            {
+                auto dry = noise (blockSize, 2, 0.5, seed++);
+                auto wet = noise (blockSize, 2, 0.5, seed++);
+                // Signed zeros: a sum of zeros keeps its sign only where both are negative.
+                dry.setSample (0, 0, -0.0);
+                wet.setSample (0, 0, -0.0);
+                wet.setSample (1, 0, -0.0);
+
+                auto expected = inPlace ? dry : wet;
+                reference.pushDrySamples (juce::dsp::AudioBlock<double> (dry));
+                reference.mixWetSamples (juce::dsp::AudioBlock<double> (expected));
+
+                stage.wetBuffer.makeCopyOf (inPlace ? dry : wet, true);
+                if (inPlace)
+                {
+                    stage.process (stage.wetBuffer);
+                    ASSERT_TRUE (bitEqual (stage.wetBuffer, expected)) << "in place, proportion " << step.proportion << ", block " << b;
+                }
+                else
+                {
+                    stage.process (dry);
+                    ASSERT_TRUE (bitEqual (dry, expected)) << "proportion " << step.proportion << ", block " << b;
+                    ASSERT_TRUE (bitEqual (stage.wetBuffer, expected)) << "wet buffer, proportion " << step.proportion;
+                }
+            }
+        }
+    }
+}
