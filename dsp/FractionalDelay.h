@@ -55,28 +55,19 @@ public:
     /** Writes the sample and replaces it by the delayed output. */
     void process (double& sample) noexcept
     {
-        const int size = ringSize;
-        if (size == 0)
+        if (ringSize == 0)
             return;
 
-        const auto input = (float) sample;
-        buffer[(size_t) writePosition] = input;
-        if (writePosition < kernelTaps)
-            buffer[(size_t) (writePosition + size)] = input; // the mirror the kernel reads across the wrap
-        if (++writePosition >= size)
-            writePosition = 0;
-
-        const float target = targetDelay.load (std::memory_order_relaxed);
-        currentDelay = currentDelay + (target - currentDelay) * glideFactor;
-        if (std::abs (target - currentDelay) < snapDistance)
-            currentDelay = target;
-
+        writeAndGlide (sample);
         const int whole = (int) currentDelay;
         sample = (double) read (whole, currentDelay - (float) whole);
-
-        if (++readPosition >= size)
-            readPosition = 0;
+        advanceRead();
     }
+
+    /** left.process (l) and right.process (r) in one step, for stereo owners: the results are
+        the same to the bit. While both reads lie clear of the ring's ends, the two channels' taps
+        are summed as the two lanes of one SSE register, each lane in read()'s order. */
+    static void processPair (FractionalDelay& left, double& l, FractionalDelay& right, double& r) noexcept;
 
     /** Fraction of the remaining distance covered per sample; owners set it directly (the
         wow and flutter unit uses 0.0008317). */
@@ -89,25 +80,64 @@ public:
     static constexpr int kernelPhases = 256;
 
 private:
-    /** The sample `whole` + `fraction` samples behind the latest write. */
-    float read (int whole, float fraction) const noexcept
+    static constexpr int half = kernelTaps / 2;
+
+    void writeAndGlide (double sample) noexcept
+    {
+        const int size = ringSize;
+        const auto input = (float) sample;
+        buffer[(size_t) writePosition] = input;
+        if (writePosition < kernelTaps)
+            buffer[(size_t) (writePosition + size)] = input; // the mirror the kernel reads across the wrap
+        if (++writePosition >= size)
+            writePosition = 0;
+
+        const float target = targetDelay.load (std::memory_order_relaxed);
+        currentDelay = currentDelay + (target - currentDelay) * glideFactor;
+        if (std::abs (target - currentDelay) < snapDistance)
+            currentDelay = target;
+    }
+
+    void advanceRead() noexcept
+    {
+        if (++readPosition >= ringSize)
+            readPosition = 0;
+    }
+
+    /** True when every tap of a read `whole` samples behind lies in the stored samples. */
+    bool readsWithinRing (int whole) const noexcept { return whole >= half - 1 && whole + half < ringSize; }
+
+    /** The kernel row below `fraction` and the position between it and the next row. */
+    static const float* kernelRow (float fraction, float& t) noexcept
     {
         const float position = fraction * (float) kernelPhases;
         const int phase = juce::jlimit (0, kernelPhases - 1, (int) position);
-        const float t = position - (float) phase;
-        const float* k0 = kernel + phase * kernelTaps;
+        t = position - (float) phase;
+        return kernel + phase * kernelTaps;
+    }
+
+    /** The oldest of the taps of a read within the ring: the rest follow it contiguously in the
+        mirrored ring. */
+    const float* oldestTap (int whole) const noexcept
+    {
+        int oldest = readPosition - whole - half;
+        if (oldest < 0)
+            oldest += ringSize;
+        return buffer.data() + oldest;
+    }
+
+    /** The sample `whole` + `fraction` samples behind the latest write. */
+    float read (int whole, float fraction) const noexcept
+    {
+        float t;
+        const float* k0 = kernelRow (fraction, t);
         const float* k1 = k0 + kernelTaps;
 
-        constexpr int half = kernelTaps / 2;
         float sum = 0.0f;
-        if (whole >= half - 1 && whole + half < ringSize)
+        if (readsWithinRing (whole))
         {
-            // Tap m reads the sample whole + half - m behind the write: oldest first, contiguous
-            // in the mirrored ring.
-            int oldest = readPosition - whole - half;
-            if (oldest < 0)
-                oldest += ringSize;
-            const float* x = buffer.data() + oldest;
+            // Tap m reads the sample whole + half - m behind the write: oldest first.
+            const float* x = oldestTap (whole);
             for (int m = 0; m < kernelTaps; ++m)
                 sum += x[m] * (k0[m] + (k1[m] - k0[m]) * t);
         }

@@ -5,6 +5,8 @@
 
 #include "Rand15.h"
 
+#include <emmintrin.h>
+
 namespace
 {
     enum class Shape { highShelf,
@@ -42,8 +44,6 @@ HissGenerator::HissGenerator (StkContext& context)
 {
     for (auto& source : noise)
         source = std::make_unique<stk::Noise> (context);
-    for (auto& filter : shapingFilters)
-        filter = std::make_unique<Filter>();
 }
 
 HissGenerator::~HissGenerator() = default;
@@ -58,22 +58,23 @@ void HissGenerator::prepare (const juce::dsp::ProcessSpec& spec)
     const double rate = samplerate::usable (spec.sampleRate);
     const double cap = (double) (float) (maxFrequencyRatio * rate);
 
-    for (int c = 0; c < 2; ++c)
+    for (int k = 0; k < filtersPerChannel; ++k)
     {
-        for (int k = 0; k < filtersPerChannel; ++k)
-        {
-            const auto& s = shapingChain[k];
-            const double f = s.frequency >= cap ? cap : s.frequency;
-            using Maker = juce::dsp::IIR::ArrayCoefficients<double>;
-            const auto coefficients = s.shape == Shape::highShelf ? Maker::makeHighShelf (rate, f, s.q, s.gainFactor)
-                : s.shape == Shape::lowShelf                      ? Maker::makeLowShelf (rate, f, s.q, s.gainFactor)
-                                                                  : Maker::makePeakFilter (rate, f, s.q, s.gainFactor);
-            auto& filter = *shapingFilters[(size_t) (c * filtersPerChannel + k)];
-            *filter.coefficients = coefficients;
-            // Reset after the new (second-order) coefficients are in, so the state is sized here
-            // and not on the first processed sample.
-            filter.reset();
-        }
+        const auto& s = shapingChain[k];
+        const double f = s.frequency >= cap ? cap : s.frequency;
+        using Maker = juce::dsp::IIR::ArrayCoefficients<double>;
+        const auto c = s.shape == Shape::highShelf ? Maker::makeHighShelf (rate, f, s.q, s.gainFactor)
+            : s.shape == Shape::lowShelf           ? Maker::makeLowShelf (rate, f, s.q, s.gainFactor)
+                                                   : Maker::makePeakFilter (rate, f, s.q, s.gainFactor);
+        // Normalised by a0 as juce::dsp::IIR::Coefficients stores them.
+        const double a0Inverse = c[3] != 0.0 ? 1.0 / c[3] : 0.0;
+        auto& stage = shapingStages[(size_t) k];
+        stage = {};
+        stage.b0 = c[0] * a0Inverse;
+        stage.b1 = c[1] * a0Inverse;
+        stage.b2 = c[2] * a0Inverse;
+        stage.a1 = c[4] * a0Inverse;
+        stage.a2 = c[5] * a0Inverse;
     }
 
     dcBlockerPole = std::exp (-2.0 * juce::MathConstants<double>::pi * dcBlockerHz / rate);
@@ -91,26 +92,96 @@ void HissGenerator::process (juce::AudioBuffer<double>& buffer) noexcept
     const double shapedGain = formulaGain.load (std::memory_order_relaxed);
     const int numFilters = extraHighShelf.load (std::memory_order_relaxed) ? filtersPerChannel : filtersPerChannel - 1;
 
-    Filter* chains[2][filtersPerChannel];
-    for (int c = 0; c < 2; ++c)
-        for (int k = 0; k < filtersPerChannel; ++k)
-            chains[c][k] = shapingFilters[(size_t) (c * filtersPerChannel + k)].get();
-
     auto* const* data = buffer.getArrayOfWritePointers();
     // One claim of the shared generator per block: the channels take alternate draws, channel 0
     // first, sample by sample, exactly as one draw per sample and channel would.
     Rand15::Run draws (n * channels);
 
-    for (int i = 0; i < n; ++i)
+    if (channels == 2)
     {
-        for (int c = 0; c < channels; ++c)
+        if (numFilters == filtersPerChannel)
+            shapeStereo<filtersPerChannel> (data[0], data[1], n, draws, gain, shapedGain);
+        else
+            shapeStereo<filtersPerChannel - 1> (data[0], data[1], n, draws, gain, shapedGain);
+    }
+    else
+    {
+        if (numFilters == filtersPerChannel)
+            shapeMono<filtersPerChannel> (data[0], n, draws, gain, shapedGain);
+        else
+            shapeMono<filtersPerChannel - 1> (data[0], n, draws, gain, shapedGain);
+    }
+}
+
+namespace
+{
+    double sourceSample (Rand15::Run& draws) noexcept
+    {
+        const double r = stk::Noise::toSample (draws.next());
+        return juce::jlimit (0.0, sourceCeiling, r * sourceScale);
+    }
+}
+
+template <int NumFilters>
+void HissGenerator::shapeStereo (double* left, double* right, int numSamples, Rand15::Run& draws, double gain, double shapedGain) noexcept
+{
+    // Both channels' chains share their coefficients, so they run as the two lanes of one SSE2
+    // register (left in lane 0), each lane doing the scalar operations in the same order.
+    __m128d b0[NumFilters], b1[NumFilters], b2[NumFilters], a1[NumFilters], a2[NumFilters];
+    __m128d s1[NumFilters], s2[NumFilters];
+    for (int k = 0; k < NumFilters; ++k)
+    {
+        const auto& stage = shapingStages[(size_t) k];
+        b0[k] = _mm_set1_pd (stage.b0);
+        b1[k] = _mm_set1_pd (stage.b1);
+        b2[k] = _mm_set1_pd (stage.b2);
+        a1[k] = _mm_set1_pd (stage.a1);
+        a2[k] = _mm_set1_pd (stage.a2);
+        s1[k] = _mm_load_pd (stage.state1);
+        s2[k] = _mm_load_pd (stage.state2);
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double l = sourceSample (draws);
+        const double r = sourceSample (draws);
+        __m128d x = _mm_set_pd (r, l);
+
+        for (int k = 0; k < NumFilters; ++k)
         {
-            const double r = stk::Noise::toSample (draws.next());
-            double x = juce::jlimit (0.0, sourceCeiling, r * sourceScale);
-            for (int k = 0; k < numFilters; ++k)
-                x = chains[c][k]->processSample (x);
-            x = dcBlockers[(size_t) c].process (x * shapedGain, dcBlockerPole);
-            data[c][i] += gain * x;
+            const __m128d y = _mm_add_pd (_mm_mul_pd (b0[k], x), s1[k]);
+            s1[k] = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (b1[k], x), _mm_mul_pd (a1[k], y)), s2[k]);
+            s2[k] = _mm_sub_pd (_mm_mul_pd (b2[k], x), _mm_mul_pd (a2[k], y));
+            x = y;
         }
+
+        alignas (16) double shaped[2];
+        _mm_store_pd (shaped, x);
+        left[i] += gain * dcBlockers[0].process (shaped[0] * shapedGain, dcBlockerPole);
+        right[i] += gain * dcBlockers[1].process (shaped[1] * shapedGain, dcBlockerPole);
+    }
+
+    for (int k = 0; k < NumFilters; ++k)
+    {
+        _mm_store_pd (shapingStages[(size_t) k].state1, s1[k]);
+        _mm_store_pd (shapingStages[(size_t) k].state2, s2[k]);
+    }
+}
+
+template <int NumFilters>
+void HissGenerator::shapeMono (double* data, int numSamples, Rand15::Run& draws, double gain, double shapedGain) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        double x = sourceSample (draws);
+        for (int k = 0; k < NumFilters; ++k)
+        {
+            auto& stage = shapingStages[(size_t) k];
+            const double y = (stage.b0 * x) + stage.state1[0];
+            stage.state1[0] = (stage.b1 * x) - (stage.a1 * y) + stage.state2[0];
+            stage.state2[0] = (stage.b2 * x) - (stage.a2 * y);
+            x = y;
+        }
+        data[i] += gain * dcBlockers[0].process (x * shapedGain, dcBlockerPole);
     }
 }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <memory>
 
+#include "Rand15.h"
 #include "stk/Noise.h"
 #include "stk/StkContext.h"
 
@@ -69,10 +70,23 @@ public:
     static constexpr int filtersPerChannel = 5;
 
 private:
-    using Filter = juce::dsp::IIR::Filter<double>;
+    /** One shaping filter's normalised coefficients (the same for both channels) and each
+        channel's state, run as juce::dsp::IIR::Filter::processSample runs a second-order
+        filter (transposed direct form II), inline. */
+    struct ShapingStage
+    {
+        double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+        alignas (16) double state1[2] {};
+        alignas (16) double state2[2] {};
+    };
+
+    template <int NumFilters>
+    void shapeStereo (double* left, double* right, int numSamples, Rand15::Run& draws, double gain, double shapedGain) noexcept;
+    template <int NumFilters>
+    void shapeMono (double* data, int numSamples, Rand15::Run& draws, double gain, double shapedGain) noexcept;
 
     std::array<std::unique_ptr<stk::Noise>, 2> noise;
-    std::array<std::unique_ptr<Filter>, 2 * filtersPerChannel> shapingFilters;
+    std::array<ShapingStage, filtersPerChannel> shapingStages;
 
     /** The DC blocker of one channel: y = x - x1 + pole x y1. */
     struct DcBlocker

@@ -63,6 +63,7 @@ void K_614::prepare (const juce::dsp::ProcessSpec& newSpec)
 
     lowPass.reset();
     highPass.reset();
+    lowPassCutoffMade = highPassCutoffMade = std::numeric_limits<double>::quiet_NaN();
 
     // The echo lines carry only the echo; the blend is made by the dry/wet stage.
     leftEchoLine.setMix (1.0);
@@ -119,11 +120,23 @@ void K_614::updateFilters() noexcept
     const double fs = spec.sampleRate;
     const double highest = maxCutoffFraction * fs;
 
+    // Once a glide has landed its cut-off repeats block after block: the coefficients (a pure
+    // function of it and the rate) are then already in place.
     const double lp = lowPassGlide.process (lowPassCutoff.load (std::memory_order_relaxed));
-    lowPass.coefficients = lowPassCoefficients (lp < minCutoffHz ? minCutoffHz : juce::jmin (lp, highest), fs);
+    const double lpUsed = lp < minCutoffHz ? minCutoffHz : juce::jmin (lp, highest);
+    if (! (lpUsed == lowPassCutoffMade))
+    {
+        lowPass.coefficients = lowPassCoefficients (lpUsed, fs);
+        lowPassCutoffMade = lpUsed;
+    }
 
     const double hp = highPassGlide.process (highPassCutoff.load (std::memory_order_relaxed));
-    highPass.coefficients = highPassCoefficients (hp < minCutoffHz ? minCutoffHz : juce::jmin (hp, highest), fs);
+    const double hpUsed = hp < minCutoffHz ? minCutoffHz : juce::jmin (hp, highest);
+    if (! (hpUsed == highPassCutoffMade))
+    {
+        highPass.coefficients = highPassCoefficients (hpUsed, fs);
+        highPassCutoffMade = hpUsed;
+    }
 }
 
 void K_614::process (juce::AudioBuffer<double>& buffer) noexcept

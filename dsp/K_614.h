@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 #include "DryWetStage.h"
@@ -189,6 +190,9 @@ private:
     std::unique_ptr<DryWetStage> dryWet;
     std::unique_ptr<MClipper> clipper;
 
+    // The cut-offs (after their limits) the filters' coefficients were last made for; NaN: none yet.
+    double lowPassCutoffMade = std::numeric_limits<double>::quiet_NaN();
+    double highPassCutoffMade = std::numeric_limits<double>::quiet_NaN();
     double maxOffsetSeconds = defaultMaxOffsetSeconds;
     int activeChannels = 0;
     int blendRampLength = 0;

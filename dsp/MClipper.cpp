@@ -2,6 +2,8 @@
 
 #include "Decibels.h"
 
+#include <cmath>
+
 namespace
 {
     double gainOf (double db) noexcept { return std::pow (10.0, db / 20.0); }
@@ -34,12 +36,26 @@ double MClipper::clip (double e) const noexcept
     return clip (e, curve, softKnee && curve.upper > curve.lower);
 }
 
+const MClipper::Curve& MClipper::curveForSettings() noexcept
+{
+    // Compared with their signs, so that the curve is remade for anything that could make it differ.
+    const auto same = [] (double a, double b) { return a == b && std::signbit (a) == std::signbit (b); };
+    if (! curveMade || ! same (ceilingDb, madeCeilingDb) || ! same (kneeDb, madeKneeDb))
+    {
+        madeCurve = makeCurve();
+        madeCeilingDb = ceilingDb;
+        madeKneeDb = kneeDb;
+        curveMade = true;
+    }
+    return madeCurve;
+}
+
 void MClipper::process (juce::AudioBuffer<double>& buffer) noexcept
 {
     if (buffer.hasBeenCleared())
         return;
 
-    const auto curve = makeCurve();
+    const auto curve = curveForSettings();
     const bool knee = softKnee && curve.upper > curve.lower;
 
     for (int c = 0; c < buffer.getNumChannels(); ++c)

@@ -43,9 +43,15 @@ private:
     };
 
     Curve makeCurve() const noexcept;
+    /** makeCurve() for process(), made again only when a setting differs from the last one it
+        was made for (it takes three powers of ten). */
+    const Curve& curveForSettings() noexcept;
     static double clip (double e, const Curve& curve, bool knee) noexcept;
 
     juce::dsp::ProcessSpec spec { 44100.0, 512, 2 };
+    Curve madeCurve {};
+    double madeCeilingDb = 0.0, madeKneeDb = 0.0;
+    bool curveMade = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MClipper)
 };

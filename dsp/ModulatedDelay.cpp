@@ -168,14 +168,26 @@ void ModulatedDelay::processPiece (double* const* channels, int numChannels, int
     juce::FloatVectorOperations::multiply (lfoValues, (double) (float) d, lfoLength);
 
     const float centre = appliedCentreMs;
-    for (int c = 0; c < numChannels; ++c)
+    if (numChannels == 2)
     {
-        auto& line = c == 0 ? delayLeft : delayRight;
-        double* x = channels[c];
+        // The two lines are independent, so they may run sample by sample side by side.
+        double* left = channels[0];
+        double* right = channels[1];
         for (int i = 0; i < numSamples; ++i)
         {
-            line.setDelayMs (centre * (float) lfoValues[i] + centre);
-            line.process (x[i]);
+            const float ms = centre * (float) lfoValues[i] + centre;
+            delayLeft.setDelayMs (ms);
+            delayRight.setDelayMs (ms);
+            FractionalDelay::processPair (delayLeft, left[i], delayRight, right[i]);
+        }
+    }
+    else
+    {
+        double* x = channels[0];
+        for (int i = 0; i < numSamples; ++i)
+        {
+            delayLeft.setDelayMs (centre * (float) lfoValues[i] + centre);
+            delayLeft.process (x[i]);
         }
     }
 

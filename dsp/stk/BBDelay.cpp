@@ -65,11 +65,6 @@ BBDelay::BBDelay (StkContext& contextToUse, float maximumSeconds)
     : context (contextToUse),
       maxTime (std::isfinite (maximumSeconds) ? juce::jmax (0.001f, maximumSeconds) : defaultMaximumTime),
       delayLine (contextToUse, 0.0, 1),
-      antiAlias (contextToUse),
-      reconstruction1 (contextToUse),
-      reconstruction2 (contextToUse),
-      envelopeIn (contextToUse),
-      envelopeOut (contextToUse),
       lfo (contextToUse),
       highPass (contextToUse),
       delayLowPass (contextToUse)
@@ -214,9 +209,9 @@ double BBDelay::tick (double x) noexcept
     const double t = limitedTime (delayGlide.process (delayTime.load (std::memory_order_relaxed)));
     const double xs = ioScale * x;
 
-    const double env = envelopeIn.tickOfSize<2, 2> (std::abs (compressed));
+    const double env = envelopeIn.tick (std::abs (compressed));
     compressed = (0.5 * xs + feedbackSignal) / (juce::jmax (envelopeFloor, env) + envelopeOffset);
-    const double pre = antiAlias.tickOfSize<countOf (antiAliasB), countOf (antiAliasA)> (compressed);
+    const double pre = antiAlias.tick (compressed);
 
     const double lfoOut = lfo.tick();
     const double s = delayLowPass.process (t);
@@ -238,9 +233,9 @@ double BBDelay::tick (double x) noexcept
     }
 
     double o = delayLine.tick ((double) y);
-    o = reconstruction1.tickOfSize<countOf (reconstruction1B), countOf (reconstruction1A)> (o);
-    o = reconstruction2.tickOfSize<countOf (reconstruction2B), countOf (reconstruction2A)> (o);
-    o = o * envelopeOut.tickOfSize<2, 2> (std::abs (o));
+    o = reconstruction1.tick (o);
+    o = reconstruction2.tick (o);
+    o = o * envelopeOut.tick (std::abs (o));
 
     const double hp = (double) highPass.process (o);
     feedbackSignal = juce::jlimit (-feedbackSignalLimit, feedbackSignalLimit,
@@ -252,25 +247,31 @@ double BBDelay::tick (double x) noexcept
 
 void BBDelay::setFixedCoefficients()
 {
-    antiAlias.setCoefficients (antiAliasB, countOf (antiAliasB), antiAliasA, countOf (antiAliasA));
-    reconstruction1.setCoefficients (reconstruction1B, countOf (reconstruction1B), reconstruction1A, countOf (reconstruction1A));
-    reconstruction2.setCoefficients (reconstruction2B, countOf (reconstruction2B), reconstruction2A, countOf (reconstruction2A));
+    static_assert (countOf (antiAliasB) == 8 && countOf (antiAliasA) == 8);
+    static_assert (countOf (reconstruction1B) == 6 && countOf (reconstruction1A) == 6);
+    static_assert (countOf (reconstruction2B) == 3 && countOf (reconstruction2A) == 3);
+    antiAlias.setCoefficients (antiAliasB, antiAliasA);
+    reconstruction1.setCoefficients (reconstruction1B, reconstruction1A);
+    reconstruction2.setCoefficients (reconstruction2B, reconstruction2A);
 
     // One-pole envelope followers with an 8.2 ms time constant at the design rate.
     const auto e = (double) (1.0f / envelopeDesignRate);
     const double g = e / (e + envelopeTimeConstant);
     const double envelopeB[] = { g, 0.0 };
     const double envelopeA[] = { 1.0, g - 1.0 };
-    envelopeIn.setCoefficients (envelopeB, 2, envelopeA, 2);
-    envelopeOut.setCoefficients (envelopeB, 2, envelopeA, 2);
+    envelopeIn.setCoefficients (envelopeB, envelopeA);
+    envelopeOut.setCoefficients (envelopeB, envelopeA);
 }
 
 void BBDelay::clearAudio() noexcept
 {
     delayLine.clear();
     delayInUse = std::numeric_limits<double>::quiet_NaN();
-    for (auto* filter : { &antiAlias, &reconstruction1, &reconstruction2, &envelopeIn, &envelopeOut })
-        filter->clear();
+    antiAlias.clear();
+    reconstruction1.clear();
+    reconstruction2.clear();
+    envelopeIn.clear();
+    envelopeOut.clear();
 
     compressed = 0.0;
     feedbackSignal = 0.0;

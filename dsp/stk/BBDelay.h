@@ -2,7 +2,10 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include "DelayL.h"
@@ -108,6 +111,64 @@ private:
         newLfoRate = 1u << 4
     };
 
+    /** A direct-form IIR filter of fixed size, its coefficients and histories held inline: the
+        operations of stk::Iir::tick in the same order, without its size checks and indirections
+        (the echo runs five of them per sample). */
+    template <std::size_t NB, std::size_t NA>
+    struct FixedIir
+    {
+        static_assert (NB >= 1 && NA >= 1);
+
+        std::array<double, NB> b {};
+        std::array<double, NA> a {};
+        std::array<double, NB> in {};
+        std::array<double, NA> out {};
+
+        /** Copies the coefficients, normalised by a[0] as stk::Iir does; the histories stay. */
+        void setCoefficients (const double* numerator, const double* denominator) noexcept
+        {
+            std::copy (numerator, numerator + NB, b.begin());
+            std::copy (denominator, denominator + NA, a.begin());
+            if (a[0] != 1.0)
+            {
+                for (auto& value : b)
+                    value /= a[0];
+                for (std::size_t i = 1; i < NA; ++i)
+                    a[i] /= a[0];
+            }
+        }
+
+        void clear() noexcept
+        {
+            in.fill (0.0);
+            out.fill (0.0);
+        }
+
+        double tick (double input) noexcept
+        {
+            in[0] = input;
+            double y = 0.0;
+            for (std::size_t i = NB - 1; i > 0; --i)
+            {
+                y += b[i] * in[i];
+                in[i] = in[i - 1];
+            }
+            y += b[0] * in[0];
+            for (std::size_t i = NA - 1; i > 1; --i)
+            {
+                y += -a[i] * out[i];
+                out[i] = out[i - 1];
+            }
+            if constexpr (NA > 1)
+            {
+                y += -a[1] * out[1];
+                out[1] = y;
+            }
+            out[0] = y;
+            return y;
+        }
+    };
+
     /** Marks the first value of a setting, so that the audio thread starts its glide there. */
     void noteFirstValue (std::uint32_t bit) noexcept;
     void applyPending (std::uint32_t bits) noexcept;
@@ -126,7 +187,12 @@ private:
     double maxDelaySamples = 0.0;
 
     DelayL delayLine;
-    Iir antiAlias, reconstruction1, reconstruction2, envelopeIn, envelopeOut;
+    // The fixed anti-aliasing (7th order) and reconstruction (5th and 2nd order) filters and the
+    // compander's two one-pole envelopes.
+    FixedIir<8, 8> antiAlias;
+    FixedIir<6, 6> reconstruction1;
+    FixedIir<3, 3> reconstruction2;
+    FixedIir<2, 2> envelopeIn, envelopeOut;
     SineWave lfo;
     OnePoleHP highPass;
     OnePoleLP delayLowPass;

@@ -273,3 +273,27 @@ TEST (MClipper, SoftKneeOnPositiveSamplesHardLimitOnNegative)
     EXPECT_DOUBLE_EQ (clipper.clip (0.7), 0.7);
     EXPECT_DOUBLE_EQ (clipper.clip (0.8), c);
 }
+
+TEST (MClipper, BlocksFollowEveryChangeOfCeilingAndKnee)
+{
+    // process() keeps the curve of its last settings: each change must reach the next block.
+    struct Settings
+    {
+        double ceilingDb, kneeDb;
+    };
+    const Settings steps[] = { { -3.0, 3.0 }, { -3.0, 3.0 }, { -6.0, 3.0 }, { -6.0, 0.5 }, { 0.0, 0.5 }, { -0.0, 0.0 } };
+
+    MClipper clipper;
+    clipper.prepare ({ 44100.0, 64, 1 });
+    for (const auto& s : steps)
+    {
+        clipper.ceilingDb = s.ceilingDb;
+        clipper.kneeDb = s.kneeDb;
+        juce::AudioBuffer<double> b (1, 64);
+        for (int i = 0; i < 64; ++i)
+            b.setSample (0, i, -1.2 + 2.4 * i / 63.0);
+        clipper.process (b);
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ (b.getSample (0, i), clipper.clip (-1.2 + 2.4 * i / 63.0)) << s.ceilingDb << " " << s.kneeDb << " " << i;
+    }
+}

@@ -263,6 +263,14 @@ TEST (K_614, FiltersAreButterworthSectionsWithLimitedCutoffs)
     for (int i = 0; i < 400; ++i)
         echo.process (b);
     EXPECT_NEAR (magnitudeDb (echo.getLowPassCoefficients(), 2000.0, 44100.0), -12.3, 0.2);
+
+    // Landed glides leave the coefficients alone; a new cut-off still reaches them.
+    echo.setLowPassCutoff (2000.0f);
+    echo.setHighPassCutoff (50.0f);
+    for (int i = 0; i < 400; ++i)
+        echo.process (b);
+    EXPECT_NEAR (magnitudeDb (echo.getLowPassCoefficients(), 2000.0, 44100.0), -3.0103, 0.01);
+    EXPECT_NEAR (magnitudeDb (echo.getHighPassCoefficients(), 50.0, 44100.0), -3.0103, 0.01);
 }
 
 TEST (K_614, MonoBlocksRunOnlyTheLeftLinesAndFurtherChannelsAreUntouched)

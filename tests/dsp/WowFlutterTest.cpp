@@ -367,3 +367,54 @@ TEST (ModulatedDelay, StaysFiniteAtEveryRateAndBlockSize)
             }
         }
 }
+
+TEST (FractionalDelay, PairMatchesTwoSingleLinesToTheBit)
+{
+    // Each case sweeps the two lines' delays in opposite directions through a range, so reads
+    // near the write, near the far end and across the ring's wrap are all compared, with the two
+    // lines on the same and on different sides of those edges.
+    struct Case
+    {
+        double rate, seconds, fromMs, toMs;
+        float glide;
+    };
+    const Case cases[] = {
+        { 44100.0, 0.2, 1.1, 1.3, 0.0008317f }, // the wow unit's narrow swing
+        { 48000.0, 0.2, 0.0, 12.0, 0.05f },     // through the clamped taps near the write
+        { 96000.0, 0.01, 2.0, 10.0, 1.0f },     // up to the far end of a short ring, no glide
+        { 22050.0, 0.002, 0.0, 2.0, 0.3f },     // a ring barely longer than the kernel
+    };
+
+    for (const auto& tc : cases)
+    {
+        const juce::dsp::ProcessSpec mono { tc.rate, 512, 1 };
+        FractionalDelay singles[2], pair[2];
+        for (auto* line : { &singles[0], &singles[1], &pair[0], &pair[1] })
+        {
+            line->prepare (mono, tc.seconds);
+            line->glideFactor = tc.glide;
+        }
+
+        juce::Random random (7);
+        const int n = (int) (tc.rate * tc.seconds * 3.0);
+        for (int i = 0; i < n; ++i)
+        {
+            const double sweep = 0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * 3.0 * i / n);
+            const auto msA = (float) (tc.fromMs + (tc.toMs - tc.fromMs) * sweep);
+            const auto msB = (float) (tc.toMs - (tc.toMs - tc.fromMs) * sweep);
+            singles[0].setDelayMs (msA);
+            pair[0].setDelayMs (msA);
+            singles[1].setDelayMs (msB);
+            pair[1].setDelayMs (msB);
+
+            double a = 2.0 * random.nextDouble() - 1.0, b = 2.0 * random.nextDouble() - 1.0;
+            double pa = a, pb = b;
+            singles[0].process (a);
+            singles[1].process (b);
+            FractionalDelay::processPair (pair[0], pa, pair[1], pb);
+
+            ASSERT_EQ (pa, a) << "rate " << tc.rate << ", sample " << i;
+            ASSERT_EQ (pb, b) << "rate " << tc.rate << ", sample " << i;
+        }
+    }
+}
