@@ -6,6 +6,7 @@
 #include "BWLimiter.h"
 #include "BandDetector.h"
 #include "CrestFactorAnalyser.h"
+#include "Decibels.h"
 #include "DynamicsDetector.h"
 #include "EnvelopeFollower.h"
 #include "TestSignals.h"
@@ -56,6 +57,31 @@ namespace
         b.releaseMs = instantMs;
         b.update();
     }
+}
+
+TEST (Decibels, TheEstimateStaysFarWithinItsMarginOfTheLibrary)
+{
+    // Callers trust the estimate wherever it and its margin decide a rounding or a comparison, so
+    // it must sit well inside the margin everywhere: near 1 (tiny levels in dB), at the ends of
+    // the reduced mantissa (sqrt (1/2), sqrt (2)), across the detectors' range and far beyond.
+    struct Range
+    {
+        double lowDb, highDb;
+    };
+    const Range ranges[] = { { -1.0e-9, 1.0e-9 }, { -0.01, 0.01 }, { -3.02, -3.0 }, { 3.0, 3.02 }, { -120.0, 20.0 }, { -6000.0, -3000.0 }, { 3000.0, 6000.0 } };
+    juce::Random random (11);
+    for (const auto& r : ranges)
+        for (int i = 0; i < 20000; ++i)
+        {
+            const double x = std::pow (10.0, (r.lowDb + (r.highDb - r.lowDb) * random.nextDouble()) / 20.0);
+            const double estimate = decibels::estimateDb (x);
+            const double library = 20.0 * std::log10 (x);
+            ASSERT_LT (std::abs (estimate - library), 0.05 * decibels::estimateMargin (estimate)) << x;
+        }
+
+    for (double x : { 0.0, -0.0, -1.0, 1.0e-310, std::numeric_limits<double>::infinity(),
+                      std::numeric_limits<double>::quiet_NaN() })
+        EXPECT_TRUE (std::isnan (decibels::estimateDb (x))) << x;
 }
 
 TEST (EnvelopeFollower, ReachesItsLevelsAtTheTimesGivenAtEveryRate)
@@ -343,6 +369,26 @@ TEST (BandDetector, BlockSumInDbMatchesThePerSampleGains)
             ASSERT_NEAR (sum, expected, 1.0e-9 * blockSize) << c.mode << " " << c.thresholdDb << " " << c.kneeDb << " at " << start;
             ASSERT_EQ (block.lastGainDb.load(), perSample.lastGainDb.load()) << c.mode << " at " << start;
         }
+    }
+}
+
+TEST (BandDetector, CurveSeesTheLibrarysLevelToTheLastBit)
+{
+    // The detector takes its level in dB from an estimate where that decides the float; the
+    // curve must still see exactly the float of the library's logarithm, across the floor, the
+    // knee and levels near 0 dB where floats are densest.
+    BandDetector b;
+    makeInstant (b, -0.5, 3.0, BandDetector::compression, 1.0);
+    juce::Random random (9);
+    for (int i = 0; i < 200000; ++i)
+    {
+        const double levelDb = i % 4 == 0 ? -101.0 + 2.0 * random.nextDouble() : -110.0 + 115.0 * random.nextDouble();
+        const double x = std::pow (10.0, levelDb / 20.0);
+        b.getGain (x);
+        // The instant RMS envelope.
+        const double env = std::sqrt (x * x);
+        const auto envDb = (float) juce::jmax (20.0 * std::log10 (env), -100.0);
+        ASSERT_EQ (b.lastGainDb.load(), BandDetector::curveDb (BandDetector::compression, envDb, -0.5f, 3.0f, 1.0f)) << x;
     }
 }
 
