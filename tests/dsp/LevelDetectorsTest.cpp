@@ -270,6 +270,80 @@ TEST (DynamicsDetector, WholeDecibelCrossingsRetimeAlternately)
     EXPECT_EQ (quiet->envelope.getReleaseTime(), instantMs);
 }
 
+TEST (DynamicsDetector, DecisionsAtTheEdgesAreTheLogarithms)
+{
+    // The detector decides the whole-dB crossings and the knee from an estimate of the level and
+    // spans of envelope values; right at the edges (a few units in the last place around every
+    // half dB, each knee edge and the floor) it must decide as the plain logarithm does. An
+    // instant envelope follows |x| exactly, so each sample is one level to decide.
+    struct Case
+    {
+        double thresholdDb, kneeDb;
+    };
+    const Case cases[] = { { -20.25, 0.5 }, { -30.1, 0.2 }, { 0.0, 0.04 }, { -40.0, 0.0 } };
+    for (const auto& c : cases)
+    {
+        constexpr double ratio = 4.0;
+        auto d = instantDetector (c.thresholdDb, ratio, 0, c.kneeDb, 100.0);
+        const double kneeLow = c.thresholdDb - c.kneeDb / 2.0, kneeHigh = c.thresholdDb + c.kneeDb / 2.0;
+
+        std::vector<double> levels;
+        for (int k = -204; k <= 24; ++k)
+            levels.push_back (std::pow (10.0, k / 40.0));
+        for (double edgeDb : { kneeLow, kneeHigh })
+            levels.push_back (std::pow (10.0, edgeDb / 20.0));
+        juce::Random random (2);
+        std::vector<double> inputs;
+        for (int pass = 0; pass < 2; ++pass) // up and then down through every edge
+            for (size_t i = 0; i < levels.size(); ++i)
+            {
+                double x = levels[pass == 0 ? i : levels.size() - 1 - i];
+                for (int u = 0; u < 4; ++u)
+                    x = std::nextafter (x, 0.0);
+                for (int u = 0; u < 9; ++u, x = std::nextafter (x, 2.0))
+                    inputs.push_back (random.nextBool() ? x : -x);
+            }
+
+        int state = 0;
+        double lastLevel = -999.0;
+        for (double x : inputs)
+        {
+            const double env = std::abs (x);
+            const double envDb = juce::jmax (20.0 * std::log10 (env), -100.0);
+            const double level = std::round (envDb);
+            if (level > lastLevel && state == 0 && envDb > -60.0)
+                state = 1;
+            else if (level < lastLevel && state == 1 && envDb > -60.0)
+                state = 0;
+            lastLevel = level;
+
+            // The compressor's gain, as the gain computer works it out in its knee and beyond.
+            const bool inKnee = c.kneeDb > 0.0 && kneeLow < envDb && envDb < kneeHigh;
+            const auto power = (float) (1.0 / ratio - 1.0);
+            double g;
+            if (inKnee)
+            {
+                const float lo = (float) kneeLow, m = juce::jmin (0.0f, (float) kneeHigh);
+                const float kneePower = power * ((float) c.thresholdDb - lo) / (m - lo);
+                const double loLinear = fromDb ((double) lo);
+                g = env < loLinear ? 1.0 : std::pow (env * (double) (1.0f / (float) loLinear), (double) kneePower);
+            }
+            else
+            {
+                const double threshold = std::pow (10.0, c.thresholdDb / 20.0);
+                g = env < threshold ? 1.0 : std::pow (env * (1.0 / threshold), (double) power);
+            }
+
+            bool hit = false;
+            const double out = d->processSample (0, x, 1.0, hit);
+            ASSERT_EQ (d->getCrossingState(), state) << c.thresholdDb << " at " << x;
+            const auto gf = (float) g;
+            const float gainDb = gf == 1.0f ? 0.0f : (float) juce::jmax (20.0 * std::log10 ((double) gf), -100.0);
+            ASSERT_EQ (out, gainDb == 0.0f ? 1.0 : fromDb ((double) gainDb)) << c.thresholdDb << " at " << x;
+        }
+    }
+}
+
 TEST (DynamicsDetector, ChannelsBeyondThePreparedCountPassUnchanged)
 {
     DynamicsDetector d;
