@@ -6,6 +6,7 @@
 
 #include "RandomPercentage.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -19,6 +20,25 @@ namespace
     double fromDb (double db) noexcept
     {
         return decibels::gainOfDb (db);
+    }
+
+    // The edges of the half-dB steps from -100 to +100 dB, 10^(k / 40), for k = -200 ... 200.
+    constexpr int lowestStep = -200, highestStep = 200;
+    const auto stepEdges = [] {
+        std::array<double, highestStep - lowestStep + 1> edges {};
+        for (int k = lowestStep; k <= highestStep; ++k)
+            edges[(size_t) (k - lowestStep)] = std::pow (10.0, k / 40.0);
+        return edges;
+    }();
+    // Spans of envelope values keep this far (relative, about 1e-10 dB) inside the edges: far
+    // more than the library's logarithm and the table can be off.
+    constexpr double edgeClearance = 1.0e-11;
+
+    /** floor (y) for |y| below 2^31. */
+    int floorOf (double y) noexcept
+    {
+        const auto t = (int) y;
+        return y < (double) t ? t - 1 : t;
     }
 
     // Re-timing shortens a release by up to 10 % and an attack by up to 1 %, scaled by k (1 with
@@ -128,11 +148,67 @@ void DynamicsDetector::process (const juce::dsp::ProcessContextReplacing<double>
     lastGain.store (gainOut, std::memory_order_relaxed);
 }
 
-double DynamicsDetector::computeGain (double env, double envDb) const noexcept
+DynamicsDetector::EnvelopeLevel DynamicsDetector::levelOfEnvelope (double env, int channel) noexcept
 {
     const auto& s = applied;
-    const bool inKnee = s.ratio > 1.0 && s.kneeDb > 0.0
-        && s.thresholdDb - s.kneeDb / 2.0 < envDb && envDb < s.thresholdDb + s.kneeDb / 2.0;
+    auto* span = channel < numLevelSpans ? &levelSpans[channel] : nullptr;
+    const auto takenWith = [&s] (const LevelSpan& t) {
+        return s.thresholdDb == t.thresholdDb && s.kneeDb == t.kneeDb && s.ratio == t.ratio;
+    };
+    if (span != nullptr && env >= span->lowestEnv && env <= span->highestEnv && takenWith (*span))
+        return span->level;
+
+    const bool kneeOn = s.ratio > 1.0 && s.kneeDb > 0.0;
+    const double kneeLow = s.thresholdDb - s.kneeDb / 2.0;
+    const double kneeHigh = s.thresholdDb + s.kneeDb / 2.0;
+
+    const auto levelOf = [&] (double envDb) {
+        return EnvelopeLevel { std::round (envDb), envDb > crossingFloorDb, kneeOn && kneeLow < envDb && envDb < kneeHigh };
+    };
+    const auto keep = [&] (double lowestEnv, double highestEnv, const EnvelopeLevel& level) {
+        if (span != nullptr)
+            *span = { lowestEnv, highestEnv, s.thresholdDb, s.kneeDb, s.ratio, level };
+        return level;
+    };
+
+    // Every decision on the level compares it with a multiple of 0.5 dB (the rounding to whole
+    // dB, the crossing floor, the dB floor) or with an edge of the knee. Where none of those lies
+    // within the estimate's margin, the estimate decides as the library's logarithm would.
+    const double estimate = decibels::estimateDb (env);
+    const double margin = decibels::estimateMargin (estimate);
+    const double low = estimate - margin, high = estimate + margin;
+    const auto within = [low, high] (double edge) { return low <= edge && edge <= high; };
+
+    // Below the floor every value (down to 0) gives the floor.
+    if (high < floorDb)
+        return keep (std::numeric_limits<double>::lowest(), stepEdges.front() * (1.0 - edgeClearance), levelOf (floorDb));
+
+    if (low > floorDb && high < (double) highestStep / 2.0 && floorOf (2.0 * low) == floorOf (2.0 * high)
+        && ! (kneeOn && (within (kneeLow) || within (kneeHigh))))
+    {
+        // The level lies strictly within (step / 2, (step + 1) / 2) dB, on one side of each knee
+        // edge, and so does every value of that step away from its edges, unless a knee edge
+        // lies within the step.
+        const int step = floorOf (2.0 * low);
+        const int whole = step >= -1 ? (step + 1) / 2 : -(-step / 2);
+        const EnvelopeLevel level { (double) whole, step >= (int) (2.0 * crossingFloorDb),
+                                    kneeOn && kneeLow < estimate && estimate < kneeHigh };
+        const double stepLow = step / 2.0, stepHigh = (step + 1) / 2.0;
+        const auto inStep = [stepLow, stepHigh] (double edge) { return stepLow <= edge && edge <= stepHigh; };
+        if (kneeOn && (inStep (kneeLow) || inStep (kneeHigh)))
+            return level;
+
+        return keep (stepEdges[(size_t) (step - lowestStep)] * (1.0 + edgeClearance),
+                     stepEdges[(size_t) (step + 1 - lowestStep)] * (1.0 - edgeClearance),
+                     level);
+    }
+
+    return levelOf (toDb (env));
+}
+
+double DynamicsDetector::computeGain (double env, bool inKnee) const noexcept
+{
+    const auto& s = applied;
 
     const float threshold = (float) s.thresholdDb;
     const float lo = (float) (s.thresholdDb - s.kneeDb / 2.0);
@@ -166,17 +242,17 @@ double DynamicsDetector::computeGain (double env, double envDb) const noexcept
     return env < s.thresholdLinear ? 1.0 : std::pow (env * s.thresholdInverse, (double) power);
 }
 
-void DynamicsDetector::detectCrossing (double envDb, float gainDb) noexcept
+void DynamicsDetector::detectCrossing (const EnvelopeLevel& envelopeLevel, float gainDb) noexcept
 {
     const auto& s = applied;
-    const double level = std::round (envDb);
+    const double level = envelopeLevel.wholeDb;
 
     const auto jitterScale = [gainDb] {
         const double reduced = juce::jmax ((double) gainDb, -jitterReductionDb);
         return juce::jlimit (0.0, 1.0, (reduced + jitterReductionDb) / jitterReductionDb);
     };
 
-    if (level > lastLevelDb && crossingState == 0 && envDb > crossingFloorDb)
+    if (level > lastLevelDb && crossingState == 0 && envelopeLevel.aboveCrossingFloor)
     {
         crossingState = 1;
 
@@ -186,7 +262,7 @@ void DynamicsDetector::detectCrossing (double envDb, float gainDb) noexcept
             envelope.setReleaseTime ((1.0 - r) * s.releaseMs);
         }
     }
-    else if (level < lastLevelDb && crossingState == 1 && envDb > crossingFloorDb)
+    else if (level < lastLevelDb && crossingState == 1 && envelopeLevel.aboveCrossingFloor)
     {
         crossingState = 0;
 
@@ -209,14 +285,14 @@ double DynamicsDetector::processSample (int channel, double detectorInput, doubl
     applyPendingSettings();
 
     const double env = envelope.processSample (channel, detectorInput);
-    const double envDb = toDb (env);
+    const auto level = levelOfEnvelope (env, channel);
 
-    const float g = (float) juce::jmin (computeGain (env, envDb), maxGain);
+    const float g = (float) juce::jmin (computeGain (env, level.inKnee), maxGain);
     // Unity, the usual gain, is 0 dB exactly, and 0 dB gives back exactly 1: no logarithm and
     // no power for it.
     const float gainDb = g == 1.0f ? 0.0f : (float) toDb ((double) g);
 
-    detectCrossing (envDb, gainDb);
+    detectCrossing (level, gainDb);
 
     const double floor = -applied.rangeDb;
     double finalGain;

@@ -3,6 +3,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <atomic>
+#include <limits>
 
 #include "MultiEnvelopeFollower.h"
 
@@ -115,8 +116,30 @@ private:
     /** Whether two sets hold the same settings (what the derived values are computed from). */
     static bool sameSettings (const Settings& a, const Settings& b) noexcept;
 
-    double computeGain (double env, double envDb) const noexcept;
-    void detectCrossing (double envDb, float gainDb) noexcept;
+    /** What the gain computer decides from the envelope's level in dB. */
+    struct EnvelopeLevel
+    {
+        double wholeDb;          // the level rounded to whole dB
+        bool aboveCrossingFloor; // above crossingFloorDb
+        bool inKnee;             // within the soft knee (a ratio above 1 and a knee)
+    };
+    /** The decisions on an envelope value's level, floored at floorDb, as its logarithm gives them. */
+    EnvelopeLevel levelOfEnvelope (double env, int channel) noexcept;
+
+    /** Envelope values between lowestEnv and highestEnv give `level` under the settings the span
+        was taken with (threshold, knee, ratio). Empty while lowestEnv lies above highestEnv. */
+    struct LevelSpan
+    {
+        double lowestEnv = 1.0, highestEnv = 0.0;
+        double thresholdDb = 0.0, kneeDb = 0.0, ratio = 0.0;
+        EnvelopeLevel level {};
+    };
+    // The last span of channels 0 and 1 (others take no shortcut).
+    static constexpr int numLevelSpans = 2;
+    LevelSpan levelSpans[numLevelSpans];
+
+    double computeGain (double env, bool inKnee) const noexcept;
+    void detectCrossing (const EnvelopeLevel& envelopeLevel, float gainDb) noexcept;
 
     float lastSampleGain = 0.0f;
     int crossingState = 0;

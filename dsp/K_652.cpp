@@ -107,20 +107,34 @@ double K_652::shapeCubic (double x, int) noexcept
     return (double) (b * cubicOutputGain);
 }
 
-double K_652::shapeFold (double x, int channel) noexcept
+float K_652::foldOf (float x) noexcept
 {
-    const float s0 = std::sin ((float) x);
+    const float s0 = std::sin (x);
     const float s1 = std::sin (std::abs (square (square (square (s0)))) + s0 - foldOffset);
     const float s2 = std::sin (std::abs (square (square (s1))) + s1 - foldOffset);
-    float e = std::abs (square (s2)) + s2 - foldOffset;
+    return std::abs (square (s2)) + s2 - foldOffset;
+}
 
-    if (channel == 0 || channel == 1)
+double K_652::shapeFold (double x, int channel) noexcept
+{
+    const auto in = (float) x;
+
+    if (channel != 0 && channel != 1)
+        return (double) (foldOf (in) * foldOutputGain);
+
+    // A saturator at rest (drive 0, or silence) folds the same input sample after sample: the
+    // fold is a pure function of it, so its last result stands (+0 and -0 fold alike).
+    auto& memo = foldMemo[channel];
+    if (! (in == memo.input))
     {
-        auto& tracker = dcTracker[channel];
-        tracker.p = dcPole.load (std::memory_order_relaxed);
-        e = (float) ((double) e - tracker.process ((double) e));
+        memo.input = in;
+        memo.output = foldOf (in);
     }
-    return (double) (e * foldOutputGain);
+    const float e = memo.output;
+
+    auto& tracker = dcTracker[channel];
+    tracker.p = dcPole.load (std::memory_order_relaxed);
+    return (double) ((float) ((double) e - tracker.process ((double) e)) * foldOutputGain);
 }
 
 void K_652::processSample (double* sample, int channel) noexcept

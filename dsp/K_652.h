@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 
 #include "OnePoleLP.h"
 #include "stk/StkContext.h"
@@ -116,6 +117,9 @@ private:
         startPending[channel] = false;
     }
 
+    /** The nested sine fold before DC removal. */
+    static float foldOf (float x) noexcept;
+
     template <bool Fold>
     void processChannel (double* data, int numSamples, int channel) noexcept;
 
@@ -132,6 +136,14 @@ private:
     // Counts setDrive() calls, so each channel takes every new setting once (even a repeated value).
     std::atomic<std::uint32_t> driveSerial { 0 };
     std::uint32_t appliedDriveSerial[2] { 0, 0 };
+    // The last fold input of each channel and what it folded to (NaN: nothing folded yet).
+    struct FoldMemo
+    {
+        float input = std::numeric_limits<float>::quiet_NaN();
+        float output = 0.0f;
+    };
+    FoldMemo foldMemo[2];
+
     // Set by prepare(): the channel has not processed a sample since.
     bool startPending[2] { false, false };
 

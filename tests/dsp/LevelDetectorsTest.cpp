@@ -9,6 +9,7 @@
 #include "BWLimiter.h"
 #include "BandDetector.h"
 #include "CrestFactorAnalyser.h"
+#include "Decibels.h"
 #include "DynamicsDetector.h"
 #include "EnvelopeFollower.h"
 #include "TestSignals.h"
@@ -59,6 +60,31 @@ namespace
         b.releaseMs = instantMs;
         b.update();
     }
+}
+
+TEST (Decibels, TheEstimateStaysFarWithinItsMarginOfTheLibrary)
+{
+    // Callers trust the estimate wherever it and its margin decide a rounding or a comparison, so
+    // it must sit well inside the margin everywhere: near 1 (tiny levels in dB), at the ends of
+    // the reduced mantissa (sqrt (1/2), sqrt (2)), across the detectors' range and far beyond.
+    struct Range
+    {
+        double lowDb, highDb;
+    };
+    const Range ranges[] = { { -1.0e-9, 1.0e-9 }, { -0.01, 0.01 }, { -3.02, -3.0 }, { 3.0, 3.02 }, { -120.0, 20.0 }, { -6000.0, -3000.0 }, { 3000.0, 6000.0 } };
+    juce::Random random (11);
+    for (const auto& r : ranges)
+        for (int i = 0; i < 20000; ++i)
+        {
+            const double x = std::pow (10.0, (r.lowDb + (r.highDb - r.lowDb) * random.nextDouble()) / 20.0);
+            const double estimate = decibels::estimateDb (x);
+            const double library = 20.0 * std::log10 (x);
+            ASSERT_LT (std::abs (estimate - library), 0.05 * decibels::estimateMargin (estimate)) << x;
+        }
+
+    for (double x : { 0.0, -0.0, -1.0, 1.0e-310, std::numeric_limits<double>::infinity(),
+                      std::numeric_limits<double>::quiet_NaN() })
+        EXPECT_TRUE (std::isnan (decibels::estimateDb (x))) << x;
 }
 
 TEST (EnvelopeFollower, ReachesItsLevelsAtTheTimesGivenAtEveryRate)
@@ -309,6 +335,80 @@ TEST (DynamicsDetector, AnUnchangedUpdatePutsReTimedEnvelopeTimesBack)
     EXPECT_EQ (d->envelope.getAttackCoefficient(), EnvelopeTimes::coefficientFor (d->envelope.getExpFactor(), 0.01));
 }
 
+TEST (DynamicsDetector, DecisionsAtTheEdgesAreTheLogarithms)
+{
+    // The detector decides the whole-dB crossings and the knee from an estimate of the level and
+    // spans of envelope values; right at the edges (a few units in the last place around every
+    // half dB, each knee edge and the floor) it must decide as the plain logarithm does. An
+    // instant envelope follows |x| exactly, so each sample is one level to decide.
+    struct Case
+    {
+        double thresholdDb, kneeDb;
+    };
+    const Case cases[] = { { -20.25, 0.5 }, { -30.1, 0.2 }, { 0.0, 0.04 }, { -40.0, 0.0 } };
+    for (const auto& c : cases)
+    {
+        constexpr double ratio = 4.0;
+        auto d = instantDetector (c.thresholdDb, ratio, 0, c.kneeDb, 100.0);
+        const double kneeLow = c.thresholdDb - c.kneeDb / 2.0, kneeHigh = c.thresholdDb + c.kneeDb / 2.0;
+
+        std::vector<double> levels;
+        for (int k = -204; k <= 24; ++k)
+            levels.push_back (std::pow (10.0, k / 40.0));
+        for (double edgeDb : { kneeLow, kneeHigh })
+            levels.push_back (std::pow (10.0, edgeDb / 20.0));
+        juce::Random random (2);
+        std::vector<double> inputs;
+        for (int pass = 0; pass < 2; ++pass) // up and then down through every edge
+            for (size_t i = 0; i < levels.size(); ++i)
+            {
+                double x = levels[pass == 0 ? i : levels.size() - 1 - i];
+                for (int u = 0; u < 4; ++u)
+                    x = std::nextafter (x, 0.0);
+                for (int u = 0; u < 9; ++u, x = std::nextafter (x, 2.0))
+                    inputs.push_back (random.nextBool() ? x : -x);
+            }
+
+        int state = 0;
+        double lastLevel = -999.0;
+        for (double x : inputs)
+        {
+            const double env = std::abs (x);
+            const double envDb = juce::jmax (20.0 * std::log10 (env), -100.0);
+            const double level = std::round (envDb);
+            if (level > lastLevel && state == 0 && envDb > -60.0)
+                state = 1;
+            else if (level < lastLevel && state == 1 && envDb > -60.0)
+                state = 0;
+            lastLevel = level;
+
+            // The compressor's gain, as the gain computer works it out in its knee and beyond.
+            const bool inKnee = c.kneeDb > 0.0 && kneeLow < envDb && envDb < kneeHigh;
+            const auto power = (float) (1.0 / ratio - 1.0);
+            double g;
+            if (inKnee)
+            {
+                const float lo = (float) kneeLow, m = juce::jmin (0.0f, (float) kneeHigh);
+                const float kneePower = power * ((float) c.thresholdDb - lo) / (m - lo);
+                const double loLinear = fromDb ((double) lo);
+                g = env < loLinear ? 1.0 : std::pow (env * (double) (1.0f / (float) loLinear), (double) kneePower);
+            }
+            else
+            {
+                const double threshold = std::pow (10.0, c.thresholdDb / 20.0);
+                g = env < threshold ? 1.0 : std::pow (env * (1.0 / threshold), (double) power);
+            }
+
+            bool hit = false;
+            const double out = d->processSample (0, x, 1.0, hit);
+            ASSERT_EQ (d->getCrossingState(), state) << c.thresholdDb << " at " << x;
+            const auto gf = (float) g;
+            const float gainDb = gf == 1.0f ? 0.0f : (float) juce::jmax (20.0 * std::log10 ((double) gf), -100.0);
+            ASSERT_EQ (out, gainDb == 0.0f ? 1.0 : fromDb ((double) gainDb)) << c.thresholdDb << " at " << x;
+        }
+    }
+}
+
 TEST (DynamicsDetector, ChannelsBeyondThePreparedCountPassUnchanged)
 {
     DynamicsDetector d;
@@ -450,6 +550,26 @@ TEST (BandDetector, SettingsChangedAndBackActAsFreshSettings)
             expected += gain == 1.0 ? 0.0 : (gain > 0.0 ? juce::jmax (20.0 * std::log10 (gain), -100.0) : -100.0);
         }
         EXPECT_NEAR (moving.sumGainDb (input.data(), (int) input.size()), expected, 1.0e-9 * (double) input.size());
+    }
+}
+
+TEST (BandDetector, CurveSeesTheLibrarysLevelToTheLastBit)
+{
+    // The detector takes its level in dB from an estimate where that decides the float; the
+    // curve must still see exactly the float of the library's logarithm, across the floor, the
+    // knee and levels near 0 dB where floats are densest.
+    BandDetector b;
+    makeInstant (b, -0.5, 3.0, BandDetector::compression, 1.0);
+    juce::Random random (9);
+    for (int i = 0; i < 200000; ++i)
+    {
+        const double levelDb = i % 4 == 0 ? -101.0 + 2.0 * random.nextDouble() : -110.0 + 115.0 * random.nextDouble();
+        const double x = std::pow (10.0, levelDb / 20.0);
+        b.getGain (x);
+        // The instant RMS envelope.
+        const double env = std::sqrt (x * x);
+        const auto envDb = (float) juce::jmax (20.0 * std::log10 (env), -100.0);
+        ASSERT_EQ (b.lastGainDb.load(), BandDetector::curveDb (BandDetector::compression, envDb, -0.5f, 3.0f, 1.0f)) << x;
     }
 }
 
