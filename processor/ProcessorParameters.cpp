@@ -565,7 +565,14 @@ InternalParameters::Controls PluginProcessor::morphControls() const noexcept
 
 void PluginProcessor::setInternalParameter (int index, float value)
 {
-    internalParameters.setInternalParameter (index, value, morphControls(), internalStages);
+    // Band settings (65 of the 81 a morph pass may send) never read the controls: no need to
+    // load them for those.
+    static constexpr InternalParameters::Controls unreadControls {};
+
+    if (InternalParameterMap::isBandIndex (index))
+        internalParameters.setInternalParameter (index, value, unreadControls, internalStages);
+    else
+        internalParameters.setInternalParameter (index, value, morphControls(), internalStages);
 }
 
 void PluginProcessor::resendMorphControl (InternalParameterMap::MorphControl control) noexcept
