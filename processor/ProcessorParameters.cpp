@@ -635,13 +635,13 @@ void PluginProcessor::InternalStages::updateTapeBiasEQs() { owner.updateTapeBias
 
 void PluginProcessor::InternalStages::setLimiterThreshold (float thresholdDb)
 {
-    owner.bwLimiter->thresholdDb.store ((double) thresholdDb);
+    owner.bwLimiter->thresholdDb.store ((double) thresholdDb, std::memory_order_relaxed);
     owner.bwLimiter->update();
 }
 
 void PluginProcessor::InternalStages::setLimiterRelease (float releaseMs)
 {
-    owner.bwLimiter->releaseMs.store ((double) releaseMs);
+    owner.bwLimiter->releaseMs.store ((double) releaseMs, std::memory_order_relaxed);
     owner.bwLimiter->update();
 }
 
