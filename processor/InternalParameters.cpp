@@ -24,12 +24,7 @@ void InternalParameters::setInternalParameter (int index, float value, const Con
 {
     if (isBandIndex (index))
     {
-        const auto target = bandTargetFor (index);
-
-        if (target.updatesLatency)
-            stages.updateLatency();
-
-        stages.setBandParameter (target.band, target.setting, value);
+        setBandParameter (index, value, stages);
         return;
     }
 

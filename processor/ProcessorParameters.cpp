@@ -582,10 +582,8 @@ void PluginProcessor::setInternalParameter (int index, float value)
 {
     // Band settings (65 of the 81 a morph pass may send) never read the controls: no need to
     // load them for those.
-    static constexpr InternalParameters::Controls unreadControls {};
-
     if (InternalParameterMap::isBandIndex (index))
-        internalParameters.setInternalParameter (index, value, unreadControls, internalStages);
+        InternalParameters::setBandParameter (index, value, internalStages);
     else
         internalParameters.setInternalParameter (index, value, morphControls(), internalStages);
 }
