@@ -16,16 +16,20 @@ void BWLimiter::prepare (const juce::dsp::ProcessSpec& spec)
 
 void BWLimiter::update() noexcept
 {
-    compressor.thresholdDb = compressorThresholdDb;
-    compressor.ratio = compressorRatio;
-    compressor.attackMs = compressorAttackMs;
-    compressor.releaseMs = compressorReleaseMs;
+    // Relaxed: each detector's update() publishes its settings with a release store, which the
+    // audio thread takes with an acquire. No locked instruction per setting (this runs with
+    // every morph pass).
+    constexpr auto relaxed = std::memory_order_relaxed;
+    compressor.thresholdDb.store (compressorThresholdDb, relaxed);
+    compressor.ratio.store (compressorRatio, relaxed);
+    compressor.attackMs.store (compressorAttackMs, relaxed);
+    compressor.releaseMs.store (compressorReleaseMs, relaxed);
     compressor.update();
 
-    limiter.thresholdDb = thresholdDb.load();
-    limiter.ratio = limiterRatio;
-    limiter.attackMs = limiterAttackMs;
-    limiter.releaseMs = releaseMs.load();
+    limiter.thresholdDb.store (thresholdDb.load (relaxed), relaxed);
+    limiter.ratio.store (limiterRatio, relaxed);
+    limiter.attackMs.store (limiterAttackMs, relaxed);
+    limiter.releaseMs.store (releaseMs.load (relaxed), relaxed);
     limiter.update();
 }
 

@@ -2,6 +2,8 @@
 
 #include "Decibels.h"
 
+#include <cstring>
+
 namespace
 {
     // Initial settings by index: band on, 20 Hz, Q 1, 0 dB static gain, ..., side chain 20 kHz low-pass.
@@ -59,7 +61,22 @@ void SubProcessor::setParameter (int index, float value) noexcept
 {
     if (! juce::isPositiveAndBelow (index, numParameters))
         return;
+
+    // The same value again (the level morph resends every setting while its zone holds) finds
+    // the filters and detectors already set from it: only setParameter writes their settings.
+    // The static gain is still handed to the bell, whose gain process() moves and the level
+    // display reads, but without working it out again.
+    const std::uint32_t bit = std::uint32_t (1) << index;
+    const bool appliedBefore = (appliedSettings.load (std::memory_order_relaxed) & bit) != 0;
+    const float previous = settings[index].load (std::memory_order_relaxed);
+    const bool unchanged = appliedBefore && std::memcmp (&previous, &value, sizeof (float)) == 0;
+
+    if (unchanged && index != staticGain)
+        return;
+
     settings[index].store (value, std::memory_order_relaxed);
+    if (! appliedBefore)
+        appliedSettings.fetch_or (bit, std::memory_order_relaxed);
 
     const auto forBothDetectors = [this] (auto&& change) {
         for (auto& detector : detectors)
@@ -76,7 +93,9 @@ void SubProcessor::setParameter (int index, float value) noexcept
         case q: bandFilter.setQ (value, value); break;
         case staticGain:
         {
-            const auto g = (double) (float) dbToGain (value);
+            if (! unchanged)
+                staticGainFactor.store ((double) (float) dbToGain (value), std::memory_order_relaxed);
+            const double g = staticGainFactor.load (std::memory_order_relaxed);
             bandFilter.setGain (g, g);
             break;
         }

@@ -4,6 +4,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <atomic>
+#include <cstdint>
 #include <limits>
 
 #include "BandDetector.h"
@@ -102,6 +103,10 @@ private:
     };
 
     std::atomic<float> settings[numParameters];
+    // Bit i: setting i has been applied at least once (the objects start on their own defaults,
+    // not on the initial settings). The linear static gain of settings[staticGain] once applied.
+    std::atomic<std::uint32_t> appliedSettings { 0 };
+    std::atomic<double> staticGainFactor { 1.0 };
     juce::dsp::ProcessSpec spec { 44100.0, 512, 2 };
     ModBiquad bandFilter { ModBiquad::peak };
     ModBiquad sideChainLowPass { ModBiquad::lowPass };

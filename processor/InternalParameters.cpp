@@ -15,19 +15,16 @@ float InternalParameters::getValue (int index) const noexcept
 
 void InternalParameters::store (int index, float value) noexcept
 {
-    values[(size_t) (index - firstStageIndex)].exchange (value);
+    // Each value stands alone (no reader needs one ordered after another): a plain store, no
+    // locked exchange per send.
+    values[(size_t) (index - firstStageIndex)].store (value, std::memory_order_relaxed);
 }
 
 void InternalParameters::setInternalParameter (int index, float value, const Controls& controls, Stages& stages)
 {
     if (isBandIndex (index))
     {
-        const auto target = bandTargetFor (index);
-
-        if (target.updatesLatency)
-            stages.updateLatency();
-
-        stages.setBandParameter (target.band, target.setting, value);
+        setBandParameter (index, value, stages);
         return;
     }
 

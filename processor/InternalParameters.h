@@ -73,6 +73,21 @@ public:
         Audio thread. */
     void setInternalParameter (int index, float value, const Controls& controls, Stages& stages);
 
+    /** What setInternalParameter does for a band index (0 to 64; others do nothing): band
+        settings neither read the controls nor store anything here. Inline, as most of a morph
+        pass's sends are band settings. */
+    static void setBandParameter (int index, float value, Stages& stages)
+    {
+        const auto target = InternalParameterMap::bandTargetFor (index);
+        if (target.band < 0)
+            return;
+
+        if (target.updatesLatency)
+            stages.updateLatency();
+
+        stages.setBandParameter (target.band, target.setting, value);
+    }
+
     /** The last value stored for a tape-stage setting (index 65 to 80; 78 holds the scaled side
         gain); 0 for any other index. Any thread. */
     float getValue (int index) const noexcept;

@@ -362,6 +362,16 @@ private:
     void applyTapeSwitchesNow();
     void updateLatency();
     void updateTapeBiasEQs (float leftOffset, float rightOffset);
+    /** Everything updateTapeBiasEQs computes the bias filters from. */
+    struct TapeBiasInputs
+    {
+        float base, amount, lowBias, lowBiasSwitch, leftOffset, rightOffset;
+        bool peakBypassed;
+    };
+    // What the bias filters were last set from (none before the first update): the only writer
+    // of their settings is updateTapeBiasEQs. Audio thread (or preparation).
+    TapeBiasInputs lastTapeBiasInputs {};
+    bool tapeBiasInputsKnown = false;
     static float echoSpeedToSeconds (int index) noexcept;
     /** The top of DLY Offset's range, in hundredths of a second. */
     static constexpr float maxDelayOffset = 10.0f;

@@ -17,6 +17,8 @@
 #include "RandomPercentage.h"
 #include "TapeBlockTrims.h"
 
+#include <cstring>
+
 namespace
 {
     // Replays (construction, preparation, state restore, preset load) on this thread.
@@ -442,9 +444,22 @@ void PluginProcessor::updateTapeBiasEQs (float leftOffset, float rightOffset)
     const float base = stageValue (StageSetting::biasFrequency);
     const float amount = stageValue (StageSetting::biasAmount);
     const float lowBias = effectiveLowBias.load();
+    const float lowBiasSwitch = lowBiasSwitchValue.load();
+
+    // The level morph sends the three bias settings every block of a whole zone, each asking
+    // for this update: from the same inputs it would set every filter to what it holds.
+    const TapeBiasInputs inputs { base, amount, lowBias, lowBiasSwitch, leftOffset, rightOffset, biasPeak->isBypassed() };
+    const auto sameBits = [] (float a, float b) { return std::memcmp (&a, &b, sizeof (float)) == 0; };
+    if (tapeBiasInputsKnown && sameBits (inputs.base, lastTapeBiasInputs.base) && sameBits (inputs.amount, lastTapeBiasInputs.amount)
+        && sameBits (inputs.lowBias, lastTapeBiasInputs.lowBias) && sameBits (inputs.lowBiasSwitch, lastTapeBiasInputs.lowBiasSwitch)
+        && sameBits (inputs.leftOffset, lastTapeBiasInputs.leftOffset) && sameBits (inputs.rightOffset, lastTapeBiasInputs.rightOffset)
+        && inputs.peakBypassed == lastTapeBiasInputs.peakBypassed)
+        return;
+    lastTapeBiasInputs = inputs;
+    tapeBiasInputsKnown = true;
 
     const float sign = lowBias > 0.0f ? -1.0f : 1.0f;
-    const float depth = lowBiasSwitchValue.load() != 0.0f ? std::abs (lowBias) * 3.135f / 10.0f : 0.0f;
+    const float depth = lowBiasSwitch != 0.0f ? std::abs (lowBias) * 3.135f / 10.0f : 0.0f;
     const float q = juce::jlimit (0.001f, 100.0f, amount + amount * depth * sign);
 
     // update() computes the peaks from all four settings as they stand, and no block runs while
@@ -462,7 +477,7 @@ void PluginProcessor::updateTapeBiasEQs (float leftOffset, float rightOffset)
 
     biasHighPass->setFrequency (0.2f * base * (leftOffset + 1.0f), 0.2f * base * (rightOffset + 1.0f));
 
-    tapeBiasEQs[0]->setFrequency (biasPeak->isBypassed() ? 16.18f : base * 1.618f);
+    tapeBiasEQs[0]->setFrequency (inputs.peakBypassed ? 16.18f : base * 1.618f);
     tapeBiasEQs[0]->update (0.0f, -1.0f);
 }
 
@@ -565,7 +580,12 @@ InternalParameters::Controls PluginProcessor::morphControls() const noexcept
 
 void PluginProcessor::setInternalParameter (int index, float value)
 {
-    internalParameters.setInternalParameter (index, value, morphControls(), internalStages);
+    // Band settings (65 of the 81 a morph pass may send) never read the controls: no need to
+    // load them for those.
+    if (InternalParameterMap::isBandIndex (index))
+        InternalParameters::setBandParameter (index, value, internalStages);
+    else
+        internalParameters.setInternalParameter (index, value, morphControls(), internalStages);
 }
 
 void PluginProcessor::resendMorphControl (InternalParameterMap::MorphControl control) noexcept
@@ -613,13 +633,13 @@ void PluginProcessor::InternalStages::updateTapeBiasEQs() { owner.updateTapeBias
 
 void PluginProcessor::InternalStages::setLimiterThreshold (float thresholdDb)
 {
-    owner.bwLimiter->thresholdDb.store ((double) thresholdDb);
+    owner.bwLimiter->thresholdDb.store ((double) thresholdDb, std::memory_order_relaxed);
     owner.bwLimiter->update();
 }
 
 void PluginProcessor::InternalStages::setLimiterRelease (float releaseMs)
 {
-    owner.bwLimiter->releaseMs.store ((double) releaseMs);
+    owner.bwLimiter->releaseMs.store ((double) releaseMs, std::memory_order_relaxed);
     owner.bwLimiter->update();
 }
 

@@ -248,3 +248,38 @@ TEST (SubProcessor, AKeyFromTheFirstSampleIsMetAtOnceButAfterSilenceTheAttackRun
             EXPECT_NEAR (band.getLevelValue(), -5.0, 0.5);
     }
 }
+
+TEST (SubProcessor, ASettingTakesEffectOnItsFirstSendEvenWhenItEqualsTheInitialOne)
+{
+    // Mostly the initial settings, so that first sends equal what the band stores before any.
+    const float values[SubProcessor::numParameters] = { 1, 20, 1, 6, 0, -30, 10, 100, 2, 0, 20000, 0, 0 };
+    const auto key = testsignals::noise (8 * blockSize, 2, 0.5, 4);
+
+    for (int detoured = 0; detoured < SubProcessor::numParameters; ++detoured)
+    {
+        SCOPED_TRACE (testing::Message() << "index " << detoured);
+        // One setting of the second band is first sent as something else. Both are sent every
+        // setting again before each block, as the level morph does inside a zone.
+        SubProcessor direct, detour;
+        for (auto* band : { &direct, &detour })
+            band->prepare ({ rate, (juce::uint32) blockSize, 2 });
+        detour.setParameter (detoured, values[detoured] != 0.0f ? 0.0f : 1.0f);
+
+        auto a = key, b = key;
+        for (int start = 0; start < key.getNumSamples(); start += blockSize)
+        {
+            for (int i = 0; i < SubProcessor::numParameters; ++i)
+            {
+                direct.setParameter (i, values[i]);
+                detour.setParameter (i, values[i]);
+            }
+            juce::AudioBuffer<double> blockA (a.getArrayOfWritePointers(), 2, start, blockSize);
+            juce::AudioBuffer<double> blockB (b.getArrayOfWritePointers(), 2, start, blockSize);
+            juce::AudioBuffer<double> keyBlock (const_cast<double* const*> (key.getArrayOfReadPointers()), 2, start, blockSize);
+            direct.process (blockA, keyBlock);
+            detour.process (blockB, keyBlock);
+            ASSERT_EQ (direct.getLevelValue(), detour.getLevelValue()) << "block at " << start;
+        }
+        EXPECT_EQ (testsignals::maxDifference (a, b), 0.0);
+    }
+}

@@ -21,6 +21,33 @@ namespace
     }
 }
 
+TEST (ParameterChanges, TheTapeBiasFiltersFollowEachInputOfTheirUpdate)
+{
+    // Each step changes one input of the bias update; the filters must move with it, also when
+    // the same update has just run from the inputs before.
+    auto p = prepared (48000.0, 256);
+    ProcessorProbe probe (*p);
+    using Stage = ProcessorProbe::Stage;
+    probe.setInternal (Stage::biasAmount, 3.0f);
+
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        { "Bias LO", [&] { p->parameterChanged (ids::lowBias, 6.0f); } },
+        { "Bias LO SW", [&] { p->parameterChanged (ids::lowBiasSwitch, 0.0f); } },
+        { "bias frequency", [&] { probe.setInternal (Stage::biasFrequency, 20.0f); } },
+        { "bias amount", [&] { probe.setInternal (Stage::biasAmount, 5.0f); } },
+        { "bias filters off", [&] { probe.setInternal (Stage::biasFilterSwitch, 0.0f); } },
+        { "bias filters on", [&] { probe.setInternal (Stage::biasFilterSwitch, 1.0f); } },
+    };
+    for (const auto& [name, apply] : steps)
+    {
+        const auto before = probe.tapeBiasSettings();
+        apply();
+        probe.applyPendingSettings();
+        probe.setInternal (Stage::biasFrequency, probe.internal (Stage::biasFrequency)); // the update again, unchanged
+        EXPECT_NE (probe.tapeBiasSettings(), before) << name;
+    }
+}
+
 TEST (ParameterChanges, DerivedSettings)
 {
     auto p = prepared (48000.0, 256);

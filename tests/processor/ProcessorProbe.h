@@ -7,6 +7,8 @@
 #include "ProcessorHelpers.h"
 #include "RandomPercentage.h"
 
+#include <vector>
+
 /** The processor tests' window on the chain's private state (a friend of PluginProcessor). */
 class ProcessorProbe
 {
@@ -51,6 +53,15 @@ public:
     double tapeShelfGain() const { return p.tapeHighShelf.getGain (0); }
     double biasLowShelfGain (int k) const { return p.biasLowShelves[k].getGain (0); }
     double biasHighShelfGain (int k) const { return p.biasHighShelves[k].getGain (0); }
+    /** What the tape-bias update sets: the two bias equalisers' frequencies, the companion's gain
+        offset, the peak's frequencies and gains and the high-pass's frequencies. */
+    std::vector<float> tapeBiasSettings() const
+    {
+        std::vector<float> s { p.tapeBiasEQs[0]->getFrequency(), p.tapeBiasEQs[1]->getFrequency(), p.tapeBiasEQs[1]->getGainOffsetDb() };
+        for (int c : { 0, 1 })
+            s.insert (s.end(), { p.biasPeak->getFrequency (c), p.biasPeak->getGain (c), p.biasHighPass->getFrequency (c) });
+        return s;
+    }
     /** The cut-off a lo-fi shelf glides to (the peak band's own). */
     double lofiCutoff (int k) const { return k < 2 ? p.lofiCutoffTargets[(size_t) k] : p.lofiBands[k].getCutoff(); }
     float sideGainTarget() const { return p.gainRamps[2]->getTargetGain(); }
