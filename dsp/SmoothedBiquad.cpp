@@ -42,17 +42,25 @@ void SmoothedBiquad::reset() noexcept
     state.fill (0.0);
 }
 
-void SmoothedBiquad::setCoefficients (double b0, double b1, double b2, double a0, double a1, double a2) noexcept
+bool SmoothedBiquad::setCoefficients (double b0, double b1, double b2, double a0, double a1, double a2) noexcept
 {
     const double scale = a0 == 0.0 ? 0.0 : 1.0 / a0;
     const std::array<double, 5> next { b0 * scale, b1 * scale, b2 * scale, a1 * scale, a2 * scale };
 
     for (auto v : next)
         if (! std::isfinite (v))
-            return;
+            return false;
 
     std::copy (next.begin(), next.end(), targets.begin());
     numTargets = 5;
+    resting = false;
+    return true;
+}
+
+void SmoothedBiquad::setTargetsFrom (const SmoothedBiquad& other) noexcept
+{
+    targets = other.targets;
+    numTargets = other.numTargets;
     resting = false;
 }
 

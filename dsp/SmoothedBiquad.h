@@ -44,8 +44,12 @@ public:
     void reset() noexcept;
 
     /** New targets from six raw coefficients, each divided by a0 (all 0 when a0 is exactly 0).
-        A set that would hold a non-finite value is refused: the previous targets stay. */
-    void setCoefficients (double b0, double b1, double b2, double a0, double a1, double a2) noexcept;
+        A set that would hold a non-finite value is refused: the previous targets stay. Returns
+        whether the set was taken. */
+    bool setCoefficients (double b0, double b1, double b2, double a0, double a1, double a2) noexcept;
+
+    /** Takes the targets of another filter, as the coefficients that gave them would. */
+    void setTargetsFrom (const SmoothedBiquad& other) noexcept;
 
     /** Puts every coefficient in use on its target at once, with no glide (the state stays). */
     void landOnTargets() noexcept;
