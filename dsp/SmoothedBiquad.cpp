@@ -256,16 +256,10 @@ void SmoothedBiquad::process (const double* input, double* output, int numSample
     }
 }
 
-void SmoothedBiquad::processPair (SmoothedBiquad& left, double* leftSamples, SmoothedBiquad& right, double* rightSamples,
-                                  int numSamples) noexcept
+void SmoothedBiquad::processPairWithChecks (SmoothedBiquad& left, double* leftSamples, SmoothedBiquad& right,
+                                            double* rightSamples, int numSamples) noexcept
 {
 #if defined(__SSE2__)
-    if (left.resting && right.resting && numSamples > 0)
-    {
-        processSettledPair (left, leftSamples, right, rightSamples, numSamples);
-        return;
-    }
-
     for (auto* f : { &left, &right })
         if (orderFor (f->numTargets) != f->order)
             f->reset();

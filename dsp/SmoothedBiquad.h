@@ -66,7 +66,14 @@ public:
         each of them. Two second-order filters run as the two lanes of one vector, each lane doing
         the scalar operations in the same order; anything else runs one channel after the other. */
     static void processPair (SmoothedBiquad& left, double* leftSamples, SmoothedBiquad& right, double* rightSamples,
-                             int numSamples) noexcept;
+                             int numSamples) noexcept
+    {
+        // Filters resting since their last block (most of them, most of the time) need no checks.
+        if (left.resting && right.resting && numSamples > 0)
+            processSettledPair (left, leftSamples, right, rightSamples, numSamples);
+        else
+            processPairWithChecks (left, leftSamples, right, rightSamples, numSamples);
+    }
 
     const double* getTargets() const noexcept { return targets.data(); }
     int getNumTargets() const noexcept { return numTargets; }
@@ -85,6 +92,9 @@ private:
     /** Whether the coefficients in use sit exactly on the targets (the constant-coefficient path). */
     template <int Order>
     bool isSettledOn (const double* targets) const noexcept;
+    /** processPair for filters that are not both resting. */
+    static void processPairWithChecks (SmoothedBiquad& left, double* leftSamples, SmoothedBiquad& right,
+                                       double* rightSamples, int numSamples) noexcept;
     /** processPair for two second-order filters both settled on their targets. */
     static void processSettledPair (SmoothedBiquad& left, double* leftSamples, SmoothedBiquad& right,
                                     double* rightSamples, int numSamples) noexcept;
