@@ -174,6 +174,7 @@ ModBiquad::Design ModBiquad::getDesign (int channel) const noexcept
 void ModBiquad::computeTargets() noexcept
 {
     const double fs = spec.sampleRate;
+    bool leftTaken = false; // the left channel took targets computed in this call
 
     for (int c = 0; c < 2; ++c)
     {
@@ -182,6 +183,13 @@ void ModBiquad::computeTargets() noexcept
             continue;
         computedDesign[c] = d;
         designComputed[c] = true;
+
+        // Both channels on one design share its targets: the same maths would give the same values.
+        if (c == 1 && leftTaken && std::memcmp (&d, &computedDesign[0], sizeof (Design)) == 0)
+        {
+            filters[1].setTargetsFrom (filters[0]);
+            return;
+        }
 
         Coefficients k;
 
@@ -196,7 +204,7 @@ void ModBiquad::computeTargets() noexcept
             default: return;
         }
 
-        filters[c].setCoefficients (k[0], k[1], k[2], k[3], k[4], k[5]);
+        leftTaken = filters[c].setCoefficients (k[0], k[1], k[2], k[3], k[4], k[5]);
     }
 }
 

@@ -23,8 +23,8 @@
     Thread rules: every setter may be called from any thread, also while a block is processed.
     Settings are relaxed atomics; updateCoefficients() marks them changed and the audio thread
     computes the new coefficient targets from them at the start of its next process(), so it never
-    sees a partly written set. A setter given the values already held marks nothing. prepare() belongs in preparation; process() runs on the audio
-    thread and never allocates.
+    sees a partly written set. A setter given the values already held marks nothing. prepare()
+    belongs in preparation; process() runs on the audio thread and never allocates.
 */
 class ModBiquad
 {

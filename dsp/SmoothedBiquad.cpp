@@ -42,17 +42,25 @@ void SmoothedBiquad::reset() noexcept
     state.fill (0.0);
 }
 
-void SmoothedBiquad::setCoefficients (double b0, double b1, double b2, double a0, double a1, double a2) noexcept
+bool SmoothedBiquad::setCoefficients (double b0, double b1, double b2, double a0, double a1, double a2) noexcept
 {
     const double scale = a0 == 0.0 ? 0.0 : 1.0 / a0;
     const std::array<double, 5> next { b0 * scale, b1 * scale, b2 * scale, a1 * scale, a2 * scale };
 
     for (auto v : next)
         if (! std::isfinite (v))
-            return;
+            return false;
 
     std::copy (next.begin(), next.end(), targets.begin());
     numTargets = 5;
+    resting = false;
+    return true;
+}
+
+void SmoothedBiquad::setTargetsFrom (const SmoothedBiquad& other) noexcept
+{
+    targets = other.targets;
+    numTargets = other.numTargets;
     resting = false;
 }
 
@@ -248,16 +256,10 @@ void SmoothedBiquad::process (const double* input, double* output, int numSample
     }
 }
 
-void SmoothedBiquad::processPair (SmoothedBiquad& left, double* leftSamples, SmoothedBiquad& right, double* rightSamples,
-                                  int numSamples) noexcept
+void SmoothedBiquad::processPairWithChecks (SmoothedBiquad& left, double* leftSamples, SmoothedBiquad& right,
+                                            double* rightSamples, int numSamples) noexcept
 {
 #if defined(__SSE2__)
-    if (left.resting && right.resting && numSamples > 0)
-    {
-        processSettledPair (left, leftSamples, right, rightSamples, numSamples);
-        return;
-    }
-
     for (auto* f : { &left, &right })
         if (orderFor (f->numTargets) != f->order)
             f->reset();
@@ -385,8 +387,7 @@ void SmoothedBiquad::processPairOfSecondOrder (SmoothedBiquad& left, double* x0,
     __m128d s0 = _mm_set_pd (right.state[0], left.state[0]);
     __m128d s1 = _mm_set_pd (right.state[1], left.state[1]);
 
-    for (int i = 0; i < numSamples; ++i)
-    {
+    const auto tick = [&] (int i) {
         // current + (t - current) x factor, as MSmoother::process steps it.
         for (int k = 0; k < numInUse; ++k)
             c[k] = _mm_add_pd (c[k], _mm_mul_pd (_mm_sub_pd (t[k], c[k]), f));
@@ -398,7 +399,18 @@ void SmoothedBiquad::processPairOfSecondOrder (SmoothedBiquad& left, double* x0,
         s1 = _mm_sub_pd (_mm_mul_pd (c[2], x), _mm_mul_pd (c[4], y));
         _mm_storel_pd (x0 + i, y);
         _mm_storeh_pd (x1 + i, y);
+    };
+
+    // Two samples per pass pay the loop's own instructions once for two (four gain nothing more:
+    // the coefficients, targets and state fill the registers).
+    int i = 0;
+    for (; i + 1 < numSamples; i += 2)
+    {
+        tick (i);
+        tick (i + 1);
     }
+    if (i < numSamples)
+        tick (i);
 
     // snapTogether in both lanes: a lane whose coefficients are all within the snap distance of
     // their targets lands on them. A settled lane sits on its targets and lands where it is, as the

@@ -44,8 +44,12 @@ public:
     void reset() noexcept;
 
     /** New targets from six raw coefficients, each divided by a0 (all 0 when a0 is exactly 0).
-        A set that would hold a non-finite value is refused: the previous targets stay. */
-    void setCoefficients (double b0, double b1, double b2, double a0, double a1, double a2) noexcept;
+        A set that would hold a non-finite value is refused: the previous targets stay. Returns
+        whether the set was taken. */
+    bool setCoefficients (double b0, double b1, double b2, double a0, double a1, double a2) noexcept;
+
+    /** Takes the targets of another filter, as the coefficients that gave them would. */
+    void setTargetsFrom (const SmoothedBiquad& other) noexcept;
 
     /** Puts every coefficient in use on its target at once, with no glide (the state stays). */
     void landOnTargets() noexcept;
@@ -62,7 +66,14 @@ public:
         each of them. Two second-order filters run as the two lanes of one vector, each lane doing
         the scalar operations in the same order; anything else runs one channel after the other. */
     static void processPair (SmoothedBiquad& left, double* leftSamples, SmoothedBiquad& right, double* rightSamples,
-                             int numSamples) noexcept;
+                             int numSamples) noexcept
+    {
+        // Filters resting since their last block (most of them, most of the time) need no checks.
+        if (left.resting && right.resting && numSamples > 0)
+            processSettledPair (left, leftSamples, right, rightSamples, numSamples);
+        else
+            processPairWithChecks (left, leftSamples, right, rightSamples, numSamples);
+    }
 
     const double* getTargets() const noexcept { return targets.data(); }
     int getNumTargets() const noexcept { return numTargets; }
@@ -81,6 +92,9 @@ private:
     /** Whether the coefficients in use sit exactly on the targets (the constant-coefficient path). */
     template <int Order>
     bool isSettledOn (const double* targets) const noexcept;
+    /** processPair for filters that are not both resting. */
+    static void processPairWithChecks (SmoothedBiquad& left, double* leftSamples, SmoothedBiquad& right,
+                                       double* rightSamples, int numSamples) noexcept;
     /** processPair for two second-order filters both settled on their targets. */
     static void processSettledPair (SmoothedBiquad& left, double* leftSamples, SmoothedBiquad& right,
                                     double* rightSamples, int numSamples) noexcept;

@@ -598,7 +598,8 @@ TEST (ModBiquad, RepeatedSettingsAndNewRatesGiveTheTargetsOfAFreshFilter)
 TEST (ModBiquad, SettersGivenTheHeldValuesKeepTheTargetsAndANewRightValueArrives)
 {
     // Setters skip values they already hold; a change of the right value alone must still reach
-    // the right channel, as a fresh filter given the same settings computes it.
+    // the right channel, as a fresh filter given the same settings computes it (also when it
+    // puts the right channel on the left's design, whose targets the channels then share).
     using Setter = std::function<void (ModBiquad&, float, float)>;
     struct Case
     {
@@ -627,25 +628,29 @@ TEST (ModBiquad, SettersGivenTheHeldValuesKeepTheTargetsAndANewRightValueArrives
 
     for (const auto& c : cases)
     {
-        ModBiquad filter (ModBiquad::peak);
-        filter.prepare ({ 48000.0, 32, 2 });
-        c.set (filter, c.left, c.right);
-        run (filter);
-        const auto left = targetsOf (filter, 0), right = targetsOf (filter, 1);
+        // A new right value of its own, and one that puts both channels on the left's design.
+        for (float newRight : { c.newRight, c.left })
+        {
+            ModBiquad filter (ModBiquad::peak);
+            filter.prepare ({ 48000.0, 32, 2 });
+            c.set (filter, c.left, c.right);
+            run (filter);
+            const auto left = targetsOf (filter, 0), right = targetsOf (filter, 1);
 
-        c.set (filter, c.left, c.right);
-        run (filter);
-        EXPECT_EQ (targetsOf (filter, 0), left) << c.name;
-        EXPECT_EQ (targetsOf (filter, 1), right) << c.name;
+            c.set (filter, c.left, c.right);
+            run (filter);
+            EXPECT_EQ (targetsOf (filter, 0), left) << c.name;
+            EXPECT_EQ (targetsOf (filter, 1), right) << c.name;
 
-        c.set (filter, c.left, c.newRight);
-        run (filter);
-        ModBiquad fresh (ModBiquad::peak);
-        fresh.prepare ({ 48000.0, 32, 2 });
-        c.set (fresh, c.left, c.newRight);
-        run (fresh);
-        EXPECT_EQ (targetsOf (filter, 0), left) << c.name;
-        EXPECT_NE (targetsOf (filter, 1), right) << c.name;
-        EXPECT_EQ (targetsOf (filter, 1), targetsOf (fresh, 1)) << c.name;
+            c.set (filter, c.left, newRight);
+            run (filter);
+            ModBiquad fresh (ModBiquad::peak);
+            fresh.prepare ({ 48000.0, 32, 2 });
+            c.set (fresh, c.left, newRight);
+            run (fresh);
+            EXPECT_EQ (targetsOf (filter, 0), left) << c.name << " " << newRight;
+            EXPECT_NE (targetsOf (filter, 1), right) << c.name << " " << newRight;
+            EXPECT_EQ (targetsOf (filter, 1), targetsOf (fresh, 1)) << c.name << " " << newRight;
+        }
     }
 }
