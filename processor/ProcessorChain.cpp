@@ -487,10 +487,20 @@ void PluginProcessor::processStereoStage (juce::AudioBuffer<double>& work)
     if (work.getNumChannels() < 2)
         return;
 
-    stereoMidBuffer.makeCopyOf (work, true);
-    stereoSideBuffer.makeCopyOf (work, true);
-    MidSideStage::toMid (stereoMidBuffer);
-    MidSideStage::toSide (stereoSideBuffer);
+    // The rebuild reads one channel of the mid and of the side, so only that one is made (the
+    // side's gain ramps every channel alike).
+    const int n = work.getNumSamples();
+    stereoMidBuffer.setSize (1, n, false, false, true);
+    stereoSideBuffer.setSize (1, n, false, false, true);
+    const auto* left = work.getReadPointer (0);
+    const auto* right = work.getReadPointer (1);
+    auto* mid = stereoMidBuffer.getWritePointer (0);
+    auto* side = stereoSideBuffer.getWritePointer (0);
+    for (int i = 0; i < n; ++i)
+    {
+        mid[i] = MidSideStage::midOf (left[i], right[i]);
+        side[i] = MidSideStage::sideOf (left[i], right[i]);
+    }
     gainRamps[2]->process (stereoSideBuffer);
     MidSideStage::fromMidSide (stereoMidBuffer, stereoSideBuffer, work);
 }
