@@ -103,26 +103,31 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer)
     const auto& sidechain = sidechainScratch.copyOf (work);
 
     // With the tape block out, the signal takes the tape block's delay (its wow and flutter), so
-    // the latency holds; the delay hears every block, so it never replays stale audio.
-    tapeOutScratch.makeCopyOf (work, true);
-    tapeOutDelay->process (tapeOutScratch);
+    // the latency holds; the delay hears every block, so it never replays stale audio. While the
+    // tape block is wholly in, nothing reads the delay's output: the block only goes in.
     const bool delayed = reportsModulationLatency();
     if (tapeFade.isOn())
     {
+        tapeOutDelay->push (work);
         processBandsEngineAndEchoes (work, sidechain);
-    }
-    else if (tapeFade.isOff())
-    {
-        if (delayed)
-            work.makeCopyOf (tapeOutScratch, true);
     }
     else
     {
-        if (! delayed)
-            tapeOutScratch.makeCopyOf (work, true);
-        processBandsEngineAndEchoes (work, sidechain);
-        tapeFade.mix (tapeOutScratch, work);
-        work.makeCopyOf (tapeOutScratch, true);
+        tapeOutScratch.makeCopyOf (work, true);
+        tapeOutDelay->process (tapeOutScratch);
+        if (tapeFade.isOff())
+        {
+            if (delayed)
+                work.makeCopyOf (tapeOutScratch, true);
+        }
+        else
+        {
+            if (! delayed)
+                tapeOutScratch.makeCopyOf (work, true);
+            processBandsEngineAndEchoes (work, sidechain);
+            tapeFade.mix (tapeOutScratch, work);
+            work.makeCopyOf (tapeOutScratch, true);
+        }
     }
 
     if (stageValue (StageSetting::filterStageMode) > 2.0f)
