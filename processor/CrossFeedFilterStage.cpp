@@ -59,7 +59,14 @@ void CrossFeedFilterStage::process (juce::AudioBuffer<double>& work, float mode)
         svf.process (juce::dsp::ProcessContextReplacing<double> (block));
     }
 
-    crossed.applyGain (decibels::gainOfDb (getLevelDb()));
+    // The level mostly stays put: its power of ten is taken again only when it moved.
+    const double db = getLevelDb();
+    if (! (db == gainDb))
+    {
+        gainDb = db;
+        gain = decibels::gainOfDb (db);
+    }
+    crossed.applyGain (gain);
 
     // Each channel receives the other one's processed copy.
     for (int c = 0; c < pairChannels; ++c)
