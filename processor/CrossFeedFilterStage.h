@@ -21,7 +21,7 @@
 
     Threads: construction and prepare() run in preparation (they may allocate); process() runs on
     the audio thread and never allocates within the prepared block size. setShaping() may be
-    called from any thread: the saturator takes its drive at its next sample, the level is an
+    called from any thread: the saturator takes its drive at its next block, the level is an
     atomic.
 */
 class CrossFeedFilterStage
