@@ -278,42 +278,33 @@ void PluginProcessor::beginSwitchFades (int numSamples) noexcept
 {
     // hold: how long a stage coming back runs unheard before it crosses over (0: at once).
     // holdsBothWays: Mod. Mode swaps two units, so whichever way it goes a unit comes in.
-    struct Target
-    {
-        SwitchFade& fade;
-        bool on;
-        double hold;
-        bool holdsBothWays;
-    };
-    const Target targets[] = {
-        { bypassFade, bypassValue.load() != 0.0f, 0.0, false },
-        { polarityFade, polarityValue.load() != 0.0f, 0.0, false },
-        { earlyShelfFade, shelfPositionValue.load() == 1.0f, stageWarmUpSeconds, false },
-        { lateShelfFade, shelfPositionValue.load() == 0.0f, stageWarmUpSeconds, false },
-        { lowShelfFade, lowShelfSwitchValue.load() != 0.0f, stageWarmUpSeconds, false },
-        { highShelfFade, highShelfSwitchValue.load() != 0.0f, stageWarmUpSeconds, false },
-        { lofiFade, lofiSwitchValue.load() != 0.0f, stageWarmUpSeconds, false },
-        { biasHighFade, highBiasSwitchValue.load() != 0.0f, stageWarmUpSeconds, false },
-        { biasLowFade, lowBiasSwitchValue.load() != 0.0f, stageWarmUpSeconds, false },
-        { fastWowFade, modulationModeValue.load() == 0.0f, wowWarmUpSeconds, true },
-        { formulaTrimFade, tapeFormulaValue.load() == 0.0f, 0.0, false },
-        { tapeFade, tapeBlockRuns(), tapeWarmUpSeconds, false },
-    };
-
-    for (const auto& t : targets)
-    {
+    // One call per switch, not a table: this runs on every block.
+    const auto begin = [this, numSamples] (SwitchFade& fade, bool on, double hold, bool holdsBothWays) {
         // Nothing was heard before the first block: it takes every switch as it stands.
         if (! switchFadesSettled)
-            t.fade.jumpTo (t.on);
-        else if (t.on != t.fade.target()) // a fade already heading there needs no new target
+            fade.jumpTo (on);
+        else if (on != fade.target()) // a fade already heading there needs no new target
         {
-            if (t.hold > 0.0 && (t.on || t.holdsBothWays))
-                t.fade.setTargetAfterHold (t.on, t.hold);
+            if (hold > 0.0 && (on || holdsBothWays))
+                fade.setTargetAfterHold (on, hold);
             else
-                t.fade.setTarget (t.on);
+                fade.setTarget (on);
         }
-        t.fade.beginBlock (numSamples);
-    }
+        fade.beginBlock (numSamples);
+    };
+
+    begin (bypassFade, bypassValue.load() != 0.0f, 0.0, false);
+    begin (polarityFade, polarityValue.load() != 0.0f, 0.0, false);
+    begin (earlyShelfFade, shelfPositionValue.load() == 1.0f, stageWarmUpSeconds, false);
+    begin (lateShelfFade, shelfPositionValue.load() == 0.0f, stageWarmUpSeconds, false);
+    begin (lowShelfFade, lowShelfSwitchValue.load() != 0.0f, stageWarmUpSeconds, false);
+    begin (highShelfFade, highShelfSwitchValue.load() != 0.0f, stageWarmUpSeconds, false);
+    begin (lofiFade, lofiSwitchValue.load() != 0.0f, stageWarmUpSeconds, false);
+    begin (biasHighFade, highBiasSwitchValue.load() != 0.0f, stageWarmUpSeconds, false);
+    begin (biasLowFade, lowBiasSwitchValue.load() != 0.0f, stageWarmUpSeconds, false);
+    begin (fastWowFade, modulationModeValue.load() == 0.0f, wowWarmUpSeconds, true);
+    begin (formulaTrimFade, tapeFormulaValue.load() == 0.0f, 0.0, false);
+    begin (tapeFade, tapeBlockRuns(), tapeWarmUpSeconds, false);
     switchFadesSettled = true;
 }
 
