@@ -24,31 +24,35 @@ void LatencyBuffer::setLatencySeconds (float seconds)
     prepare (spec);
 }
 
-void LatencyBuffer::process (juce::AudioBuffer<double>& buffer) noexcept
+int LatencyBuffer::delayedChannels (const juce::AudioBuffer<double>& buffer) const noexcept
 {
-    const int n = buffer.getNumSamples();
-    const int maxBlock = (int) spec.maximumBlockSize;
-
     // Before the first preparation the ring has no room: pass audio unchanged rather than read
     // outside it.
-    if (bypassed || ringLength <= 0 || maxBlock <= 0 || n <= 0)
+    if (bypassed || ringLength <= 0 || (int) spec.maximumBlockSize <= 0 || buffer.getNumSamples() <= 0)
+        return -1;
+    return juce::jmin (buffer.getNumChannels(), ring.getNumChannels());
+}
+
+void LatencyBuffer::process (juce::AudioBuffer<double>& buffer) noexcept
+{
+    const int channels = delayedChannels (buffer);
+    if (channels < 0)
         return;
 
-    const int channels = juce::jmin (buffer.getNumChannels(), ring.getNumChannels());
-
+    const int n = buffer.getNumSamples();
+    const int maxBlock = (int) spec.maximumBlockSize;
     for (int start = 0; start < n; start += maxBlock)
         processSection (buffer, start, juce::jmin (maxBlock, n - start), channels);
 }
 
 void LatencyBuffer::push (const juce::AudioBuffer<double>& buffer) noexcept
 {
-    const int n = buffer.getNumSamples();
-    const int maxBlock = (int) spec.maximumBlockSize;
-    if (bypassed || ringLength <= 0 || maxBlock <= 0 || n <= 0)
+    const int channels = delayedChannels (buffer);
+    if (channels < 0)
         return;
 
-    const int channels = juce::jmin (buffer.getNumChannels(), ring.getNumChannels());
-
+    const int n = buffer.getNumSamples();
+    const int maxBlock = (int) spec.maximumBlockSize;
     for (int start = 0; start < n; start += maxBlock)
     {
         const int length = juce::jmin (maxBlock, n - start);

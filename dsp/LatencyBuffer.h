@@ -43,6 +43,9 @@ public:
     static constexpr float maxLatencySeconds = 10.0f;
 
 private:
+    /** The channels process() and push() delay, or -1 when they leave the block alone (bypassed,
+        unprepared or empty). */
+    int delayedChannels (const juce::AudioBuffer<double>& buffer) const noexcept;
     /** Delays samples [start, start + n) of every delayed channel; n <= maximum block size. */
     void processSection (juce::AudioBuffer<double>& buffer, int start, int n, int channels) noexcept;
     /** Writes samples [start, start + n) of every delayed channel at the write position. */
