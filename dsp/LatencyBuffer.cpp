@@ -24,25 +24,63 @@ void LatencyBuffer::setLatencySeconds (float seconds)
     prepare (spec);
 }
 
-void LatencyBuffer::process (juce::AudioBuffer<double>& buffer) noexcept
+int LatencyBuffer::delayedChannels (const juce::AudioBuffer<double>& buffer) const noexcept
 {
-    const int n = buffer.getNumSamples();
-    const int maxBlock = (int) spec.maximumBlockSize;
-
     // Before the first preparation the ring has no room: pass audio unchanged rather than read
     // outside it.
-    if (bypassed || ringLength <= 0 || maxBlock <= 0 || n <= 0)
+    if (bypassed || ringLength <= 0 || (int) spec.maximumBlockSize <= 0 || buffer.getNumSamples() <= 0)
+        return -1;
+    return juce::jmin (buffer.getNumChannels(), ring.getNumChannels());
+}
+
+void LatencyBuffer::process (juce::AudioBuffer<double>& buffer) noexcept
+{
+    const int channels = delayedChannels (buffer);
+    if (channels < 0)
         return;
 
-    const int channels = juce::jmin (buffer.getNumChannels(), ring.getNumChannels());
-
+    const int n = buffer.getNumSamples();
+    const int maxBlock = (int) spec.maximumBlockSize;
     for (int start = 0; start < n; start += maxBlock)
         processSection (buffer, start, juce::jmin (maxBlock, n - start), channels);
 }
 
-void LatencyBuffer::processSection (juce::AudioBuffer<double>& buffer, int start, int n, int channels) noexcept
+void LatencyBuffer::push (const juce::AudioBuffer<double>& buffer) noexcept
+{
+    const int channels = delayedChannels (buffer);
+    if (channels < 0)
+        return;
+
+    const int n = buffer.getNumSamples();
+    const int maxBlock = (int) spec.maximumBlockSize;
+    for (int start = 0; start < n; start += maxBlock)
+    {
+        const int length = juce::jmin (maxBlock, n - start);
+        storeSection (buffer, start, length, channels);
+        writePosition = (writePosition + length) % ringLength;
+    }
+}
+
+void LatencyBuffer::storeSection (const juce::AudioBuffer<double>& buffer, int start, int n, int channels) noexcept
 {
     const int w = ((writePosition % ringLength) + ringLength) % ringLength;
+    for (int c = 0; c < channels; ++c)
+    {
+        const auto* data = buffer.getReadPointer (c) + start;
+        auto* store = ring.getWritePointer (c);
+
+        const int firstWrite = juce::jmin (n, ringLength - w);
+        std::copy (data, data + firstWrite, store + w);
+        std::copy (data + firstWrite, data + n, store);
+    }
+}
+
+void LatencyBuffer::processSection (juce::AudioBuffer<double>& buffer, int start, int n, int channels) noexcept
+{
+    // The whole section goes in before any of it is read, so a latency shorter than the section
+    // reads samples of this very section.
+    storeSection (buffer, start, n, channels);
+
     int r = writePosition - latency;
     if (r < 0)
         r += ringLength;
@@ -51,11 +89,7 @@ void LatencyBuffer::processSection (juce::AudioBuffer<double>& buffer, int start
     for (int c = 0; c < channels; ++c)
     {
         auto* data = buffer.getWritePointer (c) + start;
-        auto* store = ring.getWritePointer (c);
-
-        const int firstWrite = juce::jmin (n, ringLength - w);
-        std::copy (data, data + firstWrite, store + w);
-        std::copy (data + firstWrite, data + n, store);
+        const auto* store = ring.getReadPointer (c);
 
         const int firstRead = juce::jmin (n, ringLength - r);
         std::copy (store + r, store + r + firstRead, data);

@@ -32,6 +32,10 @@ public:
         than the prepared maximum are delayed in pieces of at most that size. */
     void process (juce::AudioBuffer<double>& buffer) noexcept;
 
+    /** Takes the buffer into the ring as process() does, without reading anything back: for a
+        delay that must hear every block while nothing listens to its output. */
+    void push (const juce::AudioBuffer<double>& buffer) noexcept;
+
     int getLatencySamples() const noexcept { return latency; }
     bool isBypassed() const noexcept { return bypassed; }
 
@@ -39,8 +43,13 @@ public:
     static constexpr float maxLatencySeconds = 10.0f;
 
 private:
+    /** The channels process() and push() delay, or -1 when they leave the block alone (bypassed,
+        unprepared or empty). */
+    int delayedChannels (const juce::AudioBuffer<double>& buffer) const noexcept;
     /** Delays samples [start, start + n) of every delayed channel; n <= maximum block size. */
     void processSection (juce::AudioBuffer<double>& buffer, int start, int n, int channels) noexcept;
+    /** Writes samples [start, start + n) of every delayed channel at the write position. */
+    void storeSection (const juce::AudioBuffer<double>& buffer, int start, int n, int channels) noexcept;
 
     juce::dsp::ProcessSpec spec { -1.0, 0, 0 };
     juce::AudioBuffer<double> ring;

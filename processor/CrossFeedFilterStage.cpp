@@ -45,9 +45,9 @@ void CrossFeedFilterStage::process (juce::AudioBuffer<double>& work, float mode)
     const int pairChannels = juce::jmin (2, crossed.getNumChannels(), work.getNumChannels());
     const int numSamples = crossed.getNumSamples();
 
-    for (int i = 0; i < numSamples; ++i)
-        for (int c = 0; c < pairChannels; ++c)
-            shaper->tick (crossed.getWritePointer (c) + i, c);
+    // The saturator keeps its state per channel, so a channel at a time over the block gives what
+    // alternating the channels sample by sample gives; it picks its drive up once for the block.
+    shaper->process (crossed);
 
     if (mode == 1.0f || mode == 2.0f || mode == 3.0f || mode == 4.0f)
     {
@@ -59,7 +59,14 @@ void CrossFeedFilterStage::process (juce::AudioBuffer<double>& work, float mode)
         svf.process (juce::dsp::ProcessContextReplacing<double> (block));
     }
 
-    crossed.applyGain (decibels::gainOfDb (getLevelDb()));
+    // The level mostly stays put: its power of ten is taken again only when it moved.
+    const double db = getLevelDb();
+    if (! (db == gainDb))
+    {
+        gainDb = db;
+        gain = decibels::gainOfDb (db);
+    }
+    crossed.applyGain (gain);
 
     // Each channel receives the other one's processed copy.
     for (int c = 0; c < pairChannels; ++c)

@@ -3,6 +3,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <atomic>
+#include <limits>
 #include <memory>
 
 #include "K_652.h"
@@ -20,7 +21,7 @@
 
     Threads: construction and prepare() run in preparation (they may allocate); process() runs on
     the audio thread and never allocates within the prepared block size. setShaping() may be
-    called from any thread: the saturator takes its drive at its next sample, the level is an
+    called from any thread: the saturator takes its drive at its next block, the level is an
     atomic.
 */
 class CrossFeedFilterStage
@@ -48,6 +49,9 @@ private:
     ModBiquad highPass { ModBiquad::highPass };
     std::unique_ptr<K_652> shaper;
     std::atomic<double> levelDb { -100.0 };
+    // The gain of the level last applied (audio thread); a NaN level never matches.
+    double gainDb = std::numeric_limits<double>::quiet_NaN();
+    double gain = 0.0;
     int numChannels = 2;
     ScratchBuffer copy;
 

@@ -32,8 +32,7 @@ void MidSideStage::toMid (juce::AudioBuffer<double>& buffer) noexcept
     auto* right = buffer.getWritePointer (1);
     for (int i = 0; i < buffer.getNumSamples(); ++i)
     {
-        // Rounded to single precision: the stage's residue depends on it.
-        const auto mid = (double) (float) ((left[i] + right[i]) * 0.5);
+        const auto mid = midOf (left[i], right[i]);
         left[i] = mid;
         right[i] = mid;
     }
@@ -45,7 +44,7 @@ void MidSideStage::toSide (juce::AudioBuffer<double>& buffer) noexcept
     auto* right = buffer.getWritePointer (1);
     for (int i = 0; i < buffer.getNumSamples(); ++i)
     {
-        const double side = (left[i] - right[i]) * 0.5;
+        const double side = sideOf (left[i], right[i]);
         left[i] = side;
         right[i] = side;
     }
@@ -133,8 +132,8 @@ void MidSideStage::process (juce::AudioBuffer<double>& work)
     {
         const double left = inLeft[i] * stageDown;
         const double right = inRight[i] * stageDown;
-        midOut[i] = (double) (float) ((left + right) * 0.5);
-        sideOut[i] = (left - right) * 0.5;
+        midOut[i] = midOf (left, right);
+        sideOut[i] = sideOf (left, right);
     }
 
     {
@@ -150,7 +149,7 @@ void MidSideStage::process (juce::AudioBuffer<double>& work)
     {
         const double left = (midOut[i] + sideOut[i]) * stageUp - (inLeft[i] * stageDown) * stageUp;
         const double right = (midOut[i] - sideOut[i]) * stageUp - (inRight[i] * stageDown) * stageUp;
-        const double shaperIn = (double) (float) ((left * differenceBoost + right * differenceBoost) * 0.5) * shaperInputGain;
+        const double shaperIn = midOf (left * differenceBoost, right * differenceBoost) * shaperInputGain;
         differenceLeft[i] = shaperIn;
         differenceRight[i] = shaperIn;
     }

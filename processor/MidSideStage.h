@@ -37,6 +37,11 @@ public:
         the block has fewer than two. */
     void process (juce::AudioBuffer<double>& work);
 
+    /** The mid of one pair of samples, rounded to single precision (the stage's residue depends
+        on it), and the side. */
+    static double midOf (double left, double right) noexcept { return (double) (float) ((left + right) * 0.5); }
+    static double sideOf (double left, double right) noexcept { return (left - right) * 0.5; }
+
     /** Channels 0 and 1 both become the mid, rounded to single precision (the stage's residue
         depends on it). */
     static void toMid (juce::AudioBuffer<double>& buffer) noexcept;

@@ -103,26 +103,31 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer)
     const auto& sidechain = sidechainScratch.copyOf (work);
 
     // With the tape block out, the signal takes the tape block's delay (its wow and flutter), so
-    // the latency holds; the delay hears every block, so it never replays stale audio.
-    tapeOutScratch.makeCopyOf (work, true);
-    tapeOutDelay->process (tapeOutScratch);
+    // the latency holds; the delay hears every block, so it never replays stale audio. While the
+    // tape block is wholly in, nothing reads the delay's output: the block only goes in.
     const bool delayed = reportsModulationLatency();
     if (tapeFade.isOn())
     {
+        tapeOutDelay->push (work);
         processBandsEngineAndEchoes (work, sidechain);
-    }
-    else if (tapeFade.isOff())
-    {
-        if (delayed)
-            work.makeCopyOf (tapeOutScratch, true);
     }
     else
     {
-        if (! delayed)
-            tapeOutScratch.makeCopyOf (work, true);
-        processBandsEngineAndEchoes (work, sidechain);
-        tapeFade.mix (tapeOutScratch, work);
-        work.makeCopyOf (tapeOutScratch, true);
+        tapeOutScratch.makeCopyOf (work, true);
+        tapeOutDelay->process (tapeOutScratch);
+        if (tapeFade.isOff())
+        {
+            if (delayed)
+                work.makeCopyOf (tapeOutScratch, true);
+        }
+        else
+        {
+            if (! delayed)
+                tapeOutScratch.makeCopyOf (work, true);
+            processBandsEngineAndEchoes (work, sidechain);
+            tapeFade.mix (tapeOutScratch, work);
+            work.makeCopyOf (tapeOutScratch, true);
+        }
     }
 
     if (stageValue (StageSetting::filterStageMode) > 2.0f)
@@ -273,42 +278,33 @@ void PluginProcessor::beginSwitchFades (int numSamples) noexcept
 {
     // hold: how long a stage coming back runs unheard before it crosses over (0: at once).
     // holdsBothWays: Mod. Mode swaps two units, so whichever way it goes a unit comes in.
-    struct Target
-    {
-        SwitchFade& fade;
-        bool on;
-        double hold;
-        bool holdsBothWays;
-    };
-    const Target targets[] = {
-        { bypassFade, bypassValue.load() != 0.0f, 0.0, false },
-        { polarityFade, polarityValue.load() != 0.0f, 0.0, false },
-        { earlyShelfFade, shelfPositionValue.load() == 1.0f, stageWarmUpSeconds, false },
-        { lateShelfFade, shelfPositionValue.load() == 0.0f, stageWarmUpSeconds, false },
-        { lowShelfFade, lowShelfSwitchValue.load() != 0.0f, stageWarmUpSeconds, false },
-        { highShelfFade, highShelfSwitchValue.load() != 0.0f, stageWarmUpSeconds, false },
-        { lofiFade, lofiSwitchValue.load() != 0.0f, stageWarmUpSeconds, false },
-        { biasHighFade, highBiasSwitchValue.load() != 0.0f, stageWarmUpSeconds, false },
-        { biasLowFade, lowBiasSwitchValue.load() != 0.0f, stageWarmUpSeconds, false },
-        { fastWowFade, modulationModeValue.load() == 0.0f, wowWarmUpSeconds, true },
-        { formulaTrimFade, tapeFormulaValue.load() == 0.0f, 0.0, false },
-        { tapeFade, tapeBlockRuns(), tapeWarmUpSeconds, false },
-    };
-
-    for (const auto& t : targets)
-    {
+    // One call per switch, not a table: this runs on every block.
+    const auto begin = [this, numSamples] (SwitchFade& fade, bool on, double hold, bool holdsBothWays) {
         // Nothing was heard before the first block: it takes every switch as it stands.
         if (! switchFadesSettled)
-            t.fade.jumpTo (t.on);
-        else if (t.on != t.fade.target()) // a fade already heading there needs no new target
+            fade.jumpTo (on);
+        else if (on != fade.target()) // a fade already heading there needs no new target
         {
-            if (t.hold > 0.0 && (t.on || t.holdsBothWays))
-                t.fade.setTargetAfterHold (t.on, t.hold);
+            if (hold > 0.0 && (on || holdsBothWays))
+                fade.setTargetAfterHold (on, hold);
             else
-                t.fade.setTarget (t.on);
+                fade.setTarget (on);
         }
-        t.fade.beginBlock (numSamples);
-    }
+        fade.beginBlock (numSamples);
+    };
+
+    begin (bypassFade, bypassValue.load() != 0.0f, 0.0, false);
+    begin (polarityFade, polarityValue.load() != 0.0f, 0.0, false);
+    begin (earlyShelfFade, shelfPositionValue.load() == 1.0f, stageWarmUpSeconds, false);
+    begin (lateShelfFade, shelfPositionValue.load() == 0.0f, stageWarmUpSeconds, false);
+    begin (lowShelfFade, lowShelfSwitchValue.load() != 0.0f, stageWarmUpSeconds, false);
+    begin (highShelfFade, highShelfSwitchValue.load() != 0.0f, stageWarmUpSeconds, false);
+    begin (lofiFade, lofiSwitchValue.load() != 0.0f, stageWarmUpSeconds, false);
+    begin (biasHighFade, highBiasSwitchValue.load() != 0.0f, stageWarmUpSeconds, false);
+    begin (biasLowFade, lowBiasSwitchValue.load() != 0.0f, stageWarmUpSeconds, false);
+    begin (fastWowFade, modulationModeValue.load() == 0.0f, wowWarmUpSeconds, true);
+    begin (formulaTrimFade, tapeFormulaValue.load() == 0.0f, 0.0, false);
+    begin (tapeFade, tapeBlockRuns(), tapeWarmUpSeconds, false);
     switchFadesSettled = true;
 }
 
@@ -487,10 +483,20 @@ void PluginProcessor::processStereoStage (juce::AudioBuffer<double>& work)
     if (work.getNumChannels() < 2)
         return;
 
-    stereoMidBuffer.makeCopyOf (work, true);
-    stereoSideBuffer.makeCopyOf (work, true);
-    MidSideStage::toMid (stereoMidBuffer);
-    MidSideStage::toSide (stereoSideBuffer);
+    // The rebuild reads one channel of the mid and of the side, so only that one is made (the
+    // side's gain ramps every channel alike).
+    const int n = work.getNumSamples();
+    stereoMidBuffer.setSize (1, n, false, false, true);
+    stereoSideBuffer.setSize (1, n, false, false, true);
+    const auto* left = work.getReadPointer (0);
+    const auto* right = work.getReadPointer (1);
+    auto* mid = stereoMidBuffer.getWritePointer (0);
+    auto* side = stereoSideBuffer.getWritePointer (0);
+    for (int i = 0; i < n; ++i)
+    {
+        mid[i] = MidSideStage::midOf (left[i], right[i]);
+        side[i] = MidSideStage::sideOf (left[i], right[i]);
+    }
     gainRamps[2]->process (stereoSideBuffer);
     MidSideStage::fromMidSide (stereoMidBuffer, stereoSideBuffer, work);
 }

@@ -37,16 +37,21 @@ void PluginProcessor::updatePeakLevel (const juce::AudioBuffer<double>& buffer, 
 
     auto& history = meterHistories[(size_t) slot];
     const int length = meterHistoryLength;
-    for (int i = 0; i < length - 1 && i + 1 < history.size(); ++i)
-        history.set (i, history.getUnchecked (i + 1));
+    // The oldest level drops out at the front, the block's level goes in at the back.
+    auto* levels = history.data();
+    const int shifted = juce::jmin (length - 1, history.size() - 1);
+    for (int i = 0; i < shifted; ++i)
+        levels[i] = levels[i + 1];
     if (length - 1 < history.size())
-        history.set (length - 1, level);
+        levels[length - 1] = level;
     else
         history.add (level); // only before the first preparation
 
+    levels = history.data();
+    const int summed = juce::jmin (length, history.size());
     float sum = 0.0f;
-    for (int i = 0; i < length && i < history.size(); ++i)
-        sum += history.getUnchecked (i);
+    for (int i = 0; i < summed; ++i)
+        sum += levels[i];
     const double mean = (double) (sum / (float) length);
 
     auto& peak = peakLevels[(size_t) slot];

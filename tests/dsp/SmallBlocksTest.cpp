@@ -258,6 +258,47 @@ TEST (LatencyBuffer, BlocksLongerThanPreparedAreDelayedInPieces)
         ASSERT_EQ (out.getSample (0, k), k < 52 ? 0.0 : in.getSample (0, k - 52)) << k;
 }
 
+TEST (LatencyBuffer, PushedBlocksComeOutAsProcessedOnesWould)
+{
+    // Blocks taken in by push() (every other run of three) come out of the later process() calls
+    // exactly as if every block had been processed; the pushed block itself is left alone.
+    for (int blockSize : { 1, 16, 37, 100 }) // 100: longer than prepared, so in pieces
+    {
+        LatencyBuffer reference, pushed;
+        for (auto* delay : { &reference, &pushed })
+        {
+            delay->prepare ({ 48000.0, 64, 2 });
+            delay->setLatencySeconds (0.0011f); // 52 samples
+        }
+
+        const auto in = noise (2000, 2, 0.5, 9);
+        auto expected = in;
+        auto out = in;
+        int block = 0;
+        for (int start = 0; start < 2000; start += blockSize, ++block)
+        {
+            const int n = juce::jmin (blockSize, 2000 - start);
+            juce::AudioBuffer<double> a (expected.getArrayOfWritePointers(), 2, start, n);
+            juce::AudioBuffer<double> b (out.getArrayOfWritePointers(), 2, start, n);
+            reference.process (a);
+            if ((block / 3) % 2 == 1)
+            {
+                pushed.push (b);
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < n; ++i)
+                        ASSERT_EQ (b.getSample (c, i), in.getSample (c, start + i));
+                b.copyFrom (0, 0, a, 0, 0, n);
+                b.copyFrom (1, 0, a, 1, 0, n);
+            }
+            else
+            {
+                pushed.process (b);
+            }
+        }
+        EXPECT_TRUE (bitEqual (out, expected)) << "block " << blockSize;
+    }
+}
+
 TEST (LatencyBuffer, BypassedOrUnpreparedLeavesBlocksUntouched)
 {
     const auto in = noise (256, 2, 0.5);
