@@ -70,6 +70,12 @@ private:
     double releaseTime = 100.0;
     double attackCoefficient;
     double releaseCoefficient;
+    // Both coefficients are coefficientFor (expFactor, their time): not yet after construction,
+    // whose starting values are written directly.
+    bool coefficientsMade = false;
+
+    /** True when a coefficient made for timeInUse is already the one for ms. */
+    bool holdsCoefficientFor (double ms, double timeInUse) const noexcept;
 };
 
 /**
