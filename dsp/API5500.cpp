@@ -2,6 +2,8 @@
 
 #include "SampleRate.h"
 
+#include <emmintrin.h>
+
 namespace
 {
     // Q of the very first coefficient computation; every later one uses the band's Q of 0.5.
@@ -127,13 +129,75 @@ void API5500<SampleType>::processChannel (SampleType* data, int numSamples, doub
 
 template <typename SampleType>
 template <int Mode>
+__m128d API5500<SampleType>::outputPair (__m128d x, __m128d lp, __m128d bp, __m128d hp, double m, double q) noexcept
+{
+    const __m128d gain = _mm_set1_pd (m);
+    if constexpr (Mode == 0)
+        return _mm_mul_pd (gain, lp);
+    else if constexpr (Mode == 1)
+        return _mm_mul_pd (gain, hp);
+    else if constexpr (Mode == 2)
+        return _mm_add_pd (x, _mm_div_pd (_mm_mul_pd (gain, lp), _mm_set1_pd (q)));
+    else if constexpr (Mode == 3)
+        return _mm_add_pd (x, _mm_div_pd (_mm_mul_pd (gain, hp), _mm_set1_pd (q)));
+    else if constexpr (Mode == 4)
+        return _mm_mul_pd (gain, bp);
+    else
+        return _mm_add_pd (x, _mm_div_pd (_mm_mul_pd (gain, bp), _mm_set1_pd (m >= 0.0 ? q : 3.0 * q)));
+}
+
+template <typename SampleType>
+template <int Mode, bool Gliding>
+void API5500<SampleType>::processChannelPair (SampleType* first, SampleType* second, int numSamples, size_t channel, double m) noexcept
+{
+    // Two channels share the coefficients and each frame's gain, so they run as the two lanes of
+    // one SSE2 register (the first channel in lane 0), each lane doing processChannel()'s
+    // operations in the same order.
+    const __m128d gc = _mm_set1_pd (g), hc = _mm_set1_pd (h), gr = _mm_set1_pd (g + R2);
+    const double q = qInUse;
+    __m128d s1c = _mm_set_pd (s1[channel + 1], s1[channel]);
+    __m128d s2c = _mm_set_pd (s2[channel + 1], s2[channel]);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const __m128d x = _mm_set_pd ((double) second[i], (double) first[i]);
+        const __m128d hp = _mm_mul_pd (_mm_sub_pd (_mm_sub_pd (x, _mm_mul_pd (gr, s1c)), s2c), hc);
+        const __m128d bp = _mm_add_pd (_mm_mul_pd (gc, hp), s1c);
+        s1c = _mm_add_pd (_mm_mul_pd (gc, hp), bp);
+        const __m128d lp = _mm_add_pd (_mm_mul_pd (gc, bp), s2c);
+        s2c = _mm_add_pd (_mm_mul_pd (gc, bp), lp);
+        const __m128d y = outputPair<Mode> (x, lp, bp, hp, Gliding ? frameGains[(size_t) i] : m, q);
+        first[i] = (SampleType) _mm_cvtsd_f64 (y);
+        second[i] = (SampleType) _mm_cvtsd_f64 (_mm_unpackhi_pd (y, y));
+    }
+
+    alignas (16) double z1[2], z2[2];
+    _mm_store_pd (z1, s1c);
+    _mm_store_pd (z2, s2c);
+    s1[channel] = z1[0];
+    s1[channel + 1] = z1[1];
+    s2[channel] = z2[0];
+    s2[channel + 1] = z2[1];
+}
+
+template <typename SampleType>
+template <int Mode, bool Gliding>
+void API5500<SampleType>::processChannels (SampleType* const* data, int numChannels, int start, int numSamples, double m) noexcept
+{
+    int c = 0;
+    for (; c + 1 < numChannels; c += 2)
+        processChannelPair<Mode, Gliding> (data[c] + start, data[c + 1] + start, numSamples, (size_t) c, m);
+    for (; c < numChannels; ++c)
+        processChannel<Mode, Gliding> (data[c] + start, numSamples, s1[(size_t) c], s2[(size_t) c], m);
+}
+
+template <typename SampleType>
+template <int Mode>
 void API5500<SampleType>::processRange (SampleType* const* data, int numChannels, int start, int numSamples) noexcept
 {
     if (! gainGlide.isSmoothing())
     {
-        const double m = gainGlide.getCurrentValue();
-        for (int c = 0; c < numChannels; ++c)
-            processChannel<Mode, false> (data[c] + start, numSamples, s1[(size_t) c], s2[(size_t) c], m);
+        processChannels<Mode, false> (data, numChannels, start, numSamples, gainGlide.getCurrentValue());
         return;
     }
 
@@ -143,8 +207,7 @@ void API5500<SampleType>::processRange (SampleType* const* data, int numChannels
         advanceGain();
         frameGains[(size_t) i] = gainGlide.getCurrentValue();
     }
-    for (int c = 0; c < numChannels; ++c)
-        processChannel<Mode, true> (data[c] + start, numSamples, s1[(size_t) c], s2[(size_t) c], 0.0);
+    processChannels<Mode, true> (data, numChannels, start, numSamples, 0.0);
 }
 
 template <typename SampleType>

@@ -4,6 +4,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <atomic>
+#include <emmintrin.h>
 #include <vector>
 
 /**
@@ -79,6 +80,12 @@ private:
     void processChannel (SampleType* data, int numSamples, double& z1, double& z2, double m) noexcept;
     template <int Mode>
     static double output (double x, double lp, double bp, double hp, double m, double q) noexcept;
+    template <int Mode, bool Gliding>
+    void processChannels (SampleType* const* data, int numChannels, int start, int numSamples, double m) noexcept;
+    template <int Mode, bool Gliding>
+    void processChannelPair (SampleType* first, SampleType* second, int numSamples, size_t channel, double m) noexcept;
+    template <int Mode>
+    static __m128d outputPair (__m128d x, __m128d lp, __m128d bp, __m128d hp, double m, double q) noexcept;
 
     // Coefficients in use by the audio thread.
     double g = 0.0;      // tan (pi * cutoff / sampleRate)

@@ -126,6 +126,12 @@ private:
         return buffer.data() + oldest;
     }
 
+    /** The two reads of processPair() within the ring: rows, positions between rows and oldest
+        taps of the left and the right line. */
+    template <bool sharedWeights>
+    static void sumTapPairs (const float* kL, float tL, const float* xL, const float* kR, float tR, const float* xR,
+                             double& l, double& r) noexcept;
+
     /** The sample `whole` + `fraction` samples behind the latest write. */
     float read (int whole, float fraction) const noexcept
     {

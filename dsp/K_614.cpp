@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include <emmintrin.h>
+
 namespace
 {
     // The offset delays are built small and sized for one second in prepare().
@@ -220,6 +222,13 @@ void K_614::RampedBiquad::process (juce::AudioBuffer<double>& buffer, int numCha
     for (size_t k = 0; k < step.size(); ++k)
         step[k] = (next[k] - previous[k]) / numSamples;
 
+    if (numChannels >= 2)
+    {
+        processStereo (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples, still, next, step);
+        previous = next;
+        return;
+    }
+
     for (int c = 0; c < juce::jmin (numChannels, 2); ++c)
     {
         double* x = buffer.getWritePointer (c);
@@ -260,6 +269,53 @@ void K_614::RampedBiquad::process (juce::AudioBuffer<double>& buffer, int numCha
     }
 
     previous = next;
+}
+
+void K_614::RampedBiquad::processStereo (double* left, double* right, int numSamples, bool still,
+                                         const std::array<double, 5>& next, const std::array<double, 5>& step) noexcept
+{
+    // Both channels share every coefficient, so they run as the two lanes of one SSE2 register
+    // (left in lane 0), each lane doing the single-channel loop's operations in the same order.
+    __m128d lv1 = _mm_set_pd (state[1][0], state[0][0]);
+    __m128d lv2 = _mm_set_pd (state[1][1], state[0][1]);
+
+    const auto run = [&] (int i, __m128d b0, __m128d b1, __m128d b2, __m128d a1, __m128d a2) {
+        const __m128d input = _mm_set_pd (right[i], left[i]);
+        const __m128d output = _mm_add_pd (_mm_mul_pd (input, b0), lv1);
+        _mm_storel_pd (left + i, output);
+        _mm_storeh_pd (right + i, output);
+        lv1 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (input, b1), _mm_mul_pd (output, a1)), lv2);
+        lv2 = _mm_sub_pd (_mm_mul_pd (input, b2), _mm_mul_pd (output, a2));
+    };
+
+    if (still)
+    {
+        const __m128d b0 = _mm_set1_pd (next[0]), b1 = _mm_set1_pd (next[1]), b2 = _mm_set1_pd (next[2]),
+                      a1 = _mm_set1_pd (next[3]), a2 = _mm_set1_pd (next[4]);
+        for (int i = 0; i < numSamples; ++i)
+            run (i, b0, b1, b2, a1, a2);
+    }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const double t = (double) (i + 1);
+            run (i, _mm_set1_pd (previous[0] + step[0] * t), _mm_set1_pd (previous[1] + step[1] * t),
+                 _mm_set1_pd (previous[2] + step[2] * t), _mm_set1_pd (previous[3] + step[3] * t),
+                 _mm_set1_pd (previous[4] + step[4] * t));
+        }
+    }
+
+    alignas (16) double first[2], second[2];
+    _mm_store_pd (first, lv1);
+    _mm_store_pd (second, lv2);
+    for (int c = 0; c < 2; ++c)
+    {
+        juce::dsp::util::snapToZero (first[c]);
+        juce::dsp::util::snapToZero (second[c]);
+        state[c][0] = first[c];
+        state[c][1] = second[c];
+    }
 }
 
 void K_614::advanceBlend (int numSamples) noexcept

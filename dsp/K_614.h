@@ -155,6 +155,9 @@ private:
         void process (juce::AudioBuffer<double>& buffer, int numChannels, int numSamples) noexcept;
 
     private:
+        void processStereo (double* left, double* right, int numSamples, bool still,
+                            const std::array<double, 5>& next, const std::array<double, 5>& step) noexcept;
+
         std::array<double, 5> previous {}; // b0 b1 b2 a1 a2 of the last block
         bool fresh = true;
         double state[2][2] {};

@@ -113,7 +113,8 @@ private:
 
     /** A direct-form IIR filter of fixed size, its coefficients and histories held inline: the
         operations of stk::Iir::tick in the same order, without its size checks and indirections
-        (the echo runs five of them per sample). */
+        (the echo runs five of them per sample). Everything is stored oldest first (element k
+        holds stk::Iir's element N - 1 - k), so the sums run forwards through memory. */
     template <std::size_t NB, std::size_t NA>
     struct FixedIir
     {
@@ -127,14 +128,15 @@ private:
         /** Copies the coefficients, normalised by a[0] as stk::Iir does; the histories stay. */
         void setCoefficients (const double* numerator, const double* denominator) noexcept
         {
-            std::copy (numerator, numerator + NB, b.begin());
-            std::copy (denominator, denominator + NA, a.begin());
-            if (a[0] != 1.0)
+            std::reverse_copy (numerator, numerator + NB, b.begin());
+            std::reverse_copy (denominator, denominator + NA, a.begin());
+            const double a0 = a[NA - 1];
+            if (a0 != 1.0)
             {
                 for (auto& value : b)
-                    value /= a[0];
-                for (std::size_t i = 1; i < NA; ++i)
-                    a[i] /= a[0];
+                    value /= a0;
+                for (std::size_t k = 0; k + 1 < NA; ++k)
+                    a[k] /= a0;
             }
         }
 
@@ -146,25 +148,25 @@ private:
 
         double tick (double input) noexcept
         {
-            in[0] = input;
+            in[NB - 1] = input;
             double y = 0.0;
-            for (std::size_t i = NB - 1; i > 0; --i)
+            for (std::size_t k = 0; k + 1 < NB; ++k)
             {
-                y += b[i] * in[i];
-                in[i] = in[i - 1];
+                y += b[k] * in[k];
+                in[k] = in[k + 1];
             }
-            y += b[0] * in[0];
-            for (std::size_t i = NA - 1; i > 1; --i)
+            y += b[NB - 1] * in[NB - 1];
+            for (std::size_t k = 0; k + 2 < NA; ++k)
             {
-                y += -a[i] * out[i];
-                out[i] = out[i - 1];
+                y += -a[k] * out[k];
+                out[k] = out[k + 1];
             }
             if constexpr (NA > 1)
             {
-                y += -a[1] * out[1];
-                out[1] = y;
+                y += -a[NA - 2] * out[NA - 2];
+                out[NA - 2] = y;
             }
-            out[0] = y;
+            out[NA - 1] = y;
             return y;
         }
     };

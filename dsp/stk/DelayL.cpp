@@ -111,14 +111,7 @@ void DelayL::applyDelay (double newDelay, bool report)
         readPoint = (double) inPoint - newDelay;
     }
 
-    while (readPoint < 0.0)
-        readPoint += length;
-
-    outPoint = (std::size_t) readPoint;
-    alpha = readPoint - (double) outPoint;
-    if (outPoint >= inputs.size())
-        outPoint = 0;
-    omAlpha = 1.0 - alpha;
+    placeRead (readPoint);
 }
 
 StkFrames& DelayL::tick (StkFrames& frames, unsigned int channel)

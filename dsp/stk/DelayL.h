@@ -98,10 +98,38 @@ private:
         return lastFrame[0];
     }
 
-    void glideStep() noexcept { applyDelay (delaySmoother.process (targetDelay), false); }
+    void glideStep() noexcept
+    {
+        // The glide runs every sample: a delay within the buffer is placed inline, the rest
+        // (clamped, reported) out of line.
+        const double newDelay = delaySmoother.process (targetDelay);
+        if (! (newDelay + 1.0 > (double) inputs.size()) && newDelay >= 0.0)
+        {
+            delay = newDelay;
+            placeRead ((double) inPoint - newDelay);
+        }
+        else
+        {
+            applyDelay (newDelay, false);
+        }
+    }
 
     /** Sets delay and read position; out-of-range values are clamped and reported when asked. */
     void applyDelay (double newDelay, bool report);
+
+    /** The read position and interpolation weights for a read point behind the write. */
+    void placeRead (double readPoint) noexcept
+    {
+        const double length = (double) inputs.size();
+        while (readPoint < 0.0)
+            readPoint += length;
+
+        outPoint = (std::size_t) readPoint;
+        alpha = readPoint - (double) outPoint;
+        if (outPoint >= inputs.size())
+            outPoint = 0;
+        omAlpha = 1.0 - alpha;
+    }
 
     juce::dsp::ProcessSpec spec { 44100.0, 256, 1 };
     std::size_t inPoint = 0, outPoint = 0;

@@ -138,3 +138,46 @@ TEST (API5500, StaysFiniteForOutOfRangeSettings)
         EXPECT_EQ (band.getQ(), 0.5);
     }
 }
+
+TEST (API5500, ChannelsRunTogetherAsEachWouldAlone)
+{
+    // Channels are processed in pairs; each must come out exactly as a one-channel band gives it,
+    // in every mode, while the gain glides (first block), once it has settled and for an odd
+    // channel count.
+    for (int mode = 0; mode <= 5; ++mode)
+        for (double gain : { 1.7, -0.6 })
+        {
+            constexpr int channels = 3, blocks = 30, blockSize = 512;
+            API5500<double> together ("peak");
+            std::vector<std::unique_ptr<API5500<double>>> alone;
+            for (int c = 0; c < channels; ++c)
+                alone.push_back (std::make_unique<API5500<double>> ("peak"));
+            together.prepare (specAt (48000.0, channels));
+            for (auto& band : alone)
+                band->prepare (specAt (48000.0, 1));
+            for (auto* band : { &together, alone[0].get(), alone[1].get(), alone[2].get() })
+            {
+                band->setMode (mode);
+                band->setCutoff (900.0);
+                band->setQ (0.8);
+                band->setGain (gain);
+            }
+
+            auto input = testsignals::noise (blocks * blockSize, channels, 0.5);
+            for (int b = 0; b < blocks; ++b)
+            {
+                juce::AudioBuffer<double> view (input.getArrayOfWritePointers(), channels, b * blockSize, blockSize);
+                juce::AudioBuffer<double> copy;
+                copy.makeCopyOf (view); // a copy of a view would share its samples
+                together.process (view);
+                for (int c = 0; c < channels; ++c)
+                {
+                    juce::AudioBuffer<double> one (copy.getArrayOfWritePointers() + c, 1, blockSize);
+                    alone[(size_t) c]->process (one);
+                    for (int i = 0; i < blockSize; ++i)
+                        ASSERT_EQ (view.getSample (c, i), one.getSample (0, i)) << "mode " << mode << ", gain " << gain
+                                                                                << ", block " << b << ", channel " << c;
+                }
+            }
+        }
+}

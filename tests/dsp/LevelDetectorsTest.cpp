@@ -162,6 +162,37 @@ TEST (EnvelopeFollower, CoefficientsFollowEveryChangeOfTimeOrRate)
     }
 }
 
+TEST (EnvelopeFollower, CoefficientsFollowEveryTimeAndRate)
+{
+    // Setting the time in use again keeps its coefficient; anything else makes it anew, so the
+    // coefficients always equal coefficientFor (expFactor, time), from construction on.
+    EnvelopeFollower e;
+    const auto expectBoth = [&] (const char* step) {
+        EXPECT_EQ (e.getAttackCoefficient(), EnvelopeTimes::coefficientFor (e.getExpFactor(), e.getAttackTime())) << step;
+        EXPECT_EQ (e.getReleaseCoefficient(), EnvelopeTimes::coefficientFor (e.getExpFactor(), e.getReleaseTime())) << step;
+    };
+    e.setAttackTime (e.getAttackTime());
+    e.setReleaseTime (e.getReleaseTime());
+    expectBoth ("construction times set again");
+    e.setSampleRate (48000.0);
+    e.setAttackTime (3.0);
+    e.setReleaseTime (250.0);
+    expectBoth ("new times");
+    e.setAttackTime (3.0);
+    e.setReleaseTime (250.0);
+    expectBoth ("the same times again");
+    e.setSampleRate (96000.0);
+    e.setAttackTime (3.0);
+    expectBoth ("a new rate");
+    e.setTimeBase (100.0f);
+    e.setReleaseTime (250.0);
+    expectBoth ("a new time base");
+    e.setAttackTime (0.0);
+    e.setAttackTime (-0.0);
+    EXPECT_TRUE (std::signbit (e.getAttackTime()));
+    expectBoth ("an instant attack");
+}
+
 TEST (DynamicsDetector, EnvelopeRunsTenTimesSlowerThanItsTimes)
 {
     // timeBase 100: an attack of 2 ms moves the envelope by 63 % in 10 x 2 / 2 pi = 3.18 ms.

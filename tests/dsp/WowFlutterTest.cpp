@@ -370,19 +370,23 @@ TEST (ModulatedDelay, StaysFiniteAtEveryRateAndBlockSize)
 
 TEST (FractionalDelay, PairMatchesTwoSingleLinesToTheBit)
 {
-    // Each case sweeps the two lines' delays in opposite directions through a range, so reads
-    // near the write, near the far end and across the ring's wrap are all compared, with the two
-    // lines on the same and on different sides of those edges.
+    // Each case sweeps the two lines' delays through a range, in opposite directions or together
+    // (as one LFO swings a stereo pair), so reads near the write, near the far end and across
+    // the ring's wrap are all compared, with the two lines on the same and on different sides of
+    // those edges.
     struct Case
     {
         double rate, seconds, fromMs, toMs;
         float glide;
+        bool together;
     };
     const Case cases[] = {
-        { 44100.0, 0.2, 1.1, 1.3, 0.0008317f }, // the wow unit's narrow swing
-        { 48000.0, 0.2, 0.0, 12.0, 0.05f },     // through the clamped taps near the write
-        { 96000.0, 0.01, 2.0, 10.0, 1.0f },     // up to the far end of a short ring, no glide
-        { 22050.0, 0.002, 0.0, 2.0, 0.3f },     // a ring barely longer than the kernel
+        { 44100.0, 0.2, 1.1, 1.3, 0.0008317f, true },  // the wow unit's narrow swing
+        { 44100.0, 0.2, 1.1, 1.3, 0.0008317f, false }, // the same range, the lines apart
+        { 48000.0, 0.2, 0.0, 12.0, 0.05f, false },     // through the clamped taps near the write
+        { 48000.0, 0.2, 0.0, 12.0, 0.05f, true },      // the same, the lines together
+        { 96000.0, 0.01, 2.0, 10.0, 1.0f, false },     // up to the far end of a short ring, no glide
+        { 22050.0, 0.002, 0.0, 2.0, 0.3f, false },     // a ring barely longer than the kernel
     };
 
     for (const auto& tc : cases)
@@ -401,7 +405,7 @@ TEST (FractionalDelay, PairMatchesTwoSingleLinesToTheBit)
         {
             const double sweep = 0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * 3.0 * i / n);
             const auto msA = (float) (tc.fromMs + (tc.toMs - tc.fromMs) * sweep);
-            const auto msB = (float) (tc.toMs - (tc.toMs - tc.fromMs) * sweep);
+            const auto msB = tc.together ? msA : (float) (tc.toMs - (tc.toMs - tc.fromMs) * sweep);
             singles[0].setDelayMs (msA);
             pair[0].setDelayMs (msA);
             singles[1].setDelayMs (msB);
