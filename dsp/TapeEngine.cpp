@@ -417,20 +417,31 @@ void TapeEngine::setClock (Clock newClock)
 }
 
 //==============================================================================
-TapeEngine::BlockSettings TapeEngine::readBlockSettings() const noexcept
+float TapeEngine::GainMemo::of (float db) noexcept
+{
+    // +0 and -0 dB give the same gain.
+    if (! (db == level))
+    {
+        level = db;
+        gain = gainFromDb (db);
+    }
+    return gain;
+}
+
+TapeEngine::BlockSettings TapeEngine::readBlockSettings() noexcept
 {
     BlockSettings b;
     b.applyInputGain = setting (inputGainOff) == 0.0f;
-    b.inputGain = gainFromDb (setting (inputGain));
+    b.inputGain = blockGains[0].of (setting (inputGain));
     b.limiterOn = setting (limiterOff) == 0.0f;
     b.detectionHighPassOn = setting (detectionFilterType) == 0.0f
         && setting (detectionHighPassFrequency) >= detectionHighPassMinimum;
     b.dynamicSaturationOn = setting (dynamicSaturation) > 0.5f;
-    b.tapeTrim = gainFromDb (-(tapeTrimDbPerHundred * setting (tapeDrive) / 100.0f + tapeTrimBaseDb));
+    b.tapeTrim = blockGains[1].of (-(tapeTrimDbPerHundred * setting (tapeDrive) / 100.0f + tapeTrimBaseDb));
     b.dryShare = setting (dryMix);
     b.harmonicsOn = setting (harmonicsPlacement) == 1.0f;
-    b.outputTrim = gainFromDb (setting (outputTrim));
-    b.outputGain = gainFromDb (setting (outputGain));
+    b.outputTrim = blockGains[2].of (setting (outputTrim));
+    b.outputGain = blockGains[3].of (setting (outputGain));
     b.autoAttackOn = setting (autoAttack) != 0.0f;
     b.autoReleaseOn = setting (autoRelease) != 0.0f;
 
