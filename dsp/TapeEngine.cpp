@@ -180,6 +180,10 @@ void TapeEngine::prepareFilters()
 
 void TapeEngine::sizeScratch (int numChannels, int numSamples)
 {
+    // Blocks of the same size as the one before leave every buffer as it is.
+    if (numChannels == engineInput.getNumChannels() && numSamples == engineInput.getNumSamples())
+        return;
+
     // Only a block larger than any before allocates (the prepared size never does).
     for (auto* b : { &engineInput, &workBuffer, &detectionBuffer })
         b->setSize (numChannels, numSamples, false, false, true);
