@@ -635,10 +635,21 @@ void TapeEngine::processDynamics (int numChannels, int numSamples, const BlockSe
             if (block.dynamicSaturationOn)
             {
                 const float gr = gainReductionDb (detector->getLastSampleGain());
-                const float m = juce::jmin (cubicDrivePerDb * gr, cubicDriveLimit);
-                const float v = juce::jmin (foldDrivePerDb * gr, foldDriveLimit);
                 const float t = (2.0f * random.nextFloat() - 1.0f) * driveJitter;
 
+                // Without gain reduction both drives are exactly +0 ((t x 0 + 0) / 100), the
+                // usual case; the jitter is drawn all the same.
+                if (gr == 0.0f)
+                {
+                    if (cubic.getDrive() != 0.0f)
+                        cubic.tickAtDrive (&x, c, 0.0f);
+                    fold.tickAtDrive (&x, c, 0.0f);
+                    work[i] = x;
+                    continue;
+                }
+
+                const float m = juce::jmin (cubicDrivePerDb * gr, cubicDriveLimit);
+                const float v = juce::jmin (foldDrivePerDb * gr, foldDriveLimit);
                 const float cubicDrive = (t * m + m) / 100.0f;
 
                 // At drive 0 the cubic stage returns its input exactly, and its drives apply on
