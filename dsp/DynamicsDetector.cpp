@@ -152,11 +152,6 @@ DynamicsDetector::EnvelopeLevel DynamicsDetector::levelOfEnvelope (double env, i
 {
     const auto& s = applied;
     auto* span = channel < numLevelSpans ? &levelSpans[channel] : nullptr;
-    const auto takenWith = [&s] (const LevelSpan& t) {
-        return s.thresholdDb == t.thresholdDb && s.kneeDb == t.kneeDb && s.ratio == t.ratio;
-    };
-    if (span != nullptr && env >= span->lowestEnv && env <= span->highestEnv && takenWith (*span))
-        return span->level;
 
     const bool kneeOn = s.ratio > 1.0 && s.kneeDb > 0.0;
     const double kneeLow = s.thresholdDb - s.kneeDb / 2.0;
@@ -285,14 +280,22 @@ double DynamicsDetector::processSample (int channel, double detectorInput, doubl
     applyPendingSettings();
 
     const double env = envelope.processSample (channel, detectorInput);
-    const auto level = levelOfEnvelope (env, channel);
 
-    const float g = (float) juce::jmin (computeGain (env, level.inKnee), maxGain);
+    // Most envelope values fall within the span of the value before.
+    const auto level = channel < numLevelSpans && levelSpans[channel].holds (env, applied)
+        ? levelSpans[channel].level
+        : levelOfEnvelope (env, channel);
+
+    // The compressor below its threshold and outside the knee, the usual case, gives unity.
+    const bool belowThreshold = ! level.inKnee && applied.mode != expanderMode && env < applied.thresholdLinear;
+    const float g = belowThreshold ? 1.0f : (float) juce::jmin (computeGain (env, level.inKnee), maxGain);
     // Unity, the usual gain, is 0 dB exactly, and 0 dB gives back exactly 1: no logarithm and
     // no power for it.
     const float gainDb = g == 1.0f ? 0.0f : (float) toDb ((double) g);
 
-    detectCrossing (level, gainDb);
+    // Without a change of the whole-dB level there is no crossing.
+    if (level.wholeDb != lastLevelDb)
+        detectCrossing (level, gainDb);
 
     const double floor = -applied.rangeDb;
     double finalGain;

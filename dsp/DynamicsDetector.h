@@ -123,7 +123,8 @@ private:
         bool aboveCrossingFloor; // above crossingFloorDb
         bool inKnee;             // within the soft knee (a ratio above 1 and a knee)
     };
-    /** The decisions on an envelope value's level, floored at floorDb, as its logarithm gives them. */
+    /** The decisions on an envelope value's level, floored at floorDb, as its logarithm gives
+        them; keeps the span of values known to decide alike for the channel (0 or 1). */
     EnvelopeLevel levelOfEnvelope (double env, int channel) noexcept;
 
     /** Envelope values between lowestEnv and highestEnv give `level` under the settings the span
@@ -133,6 +134,12 @@ private:
         double lowestEnv = 1.0, highestEnv = 0.0;
         double thresholdDb = 0.0, kneeDb = 0.0, ratio = 0.0;
         EnvelopeLevel level {};
+
+        bool holds (double env, const Settings& s) const noexcept
+        {
+            return env >= lowestEnv && env <= highestEnv && s.thresholdDb == thresholdDb && s.kneeDb == kneeDb
+                && s.ratio == ratio;
+        }
     };
     // The last span of channels 0 and 1 (others take no shortcut).
     static constexpr int numLevelSpans = 2;

@@ -146,7 +146,7 @@ void K_652::processSample (double* sample, int channel) noexcept
     const float f = (float) driveRamp[channel].getNextValue();
     const double x = *sample;
     const auto u = (double) (float) ((double) f * x);
-    const double y = shaper.load (std::memory_order_relaxed) (*this, u, channel);
+    const double y = shaper.load (std::memory_order_relaxed) == &K_652::fold ? shapeFold (u, channel) : shapeCubic (u, channel);
     *sample = (1.0 - (double) f) * x + y;
 }
 

@@ -58,7 +58,9 @@ public:
         1 right). Until the first setDrive() it leaves the sample as it is. */
     void tick (double* sample, int channel) noexcept
     {
-        sampleRoutine.load (std::memory_order_relaxed) (*this, sample, channel);
+        // The routine is the pass-through or the driven one: a test instead of a call through it.
+        if (sampleRoutine.load (std::memory_order_relaxed) == &K_652::driven)
+            processSample (sample, channel);
     }
 
     /** setDrive (x) and then tick (sample, channel), for an owner that drives the saturator

@@ -180,6 +180,10 @@ void TapeEngine::prepareFilters()
 
 void TapeEngine::sizeScratch (int numChannels, int numSamples)
 {
+    // Blocks of the same size as the one before leave every buffer as it is.
+    if (numChannels == engineInput.getNumChannels() && numSamples == engineInput.getNumSamples())
+        return;
+
     // Only a block larger than any before allocates (the prepared size never does).
     for (auto* b : { &engineInput, &workBuffer, &detectionBuffer })
         b->setSize (numChannels, numSamples, false, false, true);
@@ -417,20 +421,31 @@ void TapeEngine::setClock (Clock newClock)
 }
 
 //==============================================================================
-TapeEngine::BlockSettings TapeEngine::readBlockSettings() const noexcept
+float TapeEngine::GainMemo::of (float db) noexcept
+{
+    // +0 and -0 dB give the same gain.
+    if (! (db == level))
+    {
+        level = db;
+        gain = gainFromDb (db);
+    }
+    return gain;
+}
+
+TapeEngine::BlockSettings TapeEngine::readBlockSettings() noexcept
 {
     BlockSettings b;
     b.applyInputGain = setting (inputGainOff) == 0.0f;
-    b.inputGain = gainFromDb (setting (inputGain));
+    b.inputGain = blockGains[0].of (setting (inputGain));
     b.limiterOn = setting (limiterOff) == 0.0f;
     b.detectionHighPassOn = setting (detectionFilterType) == 0.0f
         && setting (detectionHighPassFrequency) >= detectionHighPassMinimum;
     b.dynamicSaturationOn = setting (dynamicSaturation) > 0.5f;
-    b.tapeTrim = gainFromDb (-(tapeTrimDbPerHundred * setting (tapeDrive) / 100.0f + tapeTrimBaseDb));
+    b.tapeTrim = blockGains[1].of (-(tapeTrimDbPerHundred * setting (tapeDrive) / 100.0f + tapeTrimBaseDb));
     b.dryShare = setting (dryMix);
     b.harmonicsOn = setting (harmonicsPlacement) == 1.0f;
-    b.outputTrim = gainFromDb (setting (outputTrim));
-    b.outputGain = gainFromDb (setting (outputGain));
+    b.outputTrim = blockGains[2].of (setting (outputTrim));
+    b.outputGain = blockGains[3].of (setting (outputGain));
     b.autoAttackOn = setting (autoAttack) != 0.0f;
     b.autoReleaseOn = setting (autoRelease) != 0.0f;
 
@@ -620,10 +635,21 @@ void TapeEngine::processDynamics (int numChannels, int numSamples, const BlockSe
             if (block.dynamicSaturationOn)
             {
                 const float gr = gainReductionDb (detector->getLastSampleGain());
-                const float m = juce::jmin (cubicDrivePerDb * gr, cubicDriveLimit);
-                const float v = juce::jmin (foldDrivePerDb * gr, foldDriveLimit);
                 const float t = (2.0f * random.nextFloat() - 1.0f) * driveJitter;
 
+                // Without gain reduction both drives are exactly +0 ((t x 0 + 0) / 100), the
+                // usual case; the jitter is drawn all the same.
+                if (gr == 0.0f)
+                {
+                    if (cubic.getDrive() != 0.0f)
+                        cubic.tickAtDrive (&x, c, 0.0f);
+                    fold.tickAtDrive (&x, c, 0.0f);
+                    work[i] = x;
+                    continue;
+                }
+
+                const float m = juce::jmin (cubicDrivePerDb * gr, cubicDriveLimit);
+                const float v = juce::jmin (foldDrivePerDb * gr, foldDriveLimit);
                 const float cubicDrive = (t * m + m) / 100.0f;
 
                 // At drive 0 the cubic stage returns its input exactly, and its drives apply on

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 
 #include "BWLimiter.h"
@@ -181,6 +182,16 @@ private:
         float bandAmount[numBands];
     };
 
+    /** A level's gain (10^(dB / 20), 0 at the floor), worked out again only for a new level:
+        the block gains mostly stay as they were. */
+    struct GainMemo
+    {
+        float of (float db) noexcept;
+
+        float level = std::numeric_limits<float>::quiet_NaN();
+        float gain = 0.0f;
+    };
+
     static bool isStored (int index) noexcept;
     void markPending (int index) noexcept;
     void applySetting (int index) noexcept;
@@ -193,7 +204,7 @@ private:
     void setDetectorAttackFromSetting() noexcept;
     void setDetectorReleaseFromSetting() noexcept;
 
-    BlockSettings readBlockSettings() const noexcept;
+    BlockSettings readBlockSettings() noexcept;
     void sizeScratch (int numChannels, int numSamples);
     void processChain (int numChannels, int numSamples, const BlockSettings& block) noexcept;
     void processLimiter() noexcept;
@@ -236,6 +247,8 @@ private:
     juce::AudioBuffer<double> engineInput;
     juce::AudioBuffer<double> bandCopies[numBands];
     juce::AudioBuffer<double> monoBuffer;
+    // The input gain, tape trim, output trim and output gain of the blocks.
+    GainMemo blockGains[4];
 
     // Settings stored but not yet applied to the stages, one bit per index.
     std::atomic<std::uint64_t> pendingSettings { 0 };
