@@ -18,13 +18,15 @@ namespace
         return file;
     }
 
-    /** A stand-in for xdg-open that writes its arguments, one per line, and exits with code. */
+    /** A stand-in for xdg-open that writes its arguments, one per line, and exits with code. The
+        record appears whole (written aside, then renamed), so a reader that sees it sees it all. */
     juce::File fakeOpener (const juce::File& folder, const juce::File& record, int exitCode)
     {
+        const auto path = record.getFullPathName();
         return writeScript (folder.getChildFile ("fake-opener"),
-                            "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + record.getFullPathName() + "'; done\n"
-                                                                                                          "exit "
-                                + juce::String (exitCode));
+                            "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + path + ".part'; done\n"
+                                + "mv '" + path + ".part' '" + path + "'\n"
+                                + "exit " + juce::String (exitCode));
     }
 
     struct OpenerProgram
