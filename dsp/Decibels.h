@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -43,6 +44,27 @@ namespace decibels
         return gainAboveFloor (db, [] (double d) { return std::pow (10.0, d / 20.0); });
     }
 
+    namespace detail
+    {
+        // The mantissa's top bits pick an entry: the inverse of its interval's centre c and
+        // 20 log10 of c as that inverse gives it, so that m = c (1 + r) with |r| below 1/256.
+        constexpr int estimateTableBits = 7;
+        struct EstimateEntry
+        {
+            double inverse, db;
+        };
+        inline const auto estimateTable = [] {
+            std::array<EstimateEntry, 1 << estimateTableBits> entries {};
+            for (int i = 0; i < (1 << estimateTableBits); ++i)
+            {
+                auto& e = entries[(size_t) i];
+                e.inverse = 1.0 / (1.0 + (i + 0.5) / (1 << estimateTableBits));
+                e.db = -20.0 * std::log10 (e.inverse);
+            }
+            return entries;
+        }();
+    }
+
     /**
         20 log10 (x) for a positive, finite, normal x, without the library's logarithm: within
         estimateMargin() of what 20.0 * std::log10 (x) gives (about a hundred times the error of
@@ -60,38 +82,28 @@ namespace decibels
         if (biased < 1 || biased > 0x7fe)
             return std::numeric_limits<double>::quiet_NaN();
 
-        // x = m 2^e with m in [sqrt (1/2), sqrt (2)], so that s below stays within +-0.1716.
-        int e = biased - 1023;
+        constexpr int tableBits = detail::estimateTableBits;
+        const auto& entry = detail::estimateTable[(size_t) ((bits >> (52 - tableBits)) & ((1u << tableBits) - 1))];
+
+        // x = m 2^e with m in [1, 2), and ln (m / c) = ln (1 + r) = r - r^2 / 2 + ... + r^5 / 5,
+        // the terms left out below 1e-15 of it.
         bits = (bits & 0x000fffffffffffffull) | 0x3ff0000000000000ull;
         double m;
         std::memcpy (&m, &bits, sizeof (m));
-        if (m > 1.4142135623730951)
-        {
-            m *= 0.5;
-            ++e;
-        }
+        const double r = m * entry.inverse - 1.0;
+        double p = 1.0 / 5.0;
+        p = p * r - 1.0 / 4.0;
+        p = p * r + 1.0 / 3.0;
+        p = p * r - 1.0 / 2.0;
+        p = p * r + 1.0;
 
-        // ln m = 2 atanh (s) = 2 s (1 + s^2 / 3 + s^4 / 5 + ...); the terms left out beyond
-        // s^16 / 17 add up to less than 1e-15 of the sum.
-        const double s = (m - 1.0) / (m + 1.0);
-        const double z = s * s;
-        double p = 1.0 / 17.0;
-        p = p * z + 1.0 / 15.0;
-        p = p * z + 1.0 / 13.0;
-        p = p * z + 1.0 / 11.0;
-        p = p * z + 1.0 / 9.0;
-        p = p * z + 1.0 / 7.0;
-        p = p * z + 1.0 / 5.0;
-        p = p * z + 1.0 / 3.0;
-        p = p * z + 1.0;
-
-        constexpr double dbPerOctave = 6.020599913279624;    // 20 log10 (2)
-        constexpr double dbPerHalfNeper = 17.37177927613007; // 40 / ln (10)
-        return (double) e * dbPerOctave + dbPerHalfNeper * s * p;
+        constexpr double dbPerOctave = 6.020599913279624; // 20 log10 (2)
+        constexpr double dbPerNeper = 8.685889638065035;  // 20 / ln (10)
+        return (double) (biased - 1023) * dbPerOctave + entry.db + dbPerNeper * (r * p);
     }
 
     /** How far estimateDb() may lie from the library's 20 log10 at a level of about db, with a
-        wide margin: the estimate is good to about 3e-15 dB plus 3e-16 of the level, the library
+        wide margin: the estimate is good to about 1e-14 dB plus 3e-16 of the level, the library
         to a few units in the last place. */
     inline double estimateMargin (double db) noexcept
     {
