@@ -61,32 +61,9 @@ void BandDetector::applyPendingSettings() noexcept
         applySettings();
 }
 
-float BandDetector::levelDbOf (double env) noexcept
-{
-    if (! (env > 0.0))
-        return (float) floorDb;
-
-    // The curve sees the level in single precision only: where the estimate and its margin
-    // round to one float (or lie wholly below the floor), that float is the library's too.
-    const double estimate = decibels::estimateDb (env);
-    const double margin = decibels::estimateMargin (estimate);
-    if (estimate - margin > floorDb)
-    {
-        const auto low = (float) (estimate - margin);
-        if (low == (float) (estimate + margin))
-            return low;
-    }
-    else if (estimate + margin < floorDb)
-    {
-        return (float) floorDb;
-    }
-
-    return (float) juce::jmax (20.0 * std::log10 (env), floorDb);
-}
-
 float BandDetector::curveOfEnvelope (double env) const noexcept
 {
-    return curveOfDifference (applied.mode, levelDbOf (env) - applied.thresholdDb, applied.slope, applied.halfKnee, applied.kneeDb);
+    return curveOfDifference (applied.mode, decibels::levelDbAsFloat (env) - applied.thresholdDb, applied.slope, applied.halfKnee, applied.kneeDb);
 }
 
 double BandDetector::sumGainDb (const double* detectorInput, int numSamples) noexcept

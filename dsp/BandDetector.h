@@ -88,8 +88,6 @@ private:
 
     /** curveDb from the level above the threshold, the slope and half the knee. */
     static float curveOfDifference (int mode, float diff, float slope, float halfKnee, float kneeDb) noexcept;
-    /** An envelope value in dB (floored at floorDb) in single precision. */
-    static float levelDbOf (double env) noexcept;
     /** g in dB of one envelope value, its logarithm taken here. */
     float curveOfEnvelope (double env) const noexcept;
 

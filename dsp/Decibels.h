@@ -109,4 +109,32 @@ namespace decibels
     {
         return 1.0e-11 + 1.0e-13 * std::abs (db);
     }
+
+    /**
+        The level of x in dB floored at floorDb, in single precision: (float) max (20 log10 (x),
+        floorDb) as the library's logarithm gives it, floorDb for x <= 0 or NaN. The logarithm is
+        taken only where the estimate and its margin do not round to one float.
+    */
+    inline float levelDbAsFloat (double x) noexcept
+    {
+        constexpr auto floor = (double) floorDb;
+        if (! (x > 0.0))
+            return floorDb;
+
+        const double estimate = estimateDb (x);
+        const double margin = estimateMargin (estimate);
+        if (estimate - margin > floor)
+        {
+            const auto low = (float) (estimate - margin);
+            if (low == (float) (estimate + margin))
+                return low;
+        }
+        else if (estimate + margin < floor)
+        {
+            return floorDb;
+        }
+
+        const double db = 20.0 * std::log10 (x);
+        return (float) (db < floor ? floor : db);
+    }
 }

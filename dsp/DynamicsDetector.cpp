@@ -291,7 +291,7 @@ double DynamicsDetector::processSample (int channel, double detectorInput, doubl
     const float g = belowThreshold ? 1.0f : (float) juce::jmin (computeGain (env, level.inKnee), maxGain);
     // Unity, the usual gain, is 0 dB exactly, and 0 dB gives back exactly 1: no logarithm and
     // no power for it.
-    const float gainDb = g == 1.0f ? 0.0f : (float) toDb ((double) g);
+    const float gainDb = g == 1.0f ? 0.0f : decibels::levelDbAsFloat ((double) g);
 
     // Without a change of the whole-dB level there is no crossing.
     if (level.wholeDb != lastLevelDb)

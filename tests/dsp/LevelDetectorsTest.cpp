@@ -62,7 +62,7 @@ namespace
     }
 }
 
-TEST (Decibels, TheEstimateStaysFarWithinItsMarginOfTheLibrary)
+TEST (Decibels, EstimateStaysWithinItsMarginAndItsFloatLevelIsTheLibrarys)
 {
     // Callers trust the estimate wherever it and its margin decide a rounding or a comparison, so
     // it must sit well inside the margin everywhere: near 1 (tiny levels in dB), at the ends of
@@ -85,6 +85,17 @@ TEST (Decibels, TheEstimateStaysFarWithinItsMarginOfTheLibrary)
     for (double x : { 0.0, -0.0, -1.0, 1.0e-310, std::numeric_limits<double>::infinity(),
                       std::numeric_limits<double>::quiet_NaN() })
         EXPECT_TRUE (std::isnan (decibels::estimateDb (x))) << x;
+
+    // The float level the detectors take from it is the library's, bit for bit, also where
+    // floats are densest (near 0 dB) and around the floor; no level at all is the floor.
+    for (int i = 0; i < 300000; ++i)
+    {
+        const double db = i % 3 == 0 ? 0.02 * (random.nextDouble() - 0.5) : -101.0 + 110.0 * random.nextDouble();
+        const double x = std::pow (10.0, db / 20.0);
+        ASSERT_EQ (decibels::levelDbAsFloat (x), (float) juce::jmax (20.0 * std::log10 (x), -100.0)) << x;
+    }
+    for (double x : { 0.0, -1.0, std::numeric_limits<double>::quiet_NaN() })
+        EXPECT_EQ (decibels::levelDbAsFloat (x), -100.0f) << x;
 }
 
 TEST (EnvelopeFollower, ReachesItsLevelsAtTheTimesGivenAtEveryRate)
