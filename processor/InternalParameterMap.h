@@ -22,6 +22,13 @@ namespace InternalParameterMap
     constexpr bool isBandIndex (int index) noexcept { return index >= 0 && index < firstStageIndex; }
     constexpr bool isStageIndex (int index) noexcept { return index >= firstStageIndex && index < numIndexes; }
 
+    /** One internal setting as the level morph sends it: index 0 to 80 and its value. */
+    struct Setting
+    {
+        int index;
+        float value;
+    };
+
     //==============================================================================
     /** The band setting that an index 0 to 64 drives. */
     struct BandTarget

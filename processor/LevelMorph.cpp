@@ -76,6 +76,13 @@ LevelMorph::LevelMorph()
 void LevelMorph::setSink (Sink newSink)
 {
     sink = std::move (newSink);
+    receiver = nullptr;
+}
+
+void LevelMorph::setReceiver (Receiver* newReceiver) noexcept
+{
+    receiver = newReceiver;
+    sink = nullptr;
 }
 
 //==============================================================================
@@ -231,29 +238,45 @@ void LevelMorph::sendForAverage (int formula, int speed)
     const auto low = resendLow.exchange (0);
     const auto high = resendHigh.exchange (0);
 
-    if (! sink)
+    if (receiver == nullptr && ! sink)
         return;
+
+    int count = 0;
 
     if (blend.isWhole())
     {
         for (int i = 0; i < MorphSnapshots::numIndexes; ++i)
-            sink (i, MorphSnapshots::value (blend.upperTable, i));
+            passSettings[(size_t) i] = { i, MorphSnapshots::value (blend.upperTable, i) };
+        count = MorphSnapshots::numIndexes;
+    }
+    else
+    {
+        // A blend zone lies between neighbouring tables of one group, so what moves with the
+        // blend is the upper table's difference from the one below it.
+        jassert (blend.lowerTable == blend.upperTable - 1);
+        const auto& moving = differsFromTableBelow[(size_t) blend.upperTable];
+        const std::uint64_t all = ~std::uint64_t (0);
+
+        const auto add = [this, &blend, &count] (int i) {
+            const float a = MorphSnapshots::value (blend.upperTable, i);
+            const float b = MorphSnapshots::value (blend.lowerTable, i);
+            passSettings[(size_t) count++] = { i, b + (a - b) * blend.fraction };
+        };
+
+        constexpr int highIndexes = MorphSnapshots::numIndexes - 64;
+        forEachSetBit (sendAll ? all : (moving.low | low), 0, add);
+        forEachSetBit ((sendAll ? all : (moving.high | high)) & ((std::uint64_t (1) << highIndexes) - 1), 64, add);
+    }
+
+    if (count == 0)
+        return;
+
+    if (receiver != nullptr)
+    {
+        receiver->receivePass (passSettings.data(), count);
         return;
     }
 
-    // A blend zone lies between neighbouring tables of one group, so what moves with the blend
-    // is the upper table's difference from the one below it.
-    jassert (blend.lowerTable == blend.upperTable - 1);
-    const auto& moving = differsFromTableBelow[(size_t) blend.upperTable];
-    const std::uint64_t all = ~std::uint64_t (0);
-
-    const auto send = [this, &blend] (int i) {
-        const float a = MorphSnapshots::value (blend.upperTable, i);
-        const float b = MorphSnapshots::value (blend.lowerTable, i);
-        sink (i, b + (a - b) * blend.fraction);
-    };
-
-    constexpr int highIndexes = MorphSnapshots::numIndexes - 64;
-    forEachSetBit (sendAll ? all : (moving.low | low), 0, send);
-    forEachSetBit ((sendAll ? all : (moving.high | high)) & ((std::uint64_t (1) << highIndexes) - 1), 64, send);
+    for (int k = 0; k < count; ++k)
+        sink (passSettings[(size_t) k].index, passSettings[(size_t) k].value);
 }

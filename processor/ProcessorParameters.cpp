@@ -593,6 +593,12 @@ void PluginProcessor::resendMorphControl (InternalParameterMap::MorphControl con
     levelMorph.resendIndexesFor (control);
 }
 
+void PluginProcessor::InternalStages::receivePass (const LevelMorph::Setting* settings, int count)
+{
+    // The controls are read once for the whole pass: no setting of a pass changes them.
+    owner.internalParameters.setInternalParameters (settings, count, owner.morphControls(), *this);
+}
+
 void PluginProcessor::InternalStages::updateLatency() { owner.updateLatency(); }
 
 void PluginProcessor::InternalStages::setBandParameter (int band, int setting, float value)
