@@ -197,7 +197,8 @@ void LevelMorph::applyLevelMorph (float levelDb, int formula, int speed)
     if (history.empty())
         return;
 
-    if (resetPending.exchange (false))
+    // The flags are rarely raised: a plain load finds them down without a locked exchange.
+    if (resetPending.load (std::memory_order_relaxed) && resetPending.exchange (false))
     {
         zeroHistory();
         lastZoneKey = -1;
@@ -235,8 +236,8 @@ void LevelMorph::sendForAverage (int formula, int speed)
     const bool sendAll = blend.isWhole() || zoneKey != lastZoneKey;
     lastZoneKey = zoneKey;
 
-    const auto low = resendLow.exchange (0);
-    const auto high = resendHigh.exchange (0);
+    const auto low = resendLow.load (std::memory_order_relaxed) != 0 ? resendLow.exchange (0) : std::uint64_t (0);
+    const auto high = resendHigh.load (std::memory_order_relaxed) != 0 ? resendHigh.exchange (0) : std::uint64_t (0);
 
     if (receiver == nullptr && ! sink)
         return;

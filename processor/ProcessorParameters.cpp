@@ -422,7 +422,9 @@ void PluginProcessor::updateLatency()
     if (flangeValue.load() == 0.0f)
         samples = (int) ((double) (modulationSwitchValue.load() * modulationLatencyMs / 1000.0f) * currentSampleRate.load());
 
-    if (requestedLatency.exchange (samples) == samples)
+    // The morph's band-on settings ask for this check in every pass of a whole zone: a plain
+    // load finds the latency unchanged without a locked exchange.
+    if (requestedLatency.load (std::memory_order_relaxed) == samples || requestedLatency.exchange (samples) == samples)
         return;
 
     // Telling the host locks and may allocate: never from the audio thread.
