@@ -46,6 +46,20 @@ namespace
 #endif
     }
 
+    /** sum + first[0] + first[1] + ... in this order, one addition after another as a plain loop
+        would do them; eight to a pass, as the history of a small block size holds hundreds of
+        levels. */
+    float addInOrder (float sum, const float* first, const float* last) noexcept
+    {
+        const float* x = first;
+        const float* const lastEight = first + (last - first) / 8 * 8;
+        for (; x != lastEight; x += 8)
+            sum = sum + x[0] + x[1] + x[2] + x[3] + x[4] + x[5] + x[6] + x[7];
+        for (; x != last; ++x)
+            sum += *x;
+        return sum;
+    }
+
     /** Calls send (index) for every bit set in the word, lowest first; bit k stands for index
         firstIndex + k. */
     template <typename Send>
@@ -205,7 +219,9 @@ void LevelMorph::applyLevelMorph (float levelDb, int formula, int speed)
     }
 
     history[oldest] = levelDb;
-    oldest = (oldest + 1) % history.size();
+    // A step round the ring without a division.
+    if (++oldest == history.size())
+        oldest = 0;
 
     sendForAverage (formula, speed);
 }
@@ -218,11 +234,8 @@ void LevelMorph::sendSettingsForHistory (int formula, int speed)
 
 void LevelMorph::sendForAverage (int formula, int speed)
 {
-    float sum = 0.0f;
-    for (size_t i = oldest; i < history.size(); ++i)
-        sum += history[i];
-    for (size_t i = 0; i < oldest; ++i)
-        sum += history[i];
+    const float* const levels = history.data();
+    const float sum = addInOrder (addInOrder (0.0f, levels + oldest, levels + history.size()), levels, levels + oldest);
 
     lastAverage = sum / (float) history.size();
 
