@@ -46,6 +46,23 @@ namespace
 #endif
     }
 
+    using WholePass = std::array<InternalParameterMap::Setting, MorphSnapshots::numIndexes>;
+
+    /** Every table's settings as a pass of a whole zone sends them, made once and shared: such a
+        pass hands them over as they stand instead of copying 81 values a block. The first call
+        (LevelMorph's constructor, never the audio thread) makes them. */
+    const std::array<WholePass, MorphSnapshots::numTables>& wholePasses()
+    {
+        static const auto passes = [] {
+            std::array<WholePass, MorphSnapshots::numTables> made {};
+            for (int table = 0; table < MorphSnapshots::numTables; ++table)
+                for (int i = 0; i < MorphSnapshots::numIndexes; ++i)
+                    made[(size_t) table][(size_t) i] = { i, MorphSnapshots::value (table, i) };
+            return made;
+        }();
+        return passes;
+    }
+
     /** sum + first[0] + first[1] + ... in this order, one addition after another as a plain loop
         would do them; eight to a pass, as the history of a small block size holds hundreds of
         levels. */
@@ -74,6 +91,8 @@ LevelMorph::LevelMorph()
     : history (initialHistoryLength, 0.0f)
 {
     using namespace MorphSnapshots;
+
+    wholePasses();
 
     for (int table = 0; table < numTables; ++table)
     {
@@ -255,42 +274,41 @@ void LevelMorph::sendForAverage (int formula, int speed)
     if (receiver == nullptr && ! sink)
         return;
 
-    int count = 0;
-
     if (blend.isWhole())
     {
-        for (int i = 0; i < MorphSnapshots::numIndexes; ++i)
-            passSettings[(size_t) i] = { i, MorphSnapshots::value (blend.upperTable, i) };
-        count = MorphSnapshots::numIndexes;
-    }
-    else
-    {
-        // A blend zone lies between neighbouring tables of one group, so what moves with the
-        // blend is the upper table's difference from the one below it.
-        jassert (blend.lowerTable == blend.upperTable - 1);
-        const auto& moving = differsFromTableBelow[(size_t) blend.upperTable];
-        const std::uint64_t all = ~std::uint64_t (0);
-
-        const auto add = [this, &blend, &count] (int i) {
-            const float a = MorphSnapshots::value (blend.upperTable, i);
-            const float b = MorphSnapshots::value (blend.lowerTable, i);
-            passSettings[(size_t) count++] = { i, b + (a - b) * blend.fraction };
-        };
-
-        constexpr int highIndexes = MorphSnapshots::numIndexes - 64;
-        forEachSetBit (sendAll ? all : (moving.low | low), 0, add);
-        forEachSetBit ((sendAll ? all : (moving.high | high)) & ((std::uint64_t (1) << highIndexes) - 1), 64, add);
-    }
-
-    if (count == 0)
+        deliver (wholePasses()[(size_t) blend.upperTable].data(), MorphSnapshots::numIndexes);
         return;
+    }
 
+    // A blend zone lies between neighbouring tables of one group, so what moves with the blend
+    // is the upper table's difference from the one below it.
+    jassert (blend.lowerTable == blend.upperTable - 1);
+    const auto& moving = differsFromTableBelow[(size_t) blend.upperTable];
+    const std::uint64_t all = ~std::uint64_t (0);
+    int count = 0;
+
+    const auto add = [this, &blend, &count] (int i) {
+        const float a = MorphSnapshots::value (blend.upperTable, i);
+        const float b = MorphSnapshots::value (blend.lowerTable, i);
+        passSettings[(size_t) count++] = { i, b + (a - b) * blend.fraction };
+    };
+
+    constexpr int highIndexes = MorphSnapshots::numIndexes - 64;
+    forEachSetBit (sendAll ? all : (moving.low | low), 0, add);
+    forEachSetBit ((sendAll ? all : (moving.high | high)) & ((std::uint64_t (1) << highIndexes) - 1), 64, add);
+
+    if (count > 0)
+        deliver (passSettings.data(), count);
+}
+
+void LevelMorph::deliver (const Setting* settings, int count)
+{
     if (receiver != nullptr)
     {
-        receiver->receivePass (passSettings.data(), count);
+        receiver->receivePass (settings, count);
         return;
     }
 
     for (int k = 0; k < count; ++k)
-        sink (passSettings[(size_t) k].index, passSettings[(size_t) k].value);
+        sink (settings[k].index, settings[k].value);
 }

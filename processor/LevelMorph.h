@@ -134,7 +134,7 @@ public:
 private:
     Sink sink;
     Receiver* receiver = nullptr;
-    // The settings of the pass being made, handed to the receiver when it is complete.
+    // The settings of the blend pass being made, handed over when it is complete.
     std::array<Setting, MorphSnapshots::numIndexes> passSettings;
 
     // A ring in the order of the levels' arrival: `oldest` is where the next level goes. Summing
@@ -162,6 +162,8 @@ private:
     void zeroHistory() noexcept;
     /** The history's average and the settings it calls for, sent to the sink. */
     void sendForAverage (int formula, int speed);
+    /** Hands a pass to the receiver, or its settings one by one to the sink. */
+    void deliver (const Setting* settings, int count);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LevelMorph)
 };
