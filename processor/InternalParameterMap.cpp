@@ -4,6 +4,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <array>
 #include <cmath>
 
 namespace InternalParameterMap
@@ -35,6 +36,16 @@ namespace InternalParameterMap
         // The side gain steps by the golden ratio per Stage Focus step; Center SW adds three steps.
         constexpr float sideGainStep = 1.618034f;
         constexpr int centerSteps = 3;
+        constexpr int maxSideGainSteps = 2 + centerSteps;
+
+        // sideGainStep to the power 0 to maxSideGainSteps, made once by the same std::pow a
+        // send made every block.
+        const std::array<double, maxSideGainSteps + 1> sideGainDivisors = [] {
+            std::array<double, maxSideGainSteps + 1> divisors {};
+            for (int n = 0; n <= maxSideGainSteps; ++n)
+                divisors[(size_t) n] = std::pow ((double) sideGainStep, n);
+            return divisors;
+        }();
 
         constexpr float harmonicsMinimum = 0.001f;
         constexpr float harmonicsMaximum = 100.0f;
@@ -95,7 +106,7 @@ namespace InternalParameterMap
         else if (n == 1)
             stored = value / sideGainStep;
         else
-            stored = (float) ((double) value / std::pow ((double) sideGainStep, n));
+            stored = (float) ((double) value / sideGainDivisors[(size_t) n]);
 
         return true;
     }

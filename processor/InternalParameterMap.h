@@ -22,6 +22,13 @@ namespace InternalParameterMap
     constexpr bool isBandIndex (int index) noexcept { return index >= 0 && index < firstStageIndex; }
     constexpr bool isStageIndex (int index) noexcept { return index >= firstStageIndex && index < numIndexes; }
 
+    /** One internal setting as the level morph sends it: index 0 to 80 and its value. */
+    struct Setting
+    {
+        int index;
+        float value;
+    };
+
     //==============================================================================
     /** The band setting that an index 0 to 64 drives. */
     struct BandTarget
@@ -36,14 +43,25 @@ namespace InternalParameterMap
         settings 7 (release) and 6 (attack), j 8 and 9 its settings 9 (knee) and 8 (ratio). */
     constexpr std::array<int, settingsPerBand> bandSettingOrder { 0, 1, 2, 3, 4, 5, 7, 6, 9, 8, 10, 11, 12 };
 
+    /** The targets of indexes 0 to 64, worked out once: a morph pass looks up each send's
+        target instead of dividing by 13. */
+    constexpr std::array<BandTarget, firstStageIndex> bandTargets = [] {
+        std::array<BandTarget, firstStageIndex> targets {};
+        for (int index = 0; index < firstStageIndex; ++index)
+        {
+            const int j = index % settingsPerBand;
+            targets[(std::size_t) index] = { index / settingsPerBand, bandSettingOrder[(std::size_t) j], j == 0 };
+        }
+        return targets;
+    }();
+
     constexpr BandTarget bandTargetFor (int index) noexcept
     {
-        if (! isBandIndex (index))
-            return {};
-
-        const int j = index % settingsPerBand;
-        return { index / settingsPerBand, bandSettingOrder[(std::size_t) j], j == 0 };
+        return isBandIndex (index) ? bandTargets[(std::size_t) index] : BandTarget {};
     }
+
+    static_assert (bandTargetFor (20).band == 1 && bandTargetFor (20).setting == 6 && ! bandTargetFor (20).updatesLatency);
+    static_assert (bandTargetFor (52).band == 4 && bandTargetFor (52).updatesLatency);
 
     //==============================================================================
     /** The tape-stage setting of an index 65 to 80. */

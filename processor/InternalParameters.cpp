@@ -28,17 +28,23 @@ void InternalParameters::setInternalParameter (int index, float value, const Con
         return;
     }
 
+    if (applyStageSetting (index, value, controls, stages))
+        stages.updateTapeBiasEQs();
+}
+
+bool InternalParameters::applyStageSetting (int index, float value, const Controls& controls, Stages& stages)
+{
     const auto setting = stageSettingFor (index);
 
     if (setting == StageSetting::none)
-        return;
+        return false;
 
     if (setting == StageSetting::sideGain)
     {
         float stored = 0.0f;
         if (storedSideGain (value, controls.stageFocus, controls.centerSwitch, stored))
             store (index, stored);
-        return;
+        return false;
     }
 
     store (index, value);
@@ -74,13 +80,11 @@ void InternalParameters::setInternalParameter (int index, float value, const Con
 
         case StageSetting::biasFilterSwitch:
             stages.setBiasFiltersActive (value != 0.0f);
-            stages.updateTapeBiasEQs();
-            break;
+            return true;
 
         case StageSetting::biasFrequency:
         case StageSetting::biasAmount:
-            stages.updateTapeBiasEQs();
-            break;
+            return true;
 
         case StageSetting::limiterThreshold: stages.setLimiterThreshold (value); break;
         case StageSetting::limiterRelease: stages.setLimiterRelease (value); break;
@@ -96,4 +100,6 @@ void InternalParameters::setInternalParameter (int index, float value, const Con
         case StageSetting::none:
             break;
     }
+
+    return false;
 }

@@ -88,6 +88,43 @@ public:
         stages.setBandParameter (target.band, target.setting, value);
     }
 
+    /** A whole level-morph pass, in order, with the controls as they stand at its start: the same
+        as setInternalParameter for each setting, except that the latency check of the band-on
+        settings and the tape-bias update each run once, after the last setting, when any setting
+        asked for them. Neither reads anything another setting changes (the latency follows the
+        modulation controls; the bias update reads the stored 72 and 73 and the bias filters'
+        switch), and nothing in a pass reads what they change, so the pass leaves what one call
+        after each request would. Inline, so that a final Stages class is called directly.
+        Audio thread. */
+    template <typename StagesType>
+    void setInternalParameters (const InternalParameterMap::Setting* settings, int count, const Controls& controls,
+                                StagesType& stages)
+    {
+        bool latencyCheckDue = false, biasUpdateDue = false;
+
+        for (int k = 0; k < count; ++k)
+        {
+            const int index = settings[k].index;
+            const float value = settings[k].value;
+
+            if (InternalParameterMap::isBandIndex (index))
+            {
+                const auto target = InternalParameterMap::bandTargetFor (index);
+                latencyCheckDue = latencyCheckDue || target.updatesLatency;
+                stages.setBandParameter (target.band, target.setting, value);
+            }
+            else
+            {
+                biasUpdateDue = applyStageSetting (index, value, controls, stages) || biasUpdateDue;
+            }
+        }
+
+        if (latencyCheckDue)
+            stages.updateLatency();
+        if (biasUpdateDue)
+            stages.updateTapeBiasEQs();
+    }
+
     /** The last value stored for a tape-stage setting (index 65 to 80; 78 holds the scaled side
         gain); 0 for any other index. Any thread. */
     float getValue (int index) const noexcept;
@@ -96,6 +133,9 @@ private:
     std::array<std::atomic<float>, InternalParameterMap::numStageSettings> values;
 
     void store (int index, float value) noexcept;
+    /** Stores and applies a setting other than a band's, all but the tape-bias update.
+        @returns true when the setting asks for the tape-bias update */
+    bool applyStageSetting (int index, float value, const Controls& controls, Stages& stages);
 
     JUCE_DECLARE_NON_COPYABLE (InternalParameters)
 };

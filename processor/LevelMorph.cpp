@@ -46,6 +46,37 @@ namespace
 #endif
     }
 
+    using WholePass = std::array<InternalParameterMap::Setting, MorphSnapshots::numIndexes>;
+
+    /** Every table's settings as a pass of a whole zone sends them, made once and shared: such a
+        pass hands them over as they stand instead of copying 81 values a block. The first call
+        (LevelMorph's constructor, never the audio thread) makes them. */
+    const std::array<WholePass, MorphSnapshots::numTables>& wholePasses()
+    {
+        static const auto passes = [] {
+            std::array<WholePass, MorphSnapshots::numTables> made {};
+            for (int table = 0; table < MorphSnapshots::numTables; ++table)
+                for (int i = 0; i < MorphSnapshots::numIndexes; ++i)
+                    made[(size_t) table][(size_t) i] = { i, MorphSnapshots::value (table, i) };
+            return made;
+        }();
+        return passes;
+    }
+
+    /** sum + first[0] + first[1] + ... in this order, one addition after another as a plain loop
+        would do them; eight to a pass, as the history of a small block size holds hundreds of
+        levels. */
+    float addInOrder (float sum, const float* first, const float* last) noexcept
+    {
+        const float* x = first;
+        const float* const lastEight = first + (last - first) / 8 * 8;
+        for (; x != lastEight; x += 8)
+            sum = sum + x[0] + x[1] + x[2] + x[3] + x[4] + x[5] + x[6] + x[7];
+        for (; x != last; ++x)
+            sum += *x;
+        return sum;
+    }
+
     /** Calls send (index) for every bit set in the word, lowest first; bit k stands for index
         firstIndex + k. */
     template <typename Send>
@@ -60,6 +91,8 @@ LevelMorph::LevelMorph()
     : history (initialHistoryLength, 0.0f)
 {
     using namespace MorphSnapshots;
+
+    wholePasses();
 
     for (int table = 0; table < numTables; ++table)
     {
@@ -76,6 +109,13 @@ LevelMorph::LevelMorph()
 void LevelMorph::setSink (Sink newSink)
 {
     sink = std::move (newSink);
+    receiver = nullptr;
+}
+
+void LevelMorph::setReceiver (Receiver* newReceiver) noexcept
+{
+    receiver = newReceiver;
+    sink = nullptr;
 }
 
 //==============================================================================
@@ -190,14 +230,17 @@ void LevelMorph::applyLevelMorph (float levelDb, int formula, int speed)
     if (history.empty())
         return;
 
-    if (resetPending.exchange (false))
+    // The flags are rarely raised: a plain load finds them down without a locked exchange.
+    if (resetPending.load (std::memory_order_relaxed) && resetPending.exchange (false))
     {
         zeroHistory();
         lastZoneKey = -1;
     }
 
     history[oldest] = levelDb;
-    oldest = (oldest + 1) % history.size();
+    // A step round the ring without a division.
+    if (++oldest == history.size())
+        oldest = 0;
 
     sendForAverage (formula, speed);
 }
@@ -210,11 +253,8 @@ void LevelMorph::sendSettingsForHistory (int formula, int speed)
 
 void LevelMorph::sendForAverage (int formula, int speed)
 {
-    float sum = 0.0f;
-    for (size_t i = oldest; i < history.size(); ++i)
-        sum += history[i];
-    for (size_t i = 0; i < oldest; ++i)
-        sum += history[i];
+    const float* const levels = history.data();
+    const float sum = addInOrder (addInOrder (0.0f, levels + oldest, levels + history.size()), levels, levels + oldest);
 
     lastAverage = sum / (float) history.size();
 
@@ -228,16 +268,15 @@ void LevelMorph::sendForAverage (int formula, int speed)
     const bool sendAll = blend.isWhole() || zoneKey != lastZoneKey;
     lastZoneKey = zoneKey;
 
-    const auto low = resendLow.exchange (0);
-    const auto high = resendHigh.exchange (0);
+    const auto low = resendLow.load (std::memory_order_relaxed) != 0 ? resendLow.exchange (0) : std::uint64_t (0);
+    const auto high = resendHigh.load (std::memory_order_relaxed) != 0 ? resendHigh.exchange (0) : std::uint64_t (0);
 
-    if (! sink)
+    if (receiver == nullptr && ! sink)
         return;
 
     if (blend.isWhole())
     {
-        for (int i = 0; i < MorphSnapshots::numIndexes; ++i)
-            sink (i, MorphSnapshots::value (blend.upperTable, i));
+        deliver (wholePasses()[(size_t) blend.upperTable].data(), MorphSnapshots::numIndexes);
         return;
     }
 
@@ -246,14 +285,30 @@ void LevelMorph::sendForAverage (int formula, int speed)
     jassert (blend.lowerTable == blend.upperTable - 1);
     const auto& moving = differsFromTableBelow[(size_t) blend.upperTable];
     const std::uint64_t all = ~std::uint64_t (0);
+    int count = 0;
 
-    const auto send = [this, &blend] (int i) {
+    const auto add = [this, &blend, &count] (int i) {
         const float a = MorphSnapshots::value (blend.upperTable, i);
         const float b = MorphSnapshots::value (blend.lowerTable, i);
-        sink (i, b + (a - b) * blend.fraction);
+        passSettings[(size_t) count++] = { i, b + (a - b) * blend.fraction };
     };
 
     constexpr int highIndexes = MorphSnapshots::numIndexes - 64;
-    forEachSetBit (sendAll ? all : (moving.low | low), 0, send);
-    forEachSetBit ((sendAll ? all : (moving.high | high)) & ((std::uint64_t (1) << highIndexes) - 1), 64, send);
+    forEachSetBit (sendAll ? all : (moving.low | low), 0, add);
+    forEachSetBit ((sendAll ? all : (moving.high | high)) & ((std::uint64_t (1) << highIndexes) - 1), 64, add);
+
+    if (count > 0)
+        deliver (passSettings.data(), count);
+}
+
+void LevelMorph::deliver (const Setting* settings, int count)
+{
+    if (receiver != nullptr)
+    {
+        receiver->receivePass (settings, count);
+        return;
+    }
+
+    for (int k = 0; k < count; ++k)
+        sink (settings[k].index, settings[k].value);
 }

@@ -16,7 +16,7 @@
 
     Once per block applyLevelMorph() measures the block's level, averages it over a short history,
     finds where the average lies between the four thresholds of the current tape group, and sends
-    the 81 internal settings through the sink:
+    the 81 internal settings through the sink (or, a whole pass at once, to the receiver):
 
     - above T0: table t3 whole; below T3: table t0 whole (all 81 indexes, every block);
     - in between: the two neighbouring tables blended by the average's position in the zone,
@@ -40,6 +40,18 @@ public:
     /** Receives one internal setting: index 0 to 80, value. Called on the audio thread. */
     using Sink = std::function<void (int index, float value)>;
 
+    using Setting = InternalParameterMap::Setting;
+
+    /** Receives each pass's settings at once, in the order a sink gets them one by one, so that
+        work a pass asks for several times can be done once after it. Audio thread. */
+    class Receiver
+    {
+    public:
+        virtual ~Receiver() = default;
+        /** One pass: count settings (1 to 81), indexes ascending. */
+        virtual void receivePass (const Setting* settings, int count) = 0;
+    };
+
     /** Which two tables the morph blends for an average level, and by how much. */
     struct Blend
     {
@@ -56,8 +68,13 @@ public:
     /** A history of 8 zeros until the first prepare(). May allocate: message thread. */
     LevelMorph();
 
-    /** Sets where the sends go. Call before audio starts; without a sink nothing is sent. */
+    /** Sets where the sends go, one call per setting, in place of any receiver. Call before
+        audio starts; without a sink or a receiver nothing is sent. */
     void setSink (Sink newSink);
+
+    /** Sets where the sends go, one call per pass, in place of any sink (nullptr: none). The
+        receiver must outlive its use. Call before audio starts. */
+    void setReceiver (Receiver* newReceiver) noexcept;
 
     //==============================================================================
     /** History length for a block size: int (16 x (1024 / blockSize)^0.8), so that the history
@@ -116,6 +133,9 @@ public:
 
 private:
     Sink sink;
+    Receiver* receiver = nullptr;
+    // The settings of the blend pass being made, handed over when it is complete.
+    std::array<Setting, MorphSnapshots::numIndexes> passSettings;
 
     // A ring in the order of the levels' arrival: `oldest` is where the next level goes. Summing
     // from there round to the newest gives the same sum, bit for bit, as a shifted array would.
@@ -142,6 +162,8 @@ private:
     void zeroHistory() noexcept;
     /** The history's average and the settings it calls for, sent to the sink. */
     void sendForAverage (int formula, int speed);
+    /** Hands a pass to the receiver, or its settings one by one to the sink. */
+    void deliver (const Setting* settings, int count);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LevelMorph)
 };

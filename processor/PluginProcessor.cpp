@@ -56,7 +56,7 @@ PluginProcessor::PluginProcessor()
     for (auto& flag : parameterEnabled)
         flag.store (1);
 
-    levelMorph.setSink ([this] (int index, float value) { setInternalParameter (index, value); });
+    levelMorph.setReceiver (&internalStages);
 
     if (auto* messageManager = juce::MessageManager::getInstanceWithoutCreating())
         messageThread.store (messageManager->getCurrentMessageThread());

@@ -430,11 +430,14 @@ private:
     float stageValue (StageSetting setting) const noexcept { return internalValue (InternalParameterMap::indexOf (setting)); }
     void setStageSetting (StageSetting setting, float value) { setInternalParameter (InternalParameterMap::indexOf (setting), value); }
 
-    /** What the internal settings drive, on the processor's objects. */
-    class InternalStages : public InternalParameters::Stages
+    /** What the internal settings drive, on the processor's objects; also where the level morph
+        hands its passes. */
+    class InternalStages final : public InternalParameters::Stages,
+                                 public LevelMorph::Receiver
     {
     public:
         explicit InternalStages (PluginProcessor& p) : owner (p) {}
+        void receivePass (const LevelMorph::Setting* settings, int count) override;
         void updateLatency() override;
         void setBandParameter (int band, int setting, float value) override;
         void setSlowWowDepth (double percent) override;

@@ -422,7 +422,9 @@ void PluginProcessor::updateLatency()
     if (flangeValue.load() == 0.0f)
         samples = (int) ((double) (modulationSwitchValue.load() * modulationLatencyMs / 1000.0f) * currentSampleRate.load());
 
-    if (requestedLatency.exchange (samples) == samples)
+    // The morph's band-on settings ask for this check in every pass of a whole zone: a plain
+    // load finds the latency unchanged without a locked exchange.
+    if (requestedLatency.load (std::memory_order_relaxed) == samples || requestedLatency.exchange (samples) == samples)
         return;
 
     // Telling the host locks and may allocate: never from the audio thread.
@@ -591,6 +593,12 @@ void PluginProcessor::setInternalParameter (int index, float value)
 void PluginProcessor::resendMorphControl (InternalParameterMap::MorphControl control) noexcept
 {
     levelMorph.resendIndexesFor (control);
+}
+
+void PluginProcessor::InternalStages::receivePass (const LevelMorph::Setting* settings, int count)
+{
+    // The controls are read once for the whole pass: no setting of a pass changes them.
+    owner.internalParameters.setInternalParameters (settings, count, owner.morphControls(), *this);
 }
 
 void PluginProcessor::InternalStages::updateLatency() { owner.updateLatency(); }

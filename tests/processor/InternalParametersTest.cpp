@@ -300,6 +300,35 @@ TEST_F (InternalParametersTest, BiasLimiterAndSaturatorSettings)
     EXPECT_EQ (parameters.getValue (75), -4.7f);
 }
 
+TEST_F (InternalParametersTest, APassChecksTheLatencyAndUpdatesTheBiasOnceAfterItsLastSetting)
+{
+    controls.lofiSwitch = true;
+    const Setting pass[] = { { 0, 1.0f }, { 5, 2.0f }, { 13, 1.0f }, { 65, 4.0f }, { 71, 1.0f }, { 72, 21.7f }, { 73, 39.0f }, { 75, -4.7f }, { 79, 1.0f } };
+    parameters.setInternalParameters (pass, (int) std::size (pass), controls, stages);
+
+    EXPECT_EQ (stages.names(), (Names { "band", "band", "band", "depth", "biasFilters", "limiterThreshold", "latency", "biasEQs" }));
+    EXPECT_EQ (stages.randomDraws, 1) << "Lo-fi's draw is made as a single send makes it";
+    EXPECT_EQ (stages.calls[2].band, 1);
+    EXPECT_EQ (stages.calls[2].setting, 0);
+    EXPECT_EQ (parameters.getValue (72), 21.7f);
+    EXPECT_EQ (parameters.getValue (73), 39.0f);
+    EXPECT_EQ (parameters.getValue (79), 1.0f);
+
+    // The same settings one by one ask for what the pass asks for, only more often.
+    InternalParameters single;
+    RecordingStages singleStages;
+    for (const auto& s : pass)
+        single.setInternalParameter (s.index, s.value, controls, singleStages);
+    for (int index = 65; index <= 80; ++index)
+        EXPECT_EQ (single.getValue (index), parameters.getValue (index)) << "index " << index;
+
+    // A pass without a band-on or bias setting asks for neither.
+    stages.calls.clear();
+    const Setting quiet[] = { { 1, 3.0f }, { 70, 20.0f }, { 77, 50.0f } };
+    parameters.setInternalParameters (quiet, (int) std::size (quiet), controls, stages);
+    EXPECT_EQ (stages.names(), (Names { "band", "harmonics", "saturator" }));
+}
+
 TEST (InternalParameterMap, ControlsAndTheirIndexes)
 {
     using C = MorphControl;

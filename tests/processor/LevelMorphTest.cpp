@@ -4,6 +4,7 @@
 #include "MorphSnapshots.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -421,4 +422,59 @@ TEST_F (LevelMorphTest, PreparationStartsAfresh)
     EXPECT_EQ (morph.getHistory(), std::vector<float> (16, 0.0f));
     morph.fillHistory (-20.0f);
     EXPECT_EQ (pass (-20.0f).size(), 81u) << "the first block after preparation sends everything";
+}
+
+TEST (LevelMorphReceiver, TakesEachPassWholeAsASinkWouldTakeItSettingBySetting)
+{
+    struct PassRecorder : LevelMorph::Receiver
+    {
+        std::vector<Sends> passes;
+        void receivePass (const LevelMorph::Setting* settings, int count) override
+        {
+            Sends pass;
+            for (int k = 0; k < count; ++k)
+                pass.emplace_back (settings[k].index, settings[k].value);
+            passes.push_back (pass);
+        }
+    };
+
+    LevelMorph bySink, byReceiver;
+    Sends current;
+    std::vector<Sends> sinkPasses;
+    bySink.setSink ([&current] (int index, float value) { current.emplace_back (index, value); });
+    PassRecorder recorder;
+    byReceiver.setReceiver (&recorder);
+
+    for (auto* morph : { &bySink, &byReceiver })
+        morph->prepare (256);
+
+    // Whole zones, blend zones, zone changes, a group change, re-sends and a reset.
+    for (int n = 0; n < 600; ++n)
+    {
+        const float level = -60.0f + 60.0f * std::abs (std::sin ((float) n * 0.02f));
+        const int formula = (n / 200) % 2;
+        for (auto* morph : { &bySink, &byReceiver })
+        {
+            if (n % 37 == 0)
+                morph->resendIndexesFor (InternalParameterMap::MorphControl::lofiSwitch);
+            if (n == 300)
+                morph->requestHistoryReset();
+            morph->applyLevelMorph (level, formula, 0);
+        }
+        if (! current.empty())
+            sinkPasses.push_back (current);
+        current.clear();
+    }
+
+    ASSERT_EQ (recorder.passes.size(), sinkPasses.size()) << "one call per pass that sends anything";
+    for (size_t p = 0; p < sinkPasses.size(); ++p)
+        EXPECT_EQ (recorder.passes[p], sinkPasses[p]) << "pass " << p;
+
+    // A sink set afterwards replaces the receiver.
+    recorder.passes.clear();
+    byReceiver.setSink ([&current] (int index, float value) { current.emplace_back (index, value); });
+    byReceiver.fillHistory (0.0f);
+    byReceiver.applyLevelMorph (0.0f, 0, 0);
+    EXPECT_TRUE (recorder.passes.empty());
+    EXPECT_EQ (current.size(), 81u);
 }
