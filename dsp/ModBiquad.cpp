@@ -67,10 +67,10 @@ void ModBiquad::prepare (const juce::dsp::ProcessSpec& newSpec) noexcept
     startPending = true;
 }
 
-void ModBiquad::process (juce::AudioBuffer<double>& buffer) noexcept
+bool ModBiquad::beginBlock() noexcept
 {
     if (isBypassed())
-        return;
+        return false;
 
     if (settingsChanged.load (std::memory_order_relaxed) && settingsChanged.exchange (false, std::memory_order_acquire))
         computeTargets();
@@ -84,6 +84,13 @@ void ModBiquad::process (juce::AudioBuffer<double>& buffer) noexcept
         for (auto& f : filters)
             f.landOnTargets();
     }
+    return true;
+}
+
+void ModBiquad::process (juce::AudioBuffer<double>& buffer) noexcept
+{
+    if (! beginBlock())
+        return;
 
     const int n = buffer.getNumSamples();
     const int channels = juce::jmin (2, buffer.getNumChannels());
@@ -100,6 +107,17 @@ void ModBiquad::process (juce::AudioBuffer<double>& buffer) noexcept
         auto& filter = filters[c];
         filter.process (data, data, n, filter.getTargets());
     }
+}
+
+bool ModBiquad::processSeries (ModBiquad& first, ModBiquad& second, const double* const input[2], double* const output[2],
+                               int numSamples) noexcept
+{
+    // A block start done here and not followed by a pass leaves nothing for process() to do again.
+    if (! first.beginBlock() || ! second.beginBlock())
+        return false;
+
+    return SmoothedBiquad::processRestingSeries (first.filters[0], first.filters[1], second.filters[0], second.filters[1],
+                                                 input, output, numSamples);
 }
 
 void ModBiquad::setFrequency (float left, float right) noexcept

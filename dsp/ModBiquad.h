@@ -53,6 +53,14 @@ public:
         channels are left as they are. Does nothing while bypassed. */
     void process (juce::AudioBuffer<double>& buffer) noexcept;
 
+    /** Filters two channels from input into output through first, then second, in one pass: the
+        samples of copying input to output and calling first.process(), then second.process(). Taken
+        only while neither is bypassed, both rest on their targets (see SmoothedBiquad) and numSamples > 0;
+        otherwise returns false, having only done what those process() calls would do first (take
+        changed settings, land on the first targets after preparation), and the caller runs them. */
+    static bool processSeries (ModBiquad& first, ModBiquad& second, const double* const input[2], double* const output[2],
+                               int numSamples) noexcept;
+
     /** Base frequencies in Hz. left <= 0 becomes 5 Hz; right <= 0 takes the left value. */
     void setFrequency (float left, float right) noexcept;
     /** Base Q values; right <= 0 takes the left value. */
@@ -113,6 +121,9 @@ public:
 private:
     static int side (int channel) noexcept { return channel == 1 ? 1 : 0; }
     void computeTargets() noexcept;
+    /** What every block does before filtering: false while bypassed, else takes changed settings
+        and, after preparation, lands on the targets. */
+    bool beginBlock() noexcept;
 
     std::atomic<bool> bypassed { false };
     juce::dsp::ProcessSpec spec { 44100.0, 512, 1 };

@@ -291,38 +291,66 @@ namespace
 }
 #endif
 
+#if defined(__SSE2__)
+namespace
+{
+    // Two second-order filters settled on their targets, as the two lanes of one vector (lane 0
+    // left, lane 1 right): their coefficients as constants and their first two state values.
+    struct SettledLanes
+    {
+        SettledLanes (const double* tl, const double* tr, const double* stateLeft, const double* stateRight) noexcept
+            : b0 (_mm_set_pd (tr[0], tl[0])),
+              b1 (_mm_set_pd (tr[1], tl[1])),
+              b2 (_mm_set_pd (tr[2], tl[2])),
+              a1 (_mm_set_pd (tr[3], tl[3])),
+              a2 (_mm_set_pd (tr[4], tl[4])),
+              s0 (_mm_set_pd (stateRight[0], stateLeft[0])),
+              s1 (_mm_set_pd (stateRight[1], stateLeft[1]))
+        {
+        }
+
+        __m128d tick (__m128d x) noexcept
+        {
+            // y = b0 x + s0; s0 = b1 x - a1 y + s1; s1 = b2 x - a2 y, in the scalar order.
+            const __m128d y = _mm_add_pd (_mm_mul_pd (b0, x), s0);
+            s0 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (b1, x), _mm_mul_pd (a1, y)), s1);
+            s1 = _mm_sub_pd (_mm_mul_pd (b2, x), _mm_mul_pd (a2, y));
+            return y;
+        }
+
+        const __m128d b0, b1, b2, a1, a2;
+        __m128d s0, s1;
+    };
+
+    // Four samples per pass pay the loop's own instructions once for four; the recurrence runs as before.
+    template <typename Tick>
+    void runFourAtATime (int numSamples, Tick&& tick) noexcept
+    {
+        int i = 0;
+        for (; i + 3 < numSamples; i += 4)
+        {
+            tick (i);
+            tick (i + 1);
+            tick (i + 2);
+            tick (i + 3);
+        }
+        for (; i < numSamples; ++i)
+            tick (i);
+    }
+}
+#endif
+
 void SmoothedBiquad::processSettledPair (SmoothedBiquad& left, double* x0, SmoothedBiquad& right, double* x1,
                                          int numSamples) noexcept
 {
 #if defined(__SSE2__)
-    const double* tl = left.targets.data();
-    const double* tr = right.targets.data();
-    const __m128d b0 = _mm_set_pd (tr[0], tl[0]), b1 = _mm_set_pd (tr[1], tl[1]), b2 = _mm_set_pd (tr[2], tl[2]);
-    const __m128d a1 = _mm_set_pd (tr[3], tl[3]), a2 = _mm_set_pd (tr[4], tl[4]);
-    __m128d s0 = _mm_set_pd (right.state[0], left.state[0]);
-    __m128d s1 = _mm_set_pd (right.state[1], left.state[1]);
+    SettledLanes lanes (left.targets.data(), right.targets.data(), left.state.data(), right.state.data());
 
-    const auto tick = [&] (int i) {
-        // y = b0 x + s0; s0 = b1 x - a1 y + s1; s1 = b2 x - a2 y, in the scalar order.
-        const __m128d x = _mm_set_pd (x1[i], x0[i]);
-        const __m128d y = _mm_add_pd (_mm_mul_pd (b0, x), s0);
-        s0 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (b1, x), _mm_mul_pd (a1, y)), s1);
-        s1 = _mm_sub_pd (_mm_mul_pd (b2, x), _mm_mul_pd (a2, y));
+    runFourAtATime (numSamples, [&] (int i) {
+        const __m128d y = lanes.tick (_mm_set_pd (x1[i], x0[i]));
         _mm_storel_pd (x0 + i, y);
         _mm_storeh_pd (x1 + i, y);
-    };
-
-    // Four samples per pass pay the loop's own instructions once for four; the recurrence runs as before.
-    int i = 0;
-    for (; i + 3 < numSamples; i += 4)
-    {
-        tick (i);
-        tick (i + 1);
-        tick (i + 2);
-        tick (i + 3);
-    }
-    for (; i < numSamples; ++i)
-        tick (i);
+    });
 
     // Every coefficient sits exactly on its target, so a step would leave it there (a -0 target is
     // stepped to +0, and the landing at the end of the block puts it back): what is left of the
@@ -339,10 +367,43 @@ void SmoothedBiquad::processSettledPair (SmoothedBiquad& left, double* x0, Smoot
     }
 
     // The third state value is 0 at second order (or a flushed value, which a flush keeps).
-    storeFlushedPair (left.state.data(), right.state.data(), s0, s1, flushThreshold);
+    storeFlushedPair (left.state.data(), right.state.data(), lanes.s0, lanes.s1, flushThreshold);
 #else
     left.process (x0, numSamples);
     right.process (x1, numSamples);
+#endif
+}
+
+bool SmoothedBiquad::processRestingSeries (SmoothedBiquad& firstLeft, SmoothedBiquad& firstRight,
+                                           SmoothedBiquad& secondLeft, SmoothedBiquad& secondRight,
+                                           const double* const input[2], double* const output[2], int numSamples) noexcept
+{
+#if defined(__SSE2__)
+    if (! (firstLeft.resting && firstRight.resting && secondLeft.resting && secondRight.resting && numSamples > 0))
+        return false;
+
+    // Each sample goes through the first pair, then the second, with the operations the two
+    // pairs' own passes would do; the first pair's output never needs to be stored.
+    SettledLanes first (firstLeft.targets.data(), firstRight.targets.data(), firstLeft.state.data(), firstRight.state.data());
+    SettledLanes second (secondLeft.targets.data(), secondRight.targets.data(), secondLeft.state.data(), secondRight.state.data());
+    const double* const in0 = input[0];
+    const double* const in1 = input[1];
+    double* const out0 = output[0];
+    double* const out1 = output[1];
+
+    runFourAtATime (numSamples, [&] (int i) {
+        const __m128d y = second.tick (first.tick (_mm_set_pd (in1[i], in0[i])));
+        _mm_storel_pd (out0 + i, y);
+        _mm_storeh_pd (out1 + i, y);
+    });
+
+    // Resting filters have recorded their targets already and stay resting.
+    storeFlushedPair (firstLeft.state.data(), firstRight.state.data(), first.s0, first.s1, flushThreshold);
+    storeFlushedPair (secondLeft.state.data(), secondRight.state.data(), second.s0, second.s1, flushThreshold);
+    return true;
+#else
+    juce::ignoreUnused (firstLeft, firstRight, secondLeft, secondRight, input, output, numSamples);
+    return false;
 #endif
 }
 

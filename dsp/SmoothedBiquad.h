@@ -75,6 +75,15 @@ public:
             processPairWithChecks (left, leftSamples, right, rightSamples, numSamples);
     }
 
+    /** Filters two channels from input into output through the first pair, then the second (each
+        filter left on channel 0, right on channel 1): the samples of copying input to output and
+        calling processPair on the first pair, then on the second. Taken only when all four are
+        resting second-order filters and numSamples > 0; otherwise returns false and changes
+        nothing. Input and output may be the same arrays. */
+    static bool processRestingSeries (SmoothedBiquad& firstLeft, SmoothedBiquad& firstRight, SmoothedBiquad& secondLeft,
+                                      SmoothedBiquad& secondRight, const double* const input[2], double* const output[2],
+                                      int numSamples) noexcept;
+
     const double* getTargets() const noexcept { return targets.data(); }
     int getNumTargets() const noexcept { return numTargets; }
     int getOrder() const noexcept { return order; }

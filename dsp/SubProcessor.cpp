@@ -149,11 +149,20 @@ void SubProcessor::process (juce::AudioBuffer<double>& band, const juce::AudioBu
 
     // 1. Band-limit a copy of the side chain (the scratch grows only for an unprepared block size).
     sideChainScratch.setSize (juce::jmax (1, scChannels), n, false, false, true);
-    for (int c = 0; c < scChannels; ++c)
-        sideChainScratch.copyFrom (c, 0, sideChain, c, 0, n);
     juce::AudioBuffer<double> filtered (sideChainScratch.getArrayOfWritePointers(), scChannels, n);
-    sideChainLowPass.process (filtered);
-    sideChainHighPass.process (filtered);
+
+    // A stereo side chain with both filters at rest goes through them in one pass, copy included.
+    // A cleared side chain is copied as the buffer copies it (as silence).
+    const bool filteredInOnePass = scChannels == 2 && ! sideChain.hasBeenCleared()
+        && ModBiquad::processSeries (sideChainLowPass, sideChainHighPass, sideChain.getArrayOfReadPointers(),
+                                     filtered.getArrayOfWritePointers(), n);
+    if (! filteredInOnePass)
+    {
+        for (int c = 0; c < scChannels; ++c)
+            filtered.copyFrom (c, 0, sideChain, c, 0, n);
+        sideChainLowPass.process (filtered);
+        sideChainHighPass.process (filtered);
+    }
 
     if (envelopesStartPending && n > 0)
     {
