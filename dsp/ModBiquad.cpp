@@ -216,7 +216,21 @@ void ModBiquad::computeTargets() noexcept
             case lowPass: k = makeLowPass (fs, d.frequency, d.q); break;
             case highPass: k = makeHighPass (fs, d.frequency, d.q); break;
             case bandPass: k = makeBandPass (fs, d.frequency, d.q); break;
-            case peak: k = makePeakFilter (fs, d.frequency, d.q, d.gain); break;
+            case peak:
+            {
+                // A bell's gain moves every block while its frequency mostly stays: the sine and
+                // cosine of an unchanged angle are kept.
+                auto& angle = peakAngles[c];
+                const double w = shapeOmega (fs, d.frequency);
+                if (! (w == angle.omega)) // NaN before the first design
+                {
+                    angle.omega = w;
+                    angle.sine = std::sin (w);
+                    angle.cosine = std::cos (w);
+                }
+                k = makePeakFromAngle (d.q, d.gain, angle.sine, angle.cosine);
+                break;
+            }
             case lowShelf: k = makeLowShelf (fs, d.frequency, d.q, d.gain); break;
             case highShelf: k = makeHighShelf (fs, d.frequency, d.q, d.gain); break;
             default: return;
@@ -252,11 +266,15 @@ ModBiquad::Coefficients ModBiquad::makeBandPass (double fs, double f, double q) 
 
 ModBiquad::Coefficients ModBiquad::makePeakFilter (double fs, double f, double q, double g) noexcept
 {
+    const double w = shapeOmega (fs, f);
+    return makePeakFromAngle (q, g, std::sin (w), std::cos (w));
+}
+
+ModBiquad::Coefficients ModBiquad::makePeakFromAngle (double q, double g, double sinW, double cosW) noexcept
+{
     q = flooredQ (q);
     const double A = shapeAmplitude (g);
-    const double w = shapeOmega (fs, f);
-    const double alpha = std::sin (w) / (2.0 * q);
-    const double cosW = std::cos (w);
+    const double alpha = sinW / (2.0 * q);
     return { 1.0 + alpha * A, -2.0 * cosW, 1.0 - alpha * A, 1.0 + alpha / A, -2.0 * cosW, 1.0 - alpha / A };
 }
 

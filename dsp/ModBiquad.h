@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <limits>
 
 #include "SmoothedBiquad.h"
 
@@ -124,6 +125,8 @@ private:
     /** What every block does before filtering: false while bypassed, else takes changed settings
         and, after preparation, lands on the targets. */
     bool beginBlock() noexcept;
+    /** makePeakFilter from the sine and cosine of its angle 2 pi f / sampleRate. */
+    static Coefficients makePeakFromAngle (double q, double gain, double sinW, double cosW) noexcept;
 
     std::atomic<bool> bypassed { false };
     juce::dsp::ProcessSpec spec { 44100.0, 512, 1 };
@@ -143,6 +146,12 @@ private:
     // no coefficient maths.
     Design computedDesign[2] {};
     bool designComputed[2] { false, false };
+    // Each channel's last peak angle and its sine and cosine (a pure function of the angle).
+    struct Angle
+    {
+        double omega = std::numeric_limits<double>::quiet_NaN(), sine = 0.0, cosine = 0.0;
+    };
+    Angle peakAngles[2];
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModBiquad)
 };

@@ -581,16 +581,18 @@ TEST (ModBiquad, RepeatedSettingsAndNewRatesGiveTheTargetsOfAFreshFilter)
     for (double rate : { 44100.0, 96000.0, 44100.0 })
     {
         kept.prepare ({ rate, 64, 2 });
-        for (double gain : { 0.5, 0.5, 2.0, 0.5 }) // each rate starts where the last one ended
+        // Each rate starts where the last one ended; the gain moves with the frequency held, then both.
+        const std::pair<double, float> designs[] = { { 0.5, 1000.0f }, { 0.5, 1000.0f }, { 2.0, 1000.0f }, { 2.0, 1500.0f }, { 0.5, 1000.0f } };
+        for (const auto& [gain, hz] : designs)
         {
-            kept.setFrequency (1000.0f, 2000.0f);
+            kept.setFrequency (hz, hz * 2.0f);
             kept.setQ (0.8, 0.8);
             kept.setGain (gain, gain);
             block.clear();
             kept.process (block);
-            const auto reference = fresh (rate, 1000.0f, gain);
+            const auto reference = fresh (rate, hz, gain);
             for (int c : { 0, 1 })
-                ASSERT_EQ (targetsOf (kept, c), targetsOf (*reference, c)) << rate << " " << gain << " " << c;
+                ASSERT_EQ (targetsOf (kept, c), targetsOf (*reference, c)) << rate << " " << gain << " " << hz << " " << c;
         }
     }
 }
