@@ -149,34 +149,36 @@ void SubProcessor::process (juce::AudioBuffer<double>& band, const juce::AudioBu
 
     // 1. Band-limit a copy of the side chain (the scratch grows only for an unprepared block size).
     sideChainScratch.setSize (juce::jmax (1, scChannels), n, false, false, true);
-    juce::AudioBuffer<double> filtered (sideChainScratch.getArrayOfWritePointers(), scChannels, n);
+    double* const* const filtered = sideChainScratch.getArrayOfWritePointers();
 
     // A stereo side chain with both filters at rest goes through them in one pass, copy included.
     // A cleared side chain is copied as the buffer copies it (as silence).
     const bool filteredInOnePass = scChannels == 2 && ! sideChain.hasBeenCleared()
         && ModBiquad::processSeries (sideChainLowPass, sideChainHighPass, sideChain.getArrayOfReadPointers(),
-                                     filtered.getArrayOfWritePointers(), n);
+                                     filtered, n);
     if (! filteredInOnePass)
     {
+        // The filters see as many channels as the side chain has (the scratch holds at least one).
+        juce::AudioBuffer<double> filteredBuffer (filtered, scChannels, n);
         for (int c = 0; c < scChannels; ++c)
-            filtered.copyFrom (c, 0, sideChain, c, 0, n);
-        sideChainLowPass.process (filtered);
-        sideChainHighPass.process (filtered);
+            filteredBuffer.copyFrom (c, 0, sideChain, c, 0, n);
+        sideChainLowPass.process (filteredBuffer);
+        sideChainHighPass.process (filteredBuffer);
     }
 
     if (envelopesStartPending && n > 0)
     {
         for (int c = 0; c < juce::jmin (2, scChannels); ++c)
-            detectors[c].startEnvelopeFrom (filtered.getReadPointer (c), n);
+            detectors[c].startEnvelopeFrom (filtered[c], n);
         envelopesStartPending = false;
     }
 
     // 2, 3. The detectors' gain in dB, folded into the running means.
     double sum[2] { 0.0, 0.0 };
     if (scChannels > 0)
-        sum[0] = detectors[0].sumGainDb (filtered.getReadPointer (0), n);
+        sum[0] = detectors[0].sumGainDb (filtered[0], n);
     if (scChannels == 2)
-        sum[1] = detectors[1].sumGainDb (filtered.getReadPointer (1), n);
+        sum[1] = detectors[1].sumGainDb (filtered[1], n);
     for (int c = 0; c < 2; ++c)
         meanGainDb[c] = (sum[c] + meanGainDb[c]) / (n + 1);
 
@@ -194,5 +196,5 @@ void SubProcessor::process (juce::AudioBuffer<double>& band, const juce::AudioBu
     // 7. Solo: the listener hears what the detectors hear.
     if (settings[solo].load (std::memory_order_relaxed) != 0.0f)
         for (int c = 0; c < juce::jmin (band.getNumChannels(), scChannels); ++c)
-            band.copyFrom (c, 0, filtered, c, 0, juce::jmin (n, band.getNumSamples()));
+            band.copyFrom (c, 0, filtered[c], juce::jmin (n, band.getNumSamples()));
 }
