@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -448,30 +449,49 @@ void SmoothedBiquad::processPairOfSecondOrder (SmoothedBiquad& left, double* x0,
     __m128d s0 = _mm_set_pd (right.state[0], left.state[0]);
     __m128d s1 = _mm_set_pd (right.state[1], left.state[1]);
 
-    const auto tick = [&] (int i) {
-        // current + (t - current) x factor, as MSmoother::process steps it.
-        for (int k = 0; k < numInUse; ++k)
-            c[k] = _mm_add_pd (c[k], _mm_mul_pd (_mm_sub_pd (t[k], c[k]), f));
-
-        // y = b0 x + s0; s0 = b1 x - a1 y + s1; s1 = b2 x - a2 y, in the scalar order.
-        const __m128d x = _mm_set_pd (x1[i], x0[i]);
-        const __m128d y = _mm_add_pd (_mm_mul_pd (c[0], x), s0);
-        s0 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (c[1], x), _mm_mul_pd (c[3], y)), s1);
-        s1 = _mm_sub_pd (_mm_mul_pd (c[2], x), _mm_mul_pd (c[4], y));
-        _mm_storel_pd (x0 + i, y);
-        _mm_storeh_pd (x1 + i, y);
-    };
-
-    // Two samples per pass pay the loop's own instructions once for two (four gain nothing more:
-    // the coefficients, targets and state fill the registers).
-    int i = 0;
-    for (; i + 1 < numSamples; i += 2)
+    // A peak's b1 and a1 are one value (-2 cos w / a0): while both lanes hold them equal to the bit,
+    // as targets and in use, the same steps keep them equal, so one glide serves both.
+    bool b1IsA1 = true;
+    for (int lane = 0; lane < 2; ++lane)
     {
-        tick (i);
-        tick (i + 1);
+        const auto& filter = *lanes[lane];
+        b1IsA1 = b1IsA1 && sameBits (filter.targets[1], filter.targets[3])
+            && sameBits (filter.smoothers[b1Role].getCurrentValue(), filter.smoothers[a1Role].getCurrentValue());
     }
-    if (i < numSamples)
-        tick (i);
+
+    const auto run = [&] (auto sharedA1) {
+        const auto tick = [&] (int i) {
+            // current + (t - current) x factor, as MSmoother::process steps it.
+            for (int k = 0; k < numInUse; ++k)
+                if (! (decltype (sharedA1)::value && k == 3))
+                    c[k] = _mm_add_pd (c[k], _mm_mul_pd (_mm_sub_pd (t[k], c[k]), f));
+            if constexpr (decltype (sharedA1)::value)
+                c[3] = c[1];
+
+            // y = b0 x + s0; s0 = b1 x - a1 y + s1; s1 = b2 x - a2 y, in the scalar order.
+            const __m128d x = _mm_set_pd (x1[i], x0[i]);
+            const __m128d y = _mm_add_pd (_mm_mul_pd (c[0], x), s0);
+            s0 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (c[1], x), _mm_mul_pd (c[3], y)), s1);
+            s1 = _mm_sub_pd (_mm_mul_pd (c[2], x), _mm_mul_pd (c[4], y));
+            _mm_storel_pd (x0 + i, y);
+            _mm_storeh_pd (x1 + i, y);
+        };
+
+        // Two samples per pass pay the loop's own instructions once for two (four gain nothing more:
+        // the coefficients, targets and state fill the registers).
+        int i = 0;
+        for (; i + 1 < numSamples; i += 2)
+        {
+            tick (i);
+            tick (i + 1);
+        }
+        if (i < numSamples)
+            tick (i);
+    };
+    if (b1IsA1)
+        run (std::true_type {});
+    else
+        run (std::false_type {});
 
     // snapTogether in both lanes: a lane whose coefficients are all within the snap distance of
     // their targets lands on them. A settled lane sits on its targets and lands where it is, as the

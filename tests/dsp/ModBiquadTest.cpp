@@ -477,13 +477,16 @@ TEST (SmoothedBiquad, SettledCoefficientsGiveTheSameSamplesAsStepping)
 TEST (SmoothedBiquad, PairsGiveEachChannelTheSamplesItsOwnRunGives)
 {
     // Two channels through processPair against the same two filters run one by one: every
-    // combination of settled and gliding lanes, a -0 coefficient, a first-order channel, and odd
-    // block lengths.
+    // combination of settled and gliding lanes, a -0 coefficient, a first-order channel, b1 equal
+    // to a1 (as in peaks) in one or both lanes, and odd block lengths.
     const juce::dsp::ProcessSpec spec { 44100.0, 512, 1 };
     using Design = std::array<double, 6>;
     const Design smooth { 0.2, 0.4, 0.2, 1.0, -0.6, 0.3 };
     const Design resonant { 1.1, -1.7, 0.7, 1.0, -1.75, 0.78 };
     const Design negativeZero { 0.5, -0.0, -0.5, 1.0, -1.2, 0.5 };
+    // Peaks have b1 equal to a1.
+    const Design peakLike { 1.05, -1.8, 0.8, 1.1, -1.8, 0.75 };
+    const Design otherPeak { 1.2, -1.7, 0.6, 1.05, -1.7, 0.8 };
 
     struct Change
     {
@@ -503,6 +506,10 @@ TEST (SmoothedBiquad, PairsGiveEachChannelTheSamplesItsOwnRunGives)
         { "new targets every block", { { 0, 0, smooth }, { 0, 1, resonant } } },
         { "a -0 coefficient", { { 0, 0, negativeZero }, { 0, 1, smooth } } },
         { "one channel still first order", { { 30, 1, resonant } } },
+        { "b1 equal to a1 in both lanes", { { 0, 0, peakLike }, { 0, 1, otherPeak }, { 70, 0, otherPeak } } },
+        { "b1 equal to a1 in one lane", { { 0, 0, peakLike }, { 0, 1, smooth } } },
+        { "b1 meets a1 mid-glide, then again at rest",
+          { { 0, 0, smooth }, { 0, 1, smooth }, { 5, 0, peakLike }, { 5, 1, peakLike }, { 80, 0, otherPeak }, { 80, 1, otherPeak } } },
     };
 
     for (const auto& tc : cases)
