@@ -295,6 +295,12 @@ namespace
 #if defined(__SSE2__)
 namespace
 {
+    // Equal to the bit in both lanes.
+    bool sameBitsInBothLanes (__m128d a, __m128d b) noexcept
+    {
+        return _mm_movemask_epi8 (_mm_cmpeq_epi32 (_mm_castpd_si128 (a), _mm_castpd_si128 (b))) == 0xffff;
+    }
+
     // Two second-order filters settled on their targets, as the two lanes of one vector (lane 0
     // left, lane 1 right): their coefficients as constants and their first two state values.
     struct SettledLanes
@@ -310,12 +316,17 @@ namespace
         {
         }
 
+        /** Whether b2 equals b0 to the bit in both lanes (low- and high-passes): b2 x is then b0 x. */
+        bool b2IsB0() const noexcept { return sameBitsInBothLanes (b0, b2); }
+
+        template <bool b2IsB0 = false>
         __m128d tick (__m128d x) noexcept
         {
             // y = b0 x + s0; s0 = b1 x - a1 y + s1; s1 = b2 x - a2 y, in the scalar order.
-            const __m128d y = _mm_add_pd (_mm_mul_pd (b0, x), s0);
+            const __m128d b0x = _mm_mul_pd (b0, x);
+            const __m128d y = _mm_add_pd (b0x, s0);
             s0 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (b1, x), _mm_mul_pd (a1, y)), s1);
-            s1 = _mm_sub_pd (_mm_mul_pd (b2, x), _mm_mul_pd (a2, y));
+            s1 = _mm_sub_pd (b2IsB0 ? b0x : _mm_mul_pd (b2, x), _mm_mul_pd (a2, y));
             return y;
         }
 
@@ -392,11 +403,19 @@ bool SmoothedBiquad::processRestingSeries (SmoothedBiquad& firstLeft, SmoothedBi
     double* const out0 = output[0];
     double* const out1 = output[1];
 
-    runFourAtATime (numSamples, [&] (int i) {
-        const __m128d y = second.tick (first.tick (_mm_set_pd (in1[i], in0[i])));
-        _mm_storel_pd (out0 + i, y);
-        _mm_storeh_pd (out1 + i, y);
-    });
+    const auto run = [&] (auto b2IsB0) {
+        runFourAtATime (numSamples, [&] (int i) {
+            constexpr bool shared = decltype (b2IsB0)::value;
+            const __m128d y = second.tick<shared> (first.tick<shared> (_mm_set_pd (in1[i], in0[i])));
+            _mm_storel_pd (out0 + i, y);
+            _mm_storeh_pd (out1 + i, y);
+        });
+    };
+    // The side chain's low- and high-pass have b2 equal to b0: one product serves both.
+    if (first.b2IsB0() && second.b2IsB0())
+        run (std::true_type {});
+    else
+        run (std::false_type {});
 
     // Resting filters have recorded their targets already and stay resting.
     storeFlushedPair (firstLeft.state.data(), firstRight.state.data(), first.s0, first.s1, flushThreshold);

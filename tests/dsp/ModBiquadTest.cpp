@@ -666,61 +666,66 @@ TEST (ModBiquad, SettersGivenTheHeldValuesKeepTheTargetsAndANewRightValueArrives
 
 TEST (ModBiquad, SeriesInOnePassGivesTheSamplesOfTwoPasses)
 {
-    // A low-pass then a high-pass through processSeries (falling back to copy and two process()
-    // calls when it declines) against the same pair run one after the other: retargeting either
-    // filter, bypassing the second, odd and single-sample blocks. The one-pass path must be taken
-    // once the filters rest, or the comparison shows nothing.
-    ModBiquad series[2] { ModBiquad (ModBiquad::lowPass), ModBiquad (ModBiquad::highPass) };
-    ModBiquad apart[2] { ModBiquad (ModBiquad::lowPass), ModBiquad (ModBiquad::highPass) };
-    for (auto* f : { &series[0], &series[1], &apart[0], &apart[1] })
+    // A low-pass then a high-pass (or a peak) through processSeries (falling back to copy and two
+    // process() calls when it declines) against the same pair run one after the other: retargeting
+    // either filter, bypassing the second, odd and single-sample blocks. The one-pass path must be
+    // taken once the filters rest, or the comparison shows nothing.
+    for (int secondType : { (int) ModBiquad::highPass, (int) ModBiquad::peak })
     {
-        f->prepare (specAt (48000.0));
-        f->setQ (0.707, 0.707);
-    }
-    const auto setBoth = [&] (int which, const std::function<void (ModBiquad&)>& change) {
-        change (series[which]);
-        change (apart[which]);
-    };
-    setBoth (0, [] (ModBiquad& f) { f.setFrequency (9000.0f, 7000.0f); });
-    setBoth (1, [] (ModBiquad& f) { f.setFrequency (80.0f, 120.0f); });
-
-    const auto input = noise (48000, 2, 0.5, 3);
-    int onePassBlocks = 0, start = 0;
-    for (int block = 0; start < input.getNumSamples(); ++block)
-    {
-        if (block == 100)
-            setBoth (0, [] (ModBiquad& f) { f.setFrequency (3000.0f, 3000.0f); });
-        if (block == 200)
-            setBoth (1, [] (ModBiquad& f) { f.setQ (2.0, 0.5); });
-        if (block == 300 || block == 310)
-            setBoth (1, [block] (ModBiquad& f) { f.setBypassed (block == 300); });
-
-        const int n = juce::jmin (block % 5 == 0 ? 1 : 1 + (block * 37) % 300, input.getNumSamples() - start);
-        juce::AudioBuffer<double> out (2, n), expected (2, n);
-        for (int c = 0; c < 2; ++c)
-            expected.copyFrom (c, 0, input, c, start, n);
-
-        const double* in[2] { input.getReadPointer (0, start), input.getReadPointer (1, start) };
-        if (ModBiquad::processSeries (series[0], series[1], in, out.getArrayOfWritePointers(), n))
-            ++onePassBlocks;
-        else
+        SCOPED_TRACE (secondType);
+        ModBiquad series[2] { ModBiquad (ModBiquad::lowPass), ModBiquad (secondType) };
+        ModBiquad apart[2] { ModBiquad (ModBiquad::lowPass), ModBiquad (secondType) };
+        for (auto* f : { &series[0], &series[1], &apart[0], &apart[1] })
         {
-            for (int c = 0; c < 2; ++c)
-                out.copyFrom (c, 0, input, c, start, n);
-            series[0].process (out);
-            series[1].process (out);
+            f->prepare (specAt (48000.0));
+            f->setQ (0.707, 0.707);
+            f->setGain (2.0, 0.5);
         }
-        apart[0].process (expected);
-        apart[1].process (expected);
+        const auto setBoth = [&] (int which, const std::function<void (ModBiquad&)>& change) {
+            change (series[which]);
+            change (apart[which]);
+        };
+        setBoth (0, [] (ModBiquad& f) { f.setFrequency (9000.0f, 7000.0f); });
+        setBoth (1, [] (ModBiquad& f) { f.setFrequency (80.0f, 120.0f); });
 
-        for (int c = 0; c < 2; ++c)
-            ASSERT_EQ (std::memcmp (out.getReadPointer (c), expected.getReadPointer (c), sizeof (double) * (size_t) n), 0)
-                << "block " << block << ", channel " << c;
-        for (int f = 0; f < 2; ++f)
+        const auto input = noise (48000, 2, 0.5, 3);
+        int onePassBlocks = 0, start = 0;
+        for (int block = 0; start < input.getNumSamples(); ++block)
+        {
+            if (block == 100)
+                setBoth (0, [] (ModBiquad& f) { f.setFrequency (3000.0f, 3000.0f); });
+            if (block == 200)
+                setBoth (1, [] (ModBiquad& f) { f.setQ (2.0, 0.5); });
+            if (block == 300 || block == 310)
+                setBoth (1, [block] (ModBiquad& f) { f.setBypassed (block == 300); });
+
+            const int n = juce::jmin (block % 5 == 0 ? 1 : 1 + (block * 37) % 300, input.getNumSamples() - start);
+            juce::AudioBuffer<double> out (2, n), expected (2, n);
             for (int c = 0; c < 2; ++c)
-                for (int k = 0; k < 3; ++k)
-                    ASSERT_EQ (series[f].getFilter (c).getState (k), apart[f].getFilter (c).getState (k)) << "block " << block;
-        start += n;
+                expected.copyFrom (c, 0, input, c, start, n);
+
+            const double* in[2] { input.getReadPointer (0, start), input.getReadPointer (1, start) };
+            if (ModBiquad::processSeries (series[0], series[1], in, out.getArrayOfWritePointers(), n))
+                ++onePassBlocks;
+            else
+            {
+                for (int c = 0; c < 2; ++c)
+                    out.copyFrom (c, 0, input, c, start, n);
+                series[0].process (out);
+                series[1].process (out);
+            }
+            apart[0].process (expected);
+            apart[1].process (expected);
+
+            for (int c = 0; c < 2; ++c)
+                ASSERT_EQ (std::memcmp (out.getReadPointer (c), expected.getReadPointer (c), sizeof (double) * (size_t) n), 0)
+                    << "block " << block << ", channel " << c;
+            for (int f = 0; f < 2; ++f)
+                for (int c = 0; c < 2; ++c)
+                    for (int k = 0; k < 3; ++k)
+                        ASSERT_EQ (series[f].getFilter (c).getState (k), apart[f].getFilter (c).getState (k)) << "block " << block;
+            start += n;
+        }
+        EXPECT_GT (onePassBlocks, 100);
     }
-    EXPECT_GT (onePassBlocks, 100);
 }
