@@ -26,30 +26,6 @@ MidSideStage::MidSideStage (StkContext& context)
         shaper = std::make_unique<K_652> (context);
 }
 
-void MidSideStage::toMid (juce::AudioBuffer<double>& buffer) noexcept
-{
-    auto* left = buffer.getWritePointer (0);
-    auto* right = buffer.getWritePointer (1);
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
-    {
-        const auto mid = midOf (left[i], right[i]);
-        left[i] = mid;
-        right[i] = mid;
-    }
-}
-
-void MidSideStage::toSide (juce::AudioBuffer<double>& buffer) noexcept
-{
-    auto* left = buffer.getWritePointer (0);
-    auto* right = buffer.getWritePointer (1);
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
-    {
-        const double side = sideOf (left[i], right[i]);
-        left[i] = side;
-        right[i] = side;
-    }
-}
-
 void MidSideStage::fromMidSide (const juce::AudioBuffer<double>& mid, const juce::AudioBuffer<double>& side,
                                 juce::AudioBuffer<double>& out) noexcept
 {
@@ -107,7 +83,7 @@ void MidSideStage::prepare (const juce::dsp::ProcessSpec& spec)
     setBandSplitFrequency (bandSplitAmount);
 
     const int samples = (int) spec.maximumBlockSize;
-    for (auto* scratch : { &x, &m, &s, &v })
+    for (auto* scratch : { &m, &s, &v })
         scratch->prepare (numChannels, samples);
 }
 

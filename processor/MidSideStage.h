@@ -42,11 +42,6 @@ public:
     static double midOf (double left, double right) noexcept { return (double) (float) ((left + right) * 0.5); }
     static double sideOf (double left, double right) noexcept { return (left - right) * 0.5; }
 
-    /** Channels 0 and 1 both become the mid, rounded to single precision (the stage's residue
-        depends on it). */
-    static void toMid (juce::AudioBuffer<double>& buffer) noexcept;
-    /** Channels 0 and 1 both become the side. */
-    static void toSide (juce::AudioBuffer<double>& buffer) noexcept;
     /** Clears out, then writes mid + side to channel 0 and mid - side to channel 1, reading
         channel 0 of mid and side. */
     static void fromMidSide (const juce::AudioBuffer<double>& mid, const juce::AudioBuffer<double>& side,
@@ -65,7 +60,7 @@ private:
     // The processor keeps the band split's amount at 1 %.
     float bandSplitAmount = 1.0f;
     int numChannels = 2;
-    ScratchBuffer x, m, s, v;
+    ScratchBuffer m, s, v;
 
     friend class ProcessorProbe; // the processor tests spoil the kept copies
 

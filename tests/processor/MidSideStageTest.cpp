@@ -20,6 +20,18 @@ namespace
 
     using testsignals::bitEqual;
 
+    /** Channels 0 and 1 both become convert (left, right), sample by sample. */
+    template <typename Convert>
+    void convertBoth (juce::AudioBuffer<double>& b, Convert convert)
+    {
+        for (int i = 0; i < b.getNumSamples(); ++i)
+        {
+            const double v = convert (b.getSample (0, i), b.getSample (1, i));
+            b.setSample (0, i, v);
+            b.setSample (1, i, v);
+        }
+    }
+
     /** A stage prepared on its own context, as the processor prepares its own. */
     struct PreparedStage
     {
@@ -38,14 +50,14 @@ TEST (MidSide, ConversionsGiveTheirExactValues)
     const double tiny = std::ldexp (1.0, -30);
 
     auto mid = stereo ({ 1.0, -3.0 }, { tiny, 1.0 });
-    MidSideStage::toMid (mid);
+    convertBoth (mid, MidSideStage::midOf);
     // The mid is rounded to single precision: 0.5 + 2^-31 becomes 0.5.
     EXPECT_EQ (mid.getSample (0, 0), 0.5);
     EXPECT_EQ (mid.getSample (1, 0), 0.5);
     EXPECT_EQ (mid.getSample (0, 1), -1.0);
 
     auto side = stereo ({ 1.0, -3.0 }, { tiny, 1.0 });
-    MidSideStage::toSide (side);
+    convertBoth (side, MidSideStage::sideOf);
     EXPECT_EQ (side.getSample (0, 0), (1.0 - tiny) / 2.0);
     EXPECT_EQ (side.getSample (1, 0), (1.0 - tiny) / 2.0);
     EXPECT_EQ (side.getSample (1, 1), -2.0);

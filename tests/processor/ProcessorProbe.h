@@ -89,7 +89,7 @@ public:
     void spoilScratch()
     {
         auto& midSide = *p.midSideStage;
-        for (auto* scratch : { &p.sidechainScratch, &p.filterStage->copy, &midSide.x, &midSide.m, &midSide.s, &midSide.v })
+        for (auto* scratch : { &p.sidechainScratch, &p.filterStage->copy, &midSide.m, &midSide.s, &midSide.v })
         {
             auto& b = scratch->get();
             for (int c = 0; c < b.getNumChannels(); ++c)
