@@ -13,14 +13,29 @@ namespace
         return position + n <= length && std::memcmp (text + position, prefix, n) == 0;
     }
 
-    /** Elements and attributes only, each attribute name once per element (as XML demands).
-        The framework would keep a repeated name twice, and its tree and its text would then
-        disagree about which one counts; and it cannot write a text node followed by an element
-        on one line (it writes a null line break). A state tree holds neither. */
+    /** A plain ASCII XML name. Our state uses no other; a name with other characters does not
+        read back as it was written (the framework's reading and writing of it differ), so a
+        block carrying one would change each time a host stores and restores it. */
+    bool isAsciiXmlName (const juce::String& name)
+    {
+        for (auto c : name)
+            if (c >= 128)
+                return false;
+        return juce::XmlElement::isValidXmlName (name);
+    }
+
+    /** Elements and attributes only, with ASCII names, each attribute name once per element (as
+        XML demands). The framework would keep a repeated name twice, and its tree and its text
+        would then disagree about which one counts; and it cannot write a text node followed by
+        an element on one line (it writes a null line break). A state tree holds neither. */
     bool isPlainElementTree (const juce::XmlElement& e)
     {
-        if (e.isTextElement())
+        if (e.isTextElement() || ! isAsciiXmlName (e.getTagName()))
             return false;
+
+        for (int i = 0; i < e.getNumAttributes(); ++i)
+            if (! isAsciiXmlName (e.getAttributeName (i)))
+                return false;
 
         for (int i = 1; i < e.getNumAttributes(); ++i)
             for (int j = 0; j < i; ++j)

@@ -98,6 +98,8 @@ TEST (StateBlock, RefusesWhatIsNoSafeStateBlock)
         { "quote in a tag name hides markup", teststate::stateBlock ("<K507><EXTR'><x></x><?a b?>text</K507>") },
         { "text content", teststate::stateBlock ("<K507>some text<EXTRA id=\"a\" value=\"b\"><x/></EXTRA></K507>") },
         { "CDATA", teststate::stateBlock ("<K507><EXTRA id=\"a\" value=\"b\"><![CDATA[x]]></EXTRA></K507>") },
+        { "a tag name outside ASCII", teststate::stateBlock (juce::CharPointer_UTF8 ("<K507><P\xc3\xa9RAM id=\"kx_k507_output_sldr\" value=\"1\"/></K507>")) },
+        { "an attribute name outside ASCII", teststate::stateBlock (juce::CharPointer_UTF8 ("<K507><PARAM \xc3\xa9d=\"kx_k507_output_sldr\" value=\"1\"/></K507>")) },
         { "one attribute twice", teststate::stateBlock ("<K507><PARAM id=\"kx_k507_output_sldr\" id=\"kx_k507_input_sldr\" value=\"1\"/></K507>") },
         { "200000 levels", teststate::stateBlock (nested (200000)) },
         { "over 1 MiB", teststate::stateBlock (juce::String (big)) },
