@@ -423,22 +423,38 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    restoreState (data, sizeInBytes);
+}
+
+bool PluginProcessor::restoreState (const void* data, int sizeInBytes)
+{
     if (data == nullptr || sizeInBytes <= 0)
-        return;
+        return false;
 
     // Everything is checked before the live tree is touched: a refused block changes nothing.
-    const auto xml = StateBlock::toXml (data, (size_t) sizeInBytes);
-    if (xml == nullptr)
-        return;
+    // Nothing may escape into the host, not even a failed allocation while a block is read.
+    juce::ValueTree tree;
+    try
+    {
+        const auto xml = StateBlock::toXml (data, (size_t) sizeInBytes);
+        if (xml == nullptr)
+            return false;
 
-    auto tree = StateTree::fromBlockXml (*xml, juce::Identifier (ids::productCode), parameterDefaults());
+        tree = StateTree::fromBlockXml (*xml, juce::Identifier (ids::productCode), parameterDefaults());
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+
     if (! tree.isValid())
-        return;
+        return false;
 
     // A restore is a replay: the tape switches change at once, nothing is marked modified.
     const ScopedReplay replay;
     const juce::ScopedLock sl (stateLock);
     parameters.replaceState (tree);
+    return true;
 }
 
 juce::NamedValueSet PluginProcessor::parameterDefaults() const

@@ -102,6 +102,9 @@ public:
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    /** setStateInformation that tells whether the block was taken; false when it was refused, and
+        the state is then exactly as it was. */
+    bool restoreState (const void* data, int sizeInBytes);
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 

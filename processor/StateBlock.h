@@ -14,12 +14,14 @@
     so a block is n + 9 bytes long.
 
     Blocks come from outside (host projects, files anyone can edit), so reading is guarded. Refused
-    before the XML parser sees them: blocks larger than maxBytes, text that is not valid UTF-8, a
-    document type declaration, a processing instruction inside the root (the framework's parser
-    loops forever on one followed by text) and elements nested deeper than maxNestingDepth (the
-    parser recurses once per level and would run out of stack). Refused after parsing: text
-    content and repeated attribute names, which no state tree holds and which the framework
-    cannot write back faithfully.
+    before the XML parser sees them: blocks larger than maxBytes, text that is not well-formed
+    UTF-8, a document type declaration, a processing instruction inside the root (the framework's
+    parser loops forever on one followed by text), elements nested deeper than maxNestingDepth
+    (the parser recurses once per level and would run out of stack), and whatever our state never
+    holds: text and CDATA nodes, a name whose raw bytes are not a plain ASCII XML name, a binary
+    ("base64:") attribute, one attribute name twice in an element, a reference in a value other
+    than a predefined entity or a character number of a character. Refused after parsing: a block
+    whose next write would pass maxBytes (values that were written raw come back escaped).
 
     Stateless; any thread except the audio thread (it allocates).
 */
@@ -35,14 +37,18 @@ public:
     /** The block of an XML element (root and children). */
     static juce::MemoryBlock fromXml (const juce::XmlElement& root);
 
+    /** The size in bytes of fromXml (root), counted without writing it. */
+    static size_t sizeOf (const juce::XmlElement& root);
+
     /** Parses a block. Null for anything refused (see above), and for null data, under 9 bytes,
         another magic, a length of 0 or text that is no XML. A length field larger than the data
-        reads the bytes that are there. */
+        reads the bytes that are there; the text ends at a zero byte. */
     static std::unique_ptr<juce::XmlElement> toXml (const void* data, size_t sizeInBytes);
     static std::unique_ptr<juce::XmlElement> toXml (const juce::MemoryBlock& block);
 
     /** True when the text's elements nest no deeper than maxDepth, it holds no "<!" declaration
-        other than comments and CDATA, and no processing instruction after the root begins.
+        other than comments, no processing instruction after the root begins, and none of what our
+        state never holds (see above: text, names, binary and repeated attributes, references).
         Counts conservatively: it never reports less depth than the parser would build. */
     static bool isSafeToParse (const char* text, size_t length, int maxDepth);
 };

@@ -1,5 +1,7 @@
 #include "StateTree.h"
 
+#include "StateBlock.h"
+
 #include <cmath>
 
 namespace
@@ -7,6 +9,24 @@ namespace
     const juce::Identifier idProperty { "id" };
     const juce::Identifier valueProperty { "value" };
     const juce::Identifier parameterType { "PARAM" };
+
+    // Longer than any text the framework writes for a float parameter's value (a double's text:
+    // at most 17 significant digits, a sign, a point and an exponent).
+    constexpr size_t numberTextRoom = 32;
+
+    /** How many bytes a value takes in a written block, escapes included. */
+    size_t writtenLength (const juce::var& value)
+    {
+        static const auto withoutValue = [] {
+            juce::XmlElement e ("a");
+            e.setAttribute ("v", juce::String());
+            return StateBlock::sizeOf (e);
+        }();
+
+        juce::XmlElement e ("a");
+        e.setAttribute ("v", value.toString());
+        return StateBlock::sizeOf (e) - withoutValue;
+    }
 }
 
 const juce::String StateTree::missingValueText { "Invalid Tree!!" };
@@ -64,6 +84,9 @@ juce::ValueTree StateTree::fromBlockXml (const juce::XmlElement& root, const juc
     juce::ValueTree result { stateType };
     result.copyPropertiesFrom (parsed, nullptr);
     juce::StringArray boundIds;
+    // What the next store may add: a parameter's entry keeps its text while the parameter's value
+    // reads the same from it, and takes the framework's text of the value otherwise.
+    size_t storeGrowth = 0;
 
     for (const auto& child : parsed)
     {
@@ -85,6 +108,7 @@ juce::ValueTree StateTree::fromBlockXml (const juce::XmlElement& root, const juc
         auto entry = child.createCopy();
         if (! isFiniteNumberText (entry.getProperty (valueProperty).toString()))
             entry.setProperty (valueProperty, *defaultValue, nullptr);
+        storeGrowth += numberTextRoom - juce::jmin (numberTextRoom, writtenLength (entry.getProperty (valueProperty)));
         result.appendChild (entry, nullptr);
     }
 
@@ -97,10 +121,30 @@ juce::ValueTree StateTree::fromBlockXml (const juce::XmlElement& root, const juc
         juce::ValueTree entry { parameterType };
         entry.setProperty (idProperty, id, nullptr);
         entry.setProperty (valueProperty, *parameterDefaults.getVarPointerAt (i), nullptr);
+        storeGrowth += numberTextRoom - juce::jmin (numberTextRoom, writtenLength (entry.getProperty (valueProperty)));
         result.appendChild (entry, nullptr);
     }
 
+    // Whatever is accepted, the next store must write a block that is accepted again: values
+    // that came in raw are written escaped (a control character or an accented letter grows to
+    // several bytes), so the block's own size does not decide it.
+    const auto xml = result.createXml();
+    if (xml == nullptr || StateBlock::sizeOf (*xml) + storeGrowth > StateBlock::maxBytes)
+        return {};
+
     return result;
+}
+
+double StateTree::readNumber (const juce::var& value, double lowest, double highest, double fallback)
+{
+    jassert (lowest <= highest);
+    const auto number = (double) value;
+    return std::isfinite (number) ? juce::jlimit (lowest, highest, number) : fallback;
+}
+
+int StateTree::readInt (const juce::var& value, int lowest, int highest, int fallback)
+{
+    return (int) readNumber (value, (double) lowest, (double) highest, (double) fallback);
 }
 
 bool StateTree::isFiniteNumberText (const juce::String& text)

@@ -99,7 +99,8 @@ TEST (StateBlock, RefusesWhatIsNoSafeStateBlock)
         { "text content", teststate::stateBlock ("<K507>some text<EXTRA id=\"a\" value=\"b\"><x/></EXTRA></K507>") },
         { "CDATA", teststate::stateBlock ("<K507><EXTRA id=\"a\" value=\"b\"><![CDATA[x]]></EXTRA></K507>") },
         { "a tag name outside ASCII", teststate::stateBlock (juce::CharPointer_UTF8 ("<K507><P\xc3\xa9RAM id=\"kx_k507_output_sldr\" value=\"1\"/></K507>")) },
-        { "an attribute name outside ASCII", teststate::stateBlock (juce::CharPointer_UTF8 ("<K507><PARAM \xc3\xa9d=\"kx_k507_output_sldr\" value=\"1\"/></K507>")) },
+        { "an attribute name outside ASCII", teststate::stateBlock (juce::CharPointer_UTF8 ("<K507><PARAM \xc3\xa9"
+                                                                                            "d=\"kx_k507_output_sldr\" value=\"1\"/></K507>")) },
         { "one attribute twice", teststate::stateBlock ("<K507><PARAM id=\"kx_k507_output_sldr\" id=\"kx_k507_input_sldr\" value=\"1\"/></K507>") },
         { "200000 levels", teststate::stateBlock (nested (200000)) },
         { "over 1 MiB", teststate::stateBlock (juce::String (big)) },
@@ -107,6 +108,40 @@ TEST (StateBlock, RefusesWhatIsNoSafeStateBlock)
 
     for (const auto& c : cases)
         EXPECT_EQ (StateBlock::toXml (c.block), nullptr) << c.what;
+
+    for (const auto& c : teststate::hostileBlocks())
+        EXPECT_EQ (StateBlock::toXml (c.block), nullptr) << c.what;
+}
+
+TEST (StateBlock, RefusesWhatNoStateHoldsBeforeParsing)
+{
+    struct Case
+    {
+        const char* what;
+        std::string text;
+    };
+    const Case cases[] = {
+        { "a binary attribute on a child", "<K507><EXTRA id=\"a\" base64:value=\"4.AAAA\"/></K507>" },
+        { "overlong UTF-8 in a value", "<K507><EXTRA id=\"a\" value=\"\xC0\xAD\"/></K507>" },
+        { "a three-byte overlong form", "<K507><EXTRA id=\"a\" value=\"\xE0\x80\xAD\"/></K507>" },
+        { "a surrogate in UTF-8", "<K507><EXTRA id=\"a\" value=\"\xED\xA0\x80\"/></K507>" },
+        { "a character reference between elements", "<K507>&#32;<EXTRA id=\"a\" value=\"b\"/></K507>" },
+        { "text after the root", "<K507/>and more" },
+        { "a reference reaching past its quote", "<K507><EXTRA id=\"&x\" value=\"y;\"/></K507>" },
+        { "a character number past its quote", "<K507><EXTRA id=\"&#1\" value=\"2;\"/></K507>" },
+        { "a reference to character 0", "<K507><EXTRA id=\"a\" value=\"&#0;\"/></K507>" },
+        { "a reference past U+10FFFF", "<K507><EXTRA id=\"a\" value=\"&#1114112;\"/></K507>" },
+        { "a reference to a surrogate", "<K507><EXTRA id=\"a\" value=\"&#xD800;\"/></K507>" },
+        { "a reference without digits", "<K507><EXTRA id=\"a\" value=\"&#;\"/></K507>" },
+        { "a quote that opens no value", "<K507><EXTRA id=\"a\" \"b\"/></K507>" },
+        { "an unquoted value", "<K507><EXTRA id=a/></K507>" },
+        { "an attribute name that is no XML name", "<K507><EXTRA 1d=\"a\"/></K507>" },
+        { "one attribute twice, apart", "<K507 a=\"1\" b=\"2\" c=\"3\" a=\"4\"/>" },
+        { "a tag name with a byte outside ASCII", "<K507><A\xC3\xA9/></K507>" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (StateBlock::toXml (teststate::byteBlock (c.text)), nullptr) << c.what;
 }
 
 TEST (StateBlock, AcceptsWhatTheFrameworkWouldRead)
@@ -131,6 +166,10 @@ TEST (StateBlock, AcceptsWhatTheFrameworkWouldRead)
         { "whitespace between elements", teststate::stateBlock ("<K507>\n  <x/>\n</K507>"), "K507" },
         { "quoted > and / in self-closing children", teststate::stateBlock ("<K507><EXTRA id=\"a/\" value=\">\"/></K507>"), "K507" },
         { "lower-case root", teststate::stateBlock ("<k507/>"), "k507" },
+        { "references the writer writes, in any case", teststate::stateBlock ("<K507 a=\"&amp;&quot;&lt;&gt;&apos;&#10;&#233;&#x1F600;&AMP;\"/>"), "K507" },
+        { "letters outside ASCII in a value", teststate::byteBlock ("<K507 a=\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\"/>"), "K507" },
+        { "single quotes and spaces around =", teststate::stateBlock ("<K507 a = 'x' b='y'/>"), "K507" },
+        { "a zero byte ends the text", teststate::byteBlock (std::string ("<K507/>\0<<<", 11)), "K507" },
         { "length beyond the data", longLength, "K507" },
         { "length shorter than the text", shortLength, "K507" },
     };
@@ -141,4 +180,52 @@ TEST (StateBlock, AcceptsWhatTheFrameworkWouldRead)
         ASSERT_NE (xml, nullptr) << c.what;
         EXPECT_EQ (xml->getTagName(), juce::String (c.rootTag)) << c.what;
     }
+}
+
+TEST (StateBlock, EveryBlockItWritesReadsBackAndWritesTheSameBytes)
+{
+    // Every character a value can hold: controls, markup, quotes, letters of every UTF-8 length.
+    juce::String everything;
+    for (juce::juce_wchar c = 1; c < 0x80; ++c)
+        everything += juce::String::charToString (c);
+    everything += juce::String (juce::CharPointer_UTF8 ("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"));
+
+    juce::XmlElement root ("K507");
+    root.setAttribute ("a", everything);
+    auto* child = root.createNewChildElement ("EXTRA");
+    child->setAttribute ("id", "x:y.z-_1");
+    child->setAttribute ("value", everything + everything);
+    root.createNewChildElement ("empty");
+
+    const auto written = StateBlock::fromXml (root);
+    EXPECT_EQ (StateBlock::sizeOf (root), written.getSize());
+
+    const auto read = StateBlock::toXml (written);
+    ASSERT_NE (read, nullptr);
+    EXPECT_TRUE (read->isEquivalentTo (&root, false));
+    EXPECT_EQ (StateBlock::fromXml (*read), written);
+}
+
+TEST (StateBlock, RefusesAFileThatItsNextWriteWouldMakeTooLargeToRead)
+{
+    // Raw line breaks come back as "&#10;": five bytes each. Find the most that is still read.
+    auto withBreaks = [] (size_t n) {
+        return teststate::byteBlock ("<K507><EXTRA id=\"x\" value=\"" + std::string (n, '\n') + "\"/></K507>");
+    };
+
+    size_t accepted = 0, refused = StateBlock::maxBytes;
+    ASSERT_NE (StateBlock::toXml (withBreaks (accepted)), nullptr);
+    ASSERT_EQ (StateBlock::toXml (withBreaks (refused / 2)), nullptr);
+    while (refused - accepted > 1)
+    {
+        const auto middle = (accepted + refused) / 2;
+        (StateBlock::toXml (withBreaks (middle)) != nullptr ? accepted : refused) = middle;
+    }
+
+    const auto written = StateBlock::fromXml (*StateBlock::toXml (withBreaks (accepted)));
+    EXPECT_LE (written.getSize(), StateBlock::maxBytes);
+    EXPECT_GT (written.getSize() + 5, StateBlock::maxBytes) << "refused only when the write would not fit";
+    const auto again = StateBlock::toXml (written);
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (StateBlock::fromXml (*again), written);
 }

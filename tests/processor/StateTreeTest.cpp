@@ -142,6 +142,67 @@ TEST (StateTree, RefusedBlocksLeaveTheStateExactlyAsItWas)
     EXPECT_EQ (xml->getTagName(), "K507");
 }
 
+TEST (StateTree, HostileBlocksAreRefusedWithoutThrowingAndLeaveTheStateAsItWas)
+{
+    testfolders::ScopedDocumentsFolder documents;
+    PluginProcessor p;
+    setParameter (p, ids::output, -4.0f);
+    p.setStateValue (900, ids::windowWidth, ids::extraSection);
+    const auto before = stateOf (p);
+
+    for (const auto& c : teststate::hostileBlocks())
+    {
+        EXPECT_NO_THROW (p.setStateInformation (c.block.getData(), (int) c.block.getSize())) << c.what;
+        EXPECT_EQ (stateOf (p), before) << c.what;
+        EXPECT_FALSE (p.restoreState (c.block.getData(), (int) c.block.getSize())) << c.what;
+    }
+    EXPECT_FLOAT_EQ (valueOf (p, ids::output), -4.0f);
+}
+
+TEST (StateTree, WhateverIsAcceptedIsStoredWithinTheLimitAndReadsBackTheSameInAFreshInstance)
+{
+    testfolders::ScopedDocumentsFolder documents;
+    PluginProcessor p, fresh;
+
+    // Short parameter texts that the store replaces by the framework's longer text of the
+    // value, and raw line breaks that it writes as "&#10;".
+    auto block = [] (size_t breaks) {
+        return blockWith (param (ids::input, "0.1") + param (ids::output, "-.3") + param (ids::hiss, "1")
+                          + extra ("pad", juce::String::repeatedString ("\n", (int) breaks)));
+    };
+    auto accepts = [&p] (const juce::MemoryBlock& b) {
+        setParameter (p, ids::input, 2.0f); // so the restore changes every value it holds
+        setParameter (p, ids::output, 2.0f);
+        setParameter (p, ids::hiss, 50.0f);
+        return p.restoreState (b.getData(), (int) b.getSize());
+    };
+
+    // The most line breaks a restore takes: the largest state it can write.
+    size_t taken = 0, refused = StateBlock::maxBytes / 4;
+    ASSERT_TRUE (accepts (block (taken)));
+    ASSERT_FALSE (accepts (block (refused)));
+    while (refused - taken > 1)
+    {
+        const auto middle = (taken + refused) / 2;
+        (accepts (block (middle)) ? taken : refused) = middle;
+    }
+
+    for (const auto breaks : { (size_t) 0, (size_t) 1000, taken })
+    {
+        SCOPED_TRACE (breaks);
+        ASSERT_TRUE (accepts (block (breaks)));
+        const auto stored = stateOf (p);
+        EXPECT_LE (stored.getSize(), StateBlock::maxBytes);
+        EXPECT_NE (teststate::entryValue (*teststate::blockXml (stored), "PARAM", ids::input), "0.1") << "the store rewrote the text";
+
+        setParameter (fresh, ids::input, -1.0f);
+        ASSERT_TRUE (fresh.restoreState (stored.getData(), (int) stored.getSize()));
+        EXPECT_EQ (stateOf (fresh), stored);
+        restore (p, stored);
+        EXPECT_EQ (stateOf (p), stored);
+    }
+}
+
 TEST (StateTree, TruncatedAndBitFlippedBlocksAreRefusedOrGiveValidParameters)
 {
     testfolders::ScopedDocumentsFolder documents;

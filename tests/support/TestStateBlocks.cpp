@@ -20,6 +20,36 @@ juce::MemoryBlock stateBlock (const juce::String& rootText)
     return rawBlock ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> " + rootText);
 }
 
+juce::MemoryBlock byteBlock (const std::string& text)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt ((int) blockMagic);
+    out.writeInt ((int) text.size());
+    out.write (text.data(), text.size());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock fromHex (const char* hex)
+{
+    juce::MemoryBlock block;
+    block.loadFromHexString (hex);
+    return block;
+}
+
+std::vector<HostileBlock> hostileBlocks()
+{
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
+    return {
+        { "binary attribute of 2^64 - 1 bytes", fromHex ("56433221170000003c4b353037206261736536343a613d222d312e222f3e00") },
+        { "binary attribute of 50,000,000 bytes", stateBlock ("<K507 base64:a=\"50000000.\"/>") },
+        { "overlong UTF-8 in a tag name", fromHex ("56433221150000003c4b3530373e3c41c0ad422f3e3c2f4b3530373e00") },
+        { "overlong UTF-8 in an attribute name", byteBlock ("<K507><EXTRA i\xC0\xAD"
+                                                            "d=\"x\" value=\"1\"/></K507>") },
+        { "250,000 raw line breaks", byteBlock (declaration + "<K507><EXTRA id=\"x\" value=\"" + std::string (250000, '\n') + "\"/></K507>") },
+    };
+}
+
 void writeFile (const juce::File& file, const juce::MemoryBlock& bytes)
 {
     file.getParentDirectory().createDirectory();

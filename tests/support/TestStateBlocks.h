@@ -2,6 +2,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <string>
+#include <vector>
+
 /** State blocks and preset files built and read byte by byte, independent of the code under test. */
 namespace teststate
 {
@@ -12,6 +15,26 @@ juce::MemoryBlock rawBlock (const juce::String& xmlText, juce::uint32 magic = bl
 
 /** rawBlock of the declaration and root text, as the framework writes it. */
 juce::MemoryBlock stateBlock (const juce::String& rootText);
+
+/** rawBlock of text taken byte for byte (it may hold bytes that are no UTF-8). */
+juce::MemoryBlock byteBlock (const std::string& text);
+
+/** A block given as hexadecimal digits (spaces ignored). */
+juce::MemoryBlock fromHex (const char* hex);
+
+/** Blocks a hostile or broken file may hold, with what each one does to a reader that trusts it. */
+struct HostileBlock
+{
+    const char* what;
+    juce::MemoryBlock block;
+};
+
+/** - a binary attribute that declares 2^64 - 1 bytes (31 bytes; an allocation failure escapes);
+    - a binary attribute that declares 50,000,000 bytes (76 bytes; a 67 MB state);
+    - overlong UTF-8 in a tag name and in an attribute name (the names change at each store);
+    - an "EXTRA" value of 250,000 raw line breaks (a 250 kB block whose next store writes
+      1.25 MB, too much to read back). */
+std::vector<HostileBlock> hostileBlocks();
 
 /** Writes bytes as the whole file (creating its folder). */
 void writeFile (const juce::File& file, const juce::MemoryBlock& bytes);
