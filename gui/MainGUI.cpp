@@ -4,6 +4,7 @@
 #include "EmbeddedResources.h"
 #include "ParameterIds.h"
 #include "PluginProcessor.h"
+#include "StateTree.h"
 
 namespace
 {
@@ -11,7 +12,7 @@ namespace
         gives missingValue. */
     int storedSwitch (PluginProcessor& p, const juce::String& id, int missingValue)
     {
-        const int k = (int) p.getStateValue (id, ids::extraSection) - 1;
+        const int k = StateTree::readSwitch (p.getStateValue (id, ids::extraSection)) - 1;
         return k < 0 ? missingValue : k;
     }
 }
@@ -104,9 +105,8 @@ MainGUI::MainGUI (PluginProcessor& p)
     buttonClicked (&meterThemeButton);
 
     // Screw (clamped to its range; double-click or Alt-click returns it to 0).
-    const float screw = (float) (double) processor.getStateValue (ids::vuScrew, ids::extraSection);
-    vuScrewSlider.setRange (-5.0, 5.0, 0.1);
-    vuScrewSlider.setValue (std::isfinite (screw) ? screw : 0.0f, juce::dontSendNotification);
+    vuScrewSlider.setRange (StateTree::vuScrewLowest, StateTree::vuScrewHighest, 0.1);
+    vuScrewSlider.setValue (StateTree::readScrew (processor.getStateValue (ids::vuScrew, ids::extraSection)), juce::dontSendNotification);
     vuScrewSlider.setDoubleClickReturnValue (true, 0.0);
     setupSlider (vuScrewSlider, vuScrewLook);
     leftMeter.setScrew ((float) vuScrewSlider.getValue());

@@ -7,21 +7,12 @@
 #include "EmbeddedResources.h"
 #include "ParameterIds.h"
 #include "ProcessWideFlags.h"
+#include "StateTree.h"
 
 namespace
 {
     constexpr float logicalWidth = art::baseWidth;
     constexpr int minimumWidth = 784;
-
-    /** A stored number as an int: text, int or double; 0 for anything that is not a finite
-        number, limited to the int range (stored values come from files and may be anything). */
-    int storedInt (const juce::var& value)
-    {
-        const double d = value.isString() ? value.toString().getDoubleValue() : (double) value;
-        if (! std::isfinite (d))
-            return 0;
-        return (int) juce::jlimit ((double) std::numeric_limits<int>::min(), (double) std::numeric_limits<int>::max(), d);
-    }
 
     /** The colour-blind option as the looks hold it (0 or 1). */
     int colourBlindFlag() noexcept { return colourBlindEnabled.load() >= 1.0f ? 1 : 0; }
@@ -189,21 +180,21 @@ PluginEditor::SizeLimits PluginEditor::sizeLimits() const
 
 int PluginEditor::limitedWidth (const juce::var& storedWidth) const
 {
-    double w = storedWidth.isString() ? storedWidth.toString().getDoubleValue() : (double) storedWidth;
-    if (! std::isfinite (w) || w <= 0.0)
-        w = logicalWidth;
     const auto limits = sizeLimits();
+    double w = StateTree::readNumber (storedWidth, 0.0, (double) limits.widestWindow, 0.0);
+    if (w <= 0.0)
+        w = logicalWidth;
     return (int) juce::jlimit ((double) limits.minWidth, (double) limits.widestWindow, w);
 }
 
 void PluginEditor::applyStoredSize()
 {
-    int fx = storedInt (processor.getStateValue (ids::expandFx, ids::extraSection)) - 1;
+    int fx = StateTree::readSwitch (processor.getStateValue (ids::expandFx, ids::extraSection)) - 1;
     if (fx == -1)
         fx = pluginGUI.defaultFxOpen;
     pluginGUI.fxExpandToggle.setToggleState (fx != 0, juce::dontSendNotification);
 
-    int low = storedInt (processor.getStateValue (ids::expandLowerBar, ids::extraSection)) - 1;
+    int low = StateTree::readSwitch (processor.getStateValue (ids::expandLowerBar, ids::extraSection)) - 1;
     if (low == -1)
         low = pluginGUI.defaultLowBarOpen;
     pluginGUI.lowBarExpandToggle.setToggleState (low != 0, juce::dontSendNotification);
@@ -494,13 +485,13 @@ void PluginEditor::refreshFromState()
     processor.setStateValue (main.vuScrewSlider.getValue(), ids::vuScrew, ids::extraSection);
     processor.resetBandLevels();
 
-    int link = storedInt (processor.getStateValue (ids::link, ids::extraSection)) - 1;
+    int link = StateTree::readSwitch (processor.getStateValue (ids::link, ids::extraSection)) - 1;
     if (link == -1)
         link = 1;
     main.linkButton.setToggleState (link != 0, juce::sendNotification);
     main.sliderLinker.setLinked (main.linkButton.getToggleState()); // re-based even when unchanged
 
-    const int theme = juce::jmax (0, storedInt (processor.getStateValue (ids::meterTheme, ids::extraSection)) - 1);
+    const int theme = juce::jmax (0, StateTree::readSwitch (processor.getStateValue (ids::meterTheme, ids::extraSection)) - 1);
     main.meterThemeButton.setToggleState (theme != 0, juce::sendNotification);
     // The faces follow the toggle, as the meters do, whatever number a file stored.
     if (main.meterThemeButton.getToggleState())

@@ -5,19 +5,17 @@
 #include "OptionsMenu.h"
 #include "ParameterIds.h"
 #include "ProcessWideFlags.h"
+#include "StateTree.h"
 #include "UserGuides.h"
 
 namespace
 {
-    int asInt (const juce::var& v) { return (int) v; }
-
     /** The audio dimming transition's state as the menu shows it: the stored option minus one
         (options are stored as state + 1), the default when that gives -1. A missing option
         (-1) gives -2, which counts as on. */
     int dimmingTransitionState (PluginProcessor& p)
     {
-        const int stored = asInt (p.getGlobalOption (ids::fxDim, ids::extraSection));
-        int d = (int) ((float) stored - 1.0f);
+        int d = StateTree::readSwitch (p.getGlobalOption (ids::fxDim, ids::extraSection)) - 1;
         if (d == -1)
             d = p.getFxDimDefault();
         return d;
@@ -26,7 +24,7 @@ namespace
     /** The VU theme in the state: 0 modern, 1 classic, below 0 when absent (shown as modern). */
     int meterThemeState (PluginProcessor& p)
     {
-        return (int) ((float) asInt (p.getStateValue (ids::meterTheme, ids::extraSection)) - 1.0f);
+        return StateTree::readSwitch (p.getStateValue (ids::meterTheme, ids::extraSection)) - 1;
     }
 }
 

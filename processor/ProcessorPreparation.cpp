@@ -7,6 +7,7 @@
 
 #include "ParameterIds.h"
 #include "ProcessWideFlags.h"
+#include "StateTree.h"
 #include "TapeBlockTrims.h"
 
 namespace
@@ -284,10 +285,10 @@ void PluginProcessor::prepareLofiEQ (const juce::dsp::ProcessSpec& spec)
 void PluginProcessor::readGlobalOptionsAtPreparation()
 {
     // Options are stored as state + 1: a missing one reads -1.
-    const int fxDim = (int) getGlobalOption (ids::fxDim, ids::extraSection);
+    const int fxDim = StateTree::readSwitch (getGlobalOption (ids::fxDim, ids::extraSection));
     fxDimEnabled.store (fxDim == -1 ? (float) fxDimDefault : (float) (fxDim - 1));
 
-    float colourBlind = (float) (double) getGlobalOption (ids::colourBlind, ids::extraSection) - 1.0f;
+    float colourBlind = (float) StateTree::readNumber (getGlobalOption (ids::colourBlind, ids::extraSection), -1.0, 2.0, 0.0) - 1.0f;
     if (colourBlind < -1.0f)
         colourBlind = 0.0f;
     colourBlindEnabled.store (colourBlind);

@@ -5,6 +5,7 @@
 #include "ParameterIds.h"
 #include "PluginProcessor.h"
 #include "ProcessWideFlags.h"
+#include "StateTree.h"
 
 #include <cmath>
 #include <map>
@@ -127,7 +128,7 @@ namespace meters
         int k = -1;
         if (processor != nullptr)
         {
-            k = (int) processor->getGlobalOption (ids::ioRawIn, ids::extraSection) - 1;
+            k = StateTree::readSwitch (processor->getGlobalOption (ids::ioRawIn, ids::extraSection)) - 1;
             tapeModeValue = processor->getParameterState().getRawParameterValue (ids::tapeMode);
         }
         if (k == -1)

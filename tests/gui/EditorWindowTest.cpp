@@ -123,6 +123,46 @@ TEST_F (EditorWindow, OpensAtTheStoredWidthWithTheHeightOfItsLayoutAndUntrustedW
     }
 }
 
+TEST_F (EditorWindow, UntrustedStoredSwitchesOpenAKnownLayoutAndTheme)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        const char* label;
+        juce::var value;
+        bool missing;       // read as a missing entry: each switch takes its default
+        bool open, classic; // otherwise; state - 1 of -2 and below counts as on
+    };
+    const Case cases[] = {
+        { "NaN", nan, true, false, false },
+        { "inf", inf, true, false, false },
+        { "-inf", -inf, true, false, false },
+        { "1e300", 1e300, false, true, true },
+        { "-1e300", -1e300, false, true, false },
+        { "1e300 as text", "1e300", false, true, true },
+        { "-1e300 as text", "-1e300", false, true, false },
+        { "huge int", (juce::int64) 1 << 62, false, true, true },
+        { "2", 2, false, true, true },
+        { "1", 1, false, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        for (const auto& id : { ids::expandFx, ids::expandLowerBar, ids::meterTheme, ids::link })
+            store (id, c.value);
+
+        auto editor = open();
+        EXPECT_EQ (editor->pluginGUI.fxExpandToggle.getToggleState(), c.missing ? true : c.open);
+        EXPECT_EQ (editor->pluginGUI.lowBarExpandToggle.getToggleState(), c.missing ? false : c.open);
+        EXPECT_EQ (editor->pluginGUI.mainPanel.meterThemeButton.getToggleState(), c.classic);
+
+        editor->refreshFromState();
+        EXPECT_EQ (editor->pluginGUI.mainPanel.meterThemeButton.getToggleState(), c.classic);
+        EXPECT_EQ (editor->pluginGUI.mainPanel.linkButton.getToggleState(), c.missing ? true : c.open);
+    }
+}
+
 TEST_F (EditorWindow, AWidthPlantedInTheDefaultPresetOpensANormalWindowInANewInstance)
 {
     ASSERT_TRUE (processor().setDefaultPresetValue (1e300, ids::windowWidth, ids::extraSection));
