@@ -5,6 +5,8 @@
 #include "PresetStore.h"
 #include "StateTree.h"
 
+#include <limits>
+
 namespace
 {
     constexpr int markerRepaintIntervalMs = 500;
@@ -14,9 +16,18 @@ namespace
     // Shown while nothing is selected and the box's text is empty.
     const juce::String placeholderText { "\t  Default" };
 
-    float storedNumber (PluginProcessor& p, const juce::String& id)
+    /** A value of the window that a load carries over, limited to its range (the file's value
+        may be anything, and it is written back as a number). */
+    float carriedValue (PluginProcessor& p, const juce::String& id)
     {
-        return (float) (double) p.getStateValue (id, ids::extraSection);
+        const auto stored = p.getStateValue (id, ids::extraSection);
+        return (float) (id == ids::vuScrew ? StateTree::readScrew (stored) : (double) StateTree::readSwitch (stored));
+    }
+
+    /** The stored preset index: a list position, or -1 (nothing) for a negative number. */
+    int storedPresetIndex (PluginProcessor& p)
+    {
+        return StateTree::readInt (p.getStateValue (ids::presetIndex, ids::extraSection), -1, std::numeric_limits<int>::max(), 0);
     }
 
     /** The chosen file with the preset extension: Linux choosers do not add it. An extension
@@ -230,18 +241,20 @@ void PresetManagerGui::refreshPresetList()
 
     presetList = list;
 
-    const int index = (int) processor->getStateValue (ids::presetIndex, ids::extraSection);
+    const int index = storedPresetIndex (*processor);
     const bool listed = juce::isPositiveAndBelow (index, presetList.size());
     presetCombo.setText (listed ? PresetStore::presetNameOf (presetList[index]) : juce::String(), juce::sendNotificationAsync);
     presetCombo.setSelectedId (presetCombo.getItemId (index), juce::sendNotificationAsync);
+    rememberShownSelection();
 }
 
 void PresetManagerGui::showStoredPreset()
 {
     // No notification: once the list has been used, a selection change would load the file.
-    const int index = (int) processor->getStateValue (ids::presetIndex, ids::extraSection);
+    const int index = storedPresetIndex (*processor);
     const bool listed = juce::isPositiveAndBelow (index, presetList.size());
     presetCombo.setSelectedId (listed ? presetCombo.getItemId (index) : 0, juce::dontSendNotification);
+    rememberShownSelection();
     updateItemActions();
     repaint();
 }
@@ -269,29 +282,49 @@ void PresetManagerGui::updateItemActions()
 void PresetManagerGui::comboBoxChanged (juce::ComboBox*)
 {
     // The values that belong to this window, not to the preset.
-    const float fx = storedNumber (*processor, ids::expandFx);
-    const float low = storedNumber (*processor, ids::expandLowerBar);
-    const float theme = storedNumber (*processor, ids::meterTheme);
-    const float screw = storedNumber (*processor, ids::vuScrew);
+    const float fx = carriedValue (*processor, ids::expandFx);
+    const float low = carriedValue (*processor, ids::expandLowerBar);
+    const float theme = carriedValue (*processor, ids::meterTheme);
+    const float screw = carriedValue (*processor, ids::vuScrew);
 
     // The file the chosen item was built from: another instance may have changed the folder since.
     const int k = presetCombo.getSelectedId() - 1;
-    juce::MemoryBlock data;
-    if (! juce::isPositiveAndBelow (k, presetList.size()) || ! PresetStore::readPresetFile (juce::File (presetList[k]), data))
+    if (! juce::isPositiveAndBelow (k, presetList.size()))
     {
         repaint();
         return;
     }
 
-    processor->setStateValue (k, ids::presetIndex, ids::extraSection);
+    juce::MemoryBlock data;
+    const bool readable = PresetStore::readPresetFile (juce::File (presetList[k]), data);
 
-    if (comboLook.loadArmed != 0)
+    if (comboLook.loadArmed == 0)
     {
+        // The list has not been used yet: the selection is only recorded.
+        if (readable)
+            processor->setStateValue (k, ids::presetIndex, ids::extraSection);
+    }
+    else
+    {
+        // A file that cannot be read or is refused loads nothing: the bar goes on showing the
+        // preset that is loaded, so that a save never writes over a file the user did not get.
+        if (! readable)
+        {
+            refuseChosenPreset();
+            return;
+        }
+
         processor->stopModifiedMarkerTimer();
         stopTimer (markerRestartTimer);
         processor->presetLoading.store (true);
 
-        processor->setStateInformation (data.getData(), (int) data.getSize());
+        if (! processor->restoreState (data.getData(), (int) data.getSize()))
+        {
+            processor->presetLoading.store (false);
+            startTimer (markerRestartTimer, markerRestartDelayMs);
+            refuseChosenPreset();
+            return;
+        }
 
         processor->setStateValue ((double) fx, ids::expandFx, ids::extraSection);
         processor->setStateValue ((double) low, ids::expandLowerBar, ids::extraSection);
@@ -309,11 +342,37 @@ void PresetManagerGui::comboBoxChanged (juce::ComboBox*)
         startTimer (markerRestartTimer, markerRestartDelayMs);
     }
 
-    const auto name = getCurrentPresetName();
-    if (! name.equalsIgnoreCase ("false"))
-        presetCombo.setText (name, juce::sendNotificationAsync);
+    if (readable)
+    {
+        const auto name = getCurrentPresetName();
+        if (! name.equalsIgnoreCase ("false"))
+            presetCombo.setText (name, juce::sendNotificationAsync);
+        rememberShownSelection();
+    }
 
     repaint();
+}
+
+void PresetManagerGui::rememberShownSelection()
+{
+    shownSelection = { presetCombo.getSelectedId(), presetCombo.getText() };
+}
+
+void PresetManagerGui::refuseChosenPreset()
+{
+    if (shownSelection.itemId != 0 && presetCombo.indexOfItemId (shownSelection.itemId) >= 0)
+        presetCombo.setSelectedId (shownSelection.itemId, juce::dontSendNotification);
+    else
+        presetCombo.setText (shownSelection.text, juce::dontSendNotification);
+    updateItemActions();
+    repaint();
+
+    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                      .withIconType (juce::MessageBoxIconType::WarningIcon)
+                                      .withTitle (juce::translate ("Error whilst loading"))
+                                      .withMessage (juce::translate ("Couldn't read the specified preset!"))
+                                      .withButton ("OK"),
+                                  nullptr);
 }
 
 //==============================================================================
@@ -342,9 +401,13 @@ void PresetManagerGui::buttonClicked (juce::Button* button)
 
 void PresetManagerGui::stepTo (int itemId)
 {
+    // Loaded here and only here: a change notification would load again, and after a refused
+    // file it would reload the preset the bar went back to.
+    rememberShownSelection();
     comboLook.loadArmed = 1;
-    presetCombo.setSelectedId (itemId, juce::sendNotificationAsync);
+    presetCombo.setSelectedId (itemId, juce::dontSendNotification);
     comboBoxChanged (&presetCombo);
+    updateItemActions();
 }
 
 void PresetManagerGui::saveOverSelectedPreset()
@@ -461,5 +524,6 @@ void PresetManagerGui::writeSaveAs (const juce::File& target)
     processor->setStateValue (index, ids::presetIndex, ids::extraSection);
     processor->stateChanged.store (true);
     presetCombo.setSelectedId (index + 1, juce::sendNotificationAsync);
+    rememberShownSelection();
     clearModifiedMarker();
 }

@@ -22,7 +22,9 @@ class PluginProcessor;
     only shows the state's preset.
 
     Every file is written with the preset store's checked write: a failed write leaves the file as
-    it was, keeps the modified marker and says so ("Error whilst saving").
+    it was, keeps the modified marker and says so ("Error whilst saving"). A chosen preset whose
+    file cannot be read or holds no state the processor takes loads nothing: the selection and the
+    stored preset index stay as they were, and the bar says so ("Error whilst loading").
 
     The editor holds it as presetBar, places it from artWidth x artHeight, watches presetLoaded
     (and clears it) and then calls clearModifiedMarker.
@@ -127,6 +129,20 @@ private:
     MarkerBeforeSave clearMarkerForSave();
     void restoreMarkerAfterFailedSave (MarkerBeforeSave before);
     void showSavingError();
+
+    /** The selection the bar itself last made or confirmed (item id, or 0 and the shown text). A
+        chosen file that cannot be read or is refused loads nothing and the bar shows this again,
+        so the selection always names the loaded preset. */
+    struct ShownSelection
+    {
+        int itemId = 0;
+        juce::String text;
+    };
+    ShownSelection shownSelection;
+    void rememberShownSelection();
+    /** Shows shownSelection again and tells the user that the chosen preset could not be loaded
+        ("Error whilst loading"). */
+    void refuseChosenPreset();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManagerGui)
 };

@@ -188,7 +188,7 @@ TEST_F (PresetBar, LoadingReplaysEveryParameterAndKeepsTheWindowsFourValues)
     writePreset ("A", 4.0f, extra (ids::expandFx, "1") + extra (ids::expandLowerBar, "1") + extra (ids::meterTheme, "1") + extra (ids::vuScrew, "0.25") + extra (ids::link, "1") + extra (ids::redDotState, "1"));
     auto& b = openBar();
 
-    for (const auto& [id, value] : { std::pair<juce::String, juce::var> { ids::expandFx, 2 }, { ids::expandLowerBar, 2 }, { ids::meterTheme, 2 }, { ids::vuScrew, 5.5 }, { ids::link, 2 }, { ids::redDotState, 1 } })
+    for (const auto& [id, value] : { std::pair<juce::String, juce::var> { ids::expandFx, 2 }, { ids::expandLowerBar, 2 }, { ids::meterTheme, 2 }, { ids::vuScrew, 4.5 }, { ids::link, 2 }, { ids::redDotState, 1 } })
         plugin().setStateValue (value, id, ids::extraSection);
     // Hiss Dim is 0 in the file and in the state: only a replay brings the flag back in step.
     hissDimEnabled.store (0.5f);
@@ -201,7 +201,7 @@ TEST_F (PresetBar, LoadingReplaysEveryParameterAndKeepsTheWindowsFourValues)
     EXPECT_DOUBLE_EQ ((double) state (ids::expandFx), 2.0);
     EXPECT_DOUBLE_EQ ((double) state (ids::expandLowerBar), 2.0);
     EXPECT_DOUBLE_EQ ((double) state (ids::meterTheme), 2.0);
-    EXPECT_DOUBLE_EQ ((double) state (ids::vuScrew), 5.5);
+    EXPECT_DOUBLE_EQ ((double) state (ids::vuScrew), 4.5);
     EXPECT_EQ ((int) state (ids::link), 1) << "every other value is the file's";
     EXPECT_FALSE ((bool) state (ids::redDotState));
     EXPECT_EQ ((int) state (ids::presetIndex), 1);
@@ -259,6 +259,91 @@ TEST_F (PresetBar, LoadingTakesTheFileTheItemWasBuiltFrom)
     choose (2);
     EXPECT_FLOAT_EQ (output(), 2.0f);
     EXPECT_EQ ((int) state (ids::presetIndex), 7);
+}
+
+TEST_F (PresetBar, ARefusedPresetLoadsNothingKeepsTheSelectionAndTheIndexAndSaysSo)
+{
+    writeThreePresets();
+    auto refused = teststate::hostileBlocks();
+    const auto whole = teststate::stateBlock (presetText ("Bad", 7.0f));
+    refused.push_back ({ "a truncated file", juce::MemoryBlock (whole.getData(), whole.getSize() / 2) });
+
+    for (const auto& c : refused)
+    {
+        SCOPED_TRACE (c.what);
+        // The list: Default, A, b, Bad.
+        teststate::writeFile (presetFile ("Bad"), c.block);
+        auto& b = openBar();
+        choose (2);
+        setOutput (-3.0f);
+        juce::MemoryBlock before, after;
+        plugin().getStateInformation (before);
+
+        choose (4, false);
+        plugin().getStateInformation (after);
+        EXPECT_EQ (after, before) << "nothing loaded, the unsaved change kept";
+        EXPECT_EQ (b.presetCombo.getSelectedId(), 2);
+        EXPECT_EQ (b.presetCombo.getText(), "A");
+        EXPECT_EQ ((int) state (ids::presetIndex), 1);
+        EXPECT_FALSE (plugin().presetLoading.load());
+        ASSERT_TRUE (guitest::pumpUntil ([] { return findModal ("Error whilst loading") != nullptr; }));
+        EXPECT_TRUE (says (*findModal ("Error whilst loading"), "Couldn't read the specified preset!"));
+        closeModals();
+        EXPECT_EQ (b.presetCombo.getSelectedId(), 2) << "no notification follows that loads anything";
+        EXPECT_FLOAT_EQ (output(), -3.0f);
+
+        // An arrow that reaches the file stays where it was, too.
+        choose (3);
+        b.buttonClicked (&b.nextButton);
+        guitest::pump();
+        EXPECT_EQ (b.presetCombo.getSelectedId(), 3);
+        EXPECT_FLOAT_EQ (output(), 2.0f);
+        EXPECT_EQ ((int) state (ids::presetIndex), 2);
+        closeModals();
+
+        // So a save writes the preset that is loaded, never the refused file.
+        const auto refusedBytes = teststate::fileByteString (presetFile ("Bad"));
+        setOutput (4.0f);
+        b.buttonClicked (&b.saveButton);
+        EXPECT_EQ (teststate::fileByteString (presetFile ("Bad")), refusedBytes);
+        EXPECT_EQ (teststate::entryValue (*teststate::fileXml (presetFile ("b")), "PARAM", ids::output), "4.0");
+        writePreset ("b", 2.0f);
+        bar.reset();
+    }
+}
+
+TEST_F (PresetBar, TheWindowsValuesCarriedOverALoadAreNumbersInTheirRange)
+{
+    writeThreePresets();
+    auto& b = openBar();
+
+    struct Case
+    {
+        const char* stored;
+        double panelOrTheme, screw;
+    };
+    const Case cases[] = {
+        { "nan", 0.0, 0.0 },
+        { "inf", 0.0, 0.0 },
+        { "1e300", 2.0, 5.0 },
+        { "-1e300", -1.0, -5.0 },
+        { "2", 2.0, 2.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.stored);
+        choose (1);
+        for (const auto& id : { ids::expandFx, ids::expandLowerBar, ids::meterTheme, ids::vuScrew })
+            plugin().setStateValue (c.stored, id, ids::extraSection);
+
+        choose (2);
+        for (const auto& id : { ids::expandFx, ids::expandLowerBar, ids::meterTheme })
+            EXPECT_EQ ((double) state (id), c.panelOrTheme) << id;
+        EXPECT_EQ ((double) state (ids::vuScrew), c.screw);
+        EXPECT_FLOAT_EQ (output(), 1.0f);
+        EXPECT_EQ (b.presetCombo.getSelectedId(), 2);
+    }
 }
 
 TEST_F (PresetBar, ArrowsStepAndStopAtBothEnds)
