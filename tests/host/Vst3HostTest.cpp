@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "ParameterIds.h"
 #include "PluginHostHelpers.h"
+#include "PresetStore.h"
 #include "TestSignals.h"
+#include "TestStateBlocks.h"
 
 namespace
 {
@@ -261,5 +264,67 @@ TEST (Vst3Host, MalformedStateBlocksLeaveTheStateIntact)
         ASSERT_EQ (after.size(), before.size());
         for (size_t i = 0; i < before.size(); ++i)
             EXPECT_NEAR (after[i], before[i], 1e-6f) << p->getParameters()[(int) i]->getName (100);
+    }
+}
+
+TEST (Vst3Host, HostileStateBlocksLeaveTheHostRunningAndTheStateIntact)
+{
+    auto p = load();
+    ASSERT_NE (p, nullptr);
+    findParameter (*p, "Output")->setValueNotifyingHost (0.25f);
+    findParameter (*p, "Hiss")->setValueNotifyingHost (0.4f);
+    p->prepareToPlay (48000.0, 512);
+    run (*p, floatNoise (2, 512, 1), 512);
+
+    juce::MemoryBlock good;
+    p->getStateInformation (good);
+    p->setStateInformation (good.getData(), (int) good.getSize());
+    const auto before = parameterValues (*p);
+
+    for (const auto& c : teststate::hostileBlocks())
+    {
+        SCOPED_TRACE (c.what);
+        const auto block = withComponentState (good, c.block);
+        p->setStateInformation (block.getData(), (int) block.getSize());
+        const auto after = parameterValues (*p);
+        ASSERT_EQ (after.size(), before.size());
+        for (size_t i = 0; i < before.size(); ++i)
+            EXPECT_NEAR (after[i], before[i], 1e-6f) << p->getParameters()[(int) i]->getName (100);
+
+        // It still runs, and what it stores now is what it held.
+        run (*p, floatNoise (2, 512, 2), 512);
+        juce::MemoryBlock stored;
+        p->getStateInformation (stored);
+        auto fresh = load();
+        ASSERT_NE (fresh, nullptr);
+        fresh->setStateInformation (stored.getData(), (int) stored.getSize());
+        const auto restored = parameterValues (*fresh);
+        ASSERT_EQ (restored.size(), before.size());
+        for (size_t i = 0; i < before.size(); ++i)
+            EXPECT_NEAR (restored[i], before[i], 1e-6f) << fresh->getParameters()[(int) i]->getName (100);
+    }
+}
+
+TEST (Vst3Host, AHostileDefaultPresetLetsEveryNewInstanceStartFromTheDefaults)
+{
+    // The bundle keeps its presets below this run's private documents folder, as the tests do.
+    const auto defaultPreset = PresetStore::buildPresetFolder().getChildFile ("Default" + ids::presetExtension);
+    std::vector<float> defaults;
+    {
+        auto p = load();
+        ASSERT_NE (p, nullptr);
+        defaults = parameterValues (*p);
+    }
+    ASSERT_TRUE (defaultPreset.existsAsFile());
+
+    for (const auto& c : teststate::hostileBlocks())
+    {
+        SCOPED_TRACE (c.what);
+        teststate::writeFile (defaultPreset, c.block);
+        auto p = load();
+        ASSERT_NE (p, nullptr);
+        EXPECT_EQ (parameterValues (*p), defaults);
+        // The broken Default was written afresh, so the next start reads it.
+        EXPECT_NE (teststate::fileXml (defaultPreset), nullptr);
     }
 }

@@ -121,6 +121,27 @@ TEST (DefaultPreset, ABrokenDefaultIsRewrittenAndLoaded)
     EXPECT_EQ ((int) p.getGlobalOption (ids::fxDim, ids::extraSection), -1);
 }
 
+TEST (DefaultPreset, AHostileDefaultIsRewrittenAndEveryInstanceStartsFromTheDefaults)
+{
+    testfolders::ScopedDocumentsFolder documents;
+    const auto file = defaultFileIn (documents.presetFolder());
+    juce::MemoryBlock defaults;
+    {
+        PluginProcessor first;
+        defaults = stateOf (first);
+    }
+
+    for (const auto& c : teststate::hostileBlocks())
+    {
+        SCOPED_TRACE (c.what);
+        teststate::writeFile (file, c.block);
+        std::unique_ptr<PluginProcessor> p;
+        ASSERT_NO_THROW (p = std::make_unique<PluginProcessor>());
+        EXPECT_EQ (stateOf (*p), defaults);
+        EXPECT_EQ (teststate::fileBytes (file), defaults) << "the next start reads it again";
+    }
+}
+
 TEST (DefaultPreset, AFreshStartRewritesNoFileThatDidNotChange)
 {
     testfolders::ScopedDocumentsFolder documents;

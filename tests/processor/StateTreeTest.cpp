@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
 #include <thread>
 
 #include "ParameterIds.h"
 #include "PluginProcessor.h"
 #include "ProcessorHelpers.h"
 #include "StateBlock.h"
+#include "StateTree.h"
 #include "TestFolders.h"
 #include "TestStateBlocks.h"
 
@@ -331,6 +333,42 @@ TEST (StateTree, AnExtraEntryNeverBindsToAHostParameter)
     // Of two entries for one parameter the first counts.
     restore (p, blockWith (param (ids::wow, "20.0") + param (ids::wow, "80.0")));
     EXPECT_FLOAT_EQ (valueOf (p, ids::wow), 20.0f);
+}
+
+TEST (StateTree, StoredNumbersAreLimitedToTheirRangeBeforeAnyConversion)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        const char* what;
+        juce::var stored;
+        int asSwitch;
+        double asScrew;
+    };
+    const Case cases[] = {
+        { "NaN", nan, 0, 0.0 },
+        { "inf", inf, 0, 0.0 },
+        { "-inf", -inf, 0, 0.0 },
+        { "1e300", 1e300, 2, 5.0 },
+        { "-1e300", -1e300, -1, -5.0 },
+        { "huge int64", std::numeric_limits<juce::int64>::min(), -1, -5.0 },
+        { "1e300 as text", "1e300", 2, 5.0 },
+        { "nan as text", "nan", 0, 0.0 },
+        { "1e999 as text", "1e999", 0, 0.0 },
+        { "the missing text", StateTree::missingValueText, 0, 0.0 },
+        { "a stamped index", "3.0", 2, 3.0 },
+        { "in range", 1.5, 1, 1.5 },
+        { "true", true, 1, 1.0 },
+        { "void", juce::var(), 0, 0.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (StateTree::readSwitch (c.stored), c.asSwitch) << c.what;
+        EXPECT_EQ (StateTree::readScrew (c.stored), c.asScrew) << c.what;
+    }
+    EXPECT_EQ (StateTree::readInt (nan, -3, 3, 7), 7) << "no number gives the fallback";
+    EXPECT_EQ (StateTree::readInt (-1e300, std::numeric_limits<int>::min(), 0, 0), std::numeric_limits<int>::min());
 }
 
 TEST (StateTree, StateValuesMatchIdAndSectionIgnoringCase)
