@@ -1,5 +1,6 @@
 // Untrusted preset files: the folder passes never crash, never rewrite a file that holds no valid
-// block, and leave every file they do write readable.
+// block, and leave every file they do write readable, within the limit, and unchanged by the next
+// pass; and the file loaded as a preset follows the rules of state blocks.
 #include <cstdint>
 #include <cstdlib>
 
@@ -44,8 +45,17 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     // A file that holds no usable state is never touched; one that does stays readable.
     if (! valid && size > 0 && after != input)
         std::abort();
-    if (valid && StateBlock::toXml (after) == nullptr)
+    if (valid && (after.getSize() > StateBlock::maxBytes || StateBlock::toXml (after) == nullptr))
         std::abort();
+
+    // What a pass wrote, the next pass reads and writes back byte for byte.
+    store.refreshPresetList();
+    juce::MemoryBlock again;
+    if (size > 0 && (! fuzzed.loadFileAsData (again) || again != after))
+        std::abort();
+
+    // The preset bar and a new instance's Default preset load a file as a host restores a state.
+    fuzzsupport::checkStateRoundTrip (input.getData(), input.getSize());
 
     // The Default preset always ends up holding the option.
     if (store.getGlobalOption (ids::colourBlind, ids::extraSection).toString() != "2")
