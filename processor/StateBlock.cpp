@@ -235,7 +235,8 @@ std::unique_ptr<juce::XmlElement> StateBlock::toXml (const void* data, size_t si
 
 bool StateBlock::isSafeToParse (const char* text, size_t length, int maxDepth)
 {
-    int depth = 0;
+    int depth = 0, elements = 0;
+    size_t attributes = 0;
     bool rootStarted = false;
     std::vector<std::string_view> attributeNames;
     size_t i = 0;
@@ -344,12 +345,18 @@ bool StateBlock::isSafeToParse (const char* text, size_t length, int maxDepth)
                 {
                     if (name.substr (0, binaryAttributePrefix.size()) == binaryAttributePrefix)
                         return false;
+                    if (attributes + attributeNames.size() >= (size_t) maxAttributes)
+                        return false;
                     attributeNames.push_back (name);
                 }
                 tagNamed = true;
                 j = end - 1;
             }
         }
+
+        attributes += attributeNames.size();
+        if (++elements > maxElements)
+            return false;
 
         // Each attribute name once per element, as XML demands: the framework would keep a
         // repeated name twice, and its tree and its text would then disagree about which counts.

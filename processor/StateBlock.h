@@ -20,7 +20,8 @@
     (the parser recurses once per level and would run out of stack), and whatever our state never
     holds: text and CDATA nodes, a name whose raw bytes are not a plain ASCII XML name, a binary
     ("base64:") attribute, one attribute name twice in an element, a reference in a value other
-    than a predefined entity or a character number of a character. Refused after parsing: a block
+    than a predefined entity or a character number of a character, more than maxElements elements
+    or maxAttributes attributes. Refused after parsing: a block
     whose next write would pass maxBytes (values that were written raw come back escaped).
 
     Stateless; any thread except the audio thread (it allocates).
@@ -33,6 +34,14 @@ public:
 
     /** Deepest element nesting accepted; a state tree is two levels deep. */
     static constexpr int maxNestingDepth = 32;
+
+    /** Most elements and most attributes a block may hold; a state has about 50 and 100. Each
+        costs a few hundred bytes once read (twice that as a tree), and the framework sets tree
+        properties one by one with a search through those already set, so without a bound a
+        block of tiny elements would take many times its size in memory, and one of many
+        attributes minutes to read. */
+    static constexpr int maxElements = 4096;
+    static constexpr int maxAttributes = 8192;
 
     /** The block of an XML element (root and children). */
     static juce::MemoryBlock fromXml (const juce::XmlElement& root);

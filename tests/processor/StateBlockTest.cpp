@@ -229,3 +229,24 @@ TEST (StateBlock, RefusesAFileThatItsNextWriteWouldMakeTooLargeToRead)
     ASSERT_NE (again, nullptr);
     EXPECT_EQ (StateBlock::fromXml (*again), written);
 }
+
+TEST (StateBlock, HoldsAtMostSoManyElementsAndAttributes)
+{
+    // Tiny elements or attributes would each cost far more memory than their bytes once read,
+    // and many attributes on one element take the framework's tree quadratic time.
+    auto elements = [] (int n) {
+        return teststate::stateBlock ("<K507>" + juce::String::repeatedString ("<a/>", n - 1) + "</K507>");
+    };
+    auto attributes = [] (int n) {
+        juce::String text ("<K507");
+        for (int i = 0; i < n; ++i)
+            text << " a" << i << "=\"\"";
+        return teststate::stateBlock (text + "/>");
+    };
+
+    EXPECT_NE (StateBlock::toXml (elements (StateBlock::maxElements)), nullptr);
+    EXPECT_EQ (StateBlock::toXml (elements (StateBlock::maxElements + 1)), nullptr);
+    EXPECT_NE (StateBlock::toXml (attributes (StateBlock::maxAttributes)), nullptr);
+    EXPECT_EQ (StateBlock::toXml (attributes (StateBlock::maxAttributes + 1)), nullptr);
+    EXPECT_EQ (StateBlock::toXml (attributes (100000)), nullptr) << "a megabyte of attributes";
+}
