@@ -24,6 +24,17 @@ namespace
         return (float) (id == ids::vuScrew ? StateTree::readScrew (stored) : (double) StateTree::readSwitch (stored));
     }
 
+    /** An asynchronous alert: a title and one line (both translated), and an OK button. */
+    void showWarning (const juce::String& title, const juce::String& message)
+    {
+        juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                          .withIconType (juce::MessageBoxIconType::WarningIcon)
+                                          .withTitle (juce::translate (title))
+                                          .withMessage (juce::translate (message))
+                                          .withButton ("OK"),
+                                      nullptr);
+    }
+
     /** The stored preset index: a list position, or -1 (nothing) for a negative number. */
     int storedPresetIndex (PluginProcessor& p)
     {
@@ -171,12 +182,7 @@ void PresetManagerGui::restoreMarkerAfterFailedSave (MarkerBeforeSave before)
 
 void PresetManagerGui::showSavingError()
 {
-    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
-                                      .withIconType (juce::MessageBoxIconType::WarningIcon)
-                                      .withTitle (juce::translate ("Error whilst saving"))
-                                      .withMessage (juce::translate ("Couldn't write to the specified file!"))
-                                      .withButton ("OK"),
-                                  nullptr);
+    showWarning ("Error whilst saving", "Couldn't write to the specified file!");
 }
 
 void PresetManagerGui::takeCurrentGlobalOptions()
@@ -367,12 +373,7 @@ void PresetManagerGui::refuseChosenPreset()
     updateItemActions();
     repaint();
 
-    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
-                                      .withIconType (juce::MessageBoxIconType::WarningIcon)
-                                      .withTitle (juce::translate ("Error whilst loading"))
-                                      .withMessage (juce::translate ("Couldn't read the specified preset!"))
-                                      .withButton ("OK"),
-                                  nullptr);
+    showWarning ("Error whilst loading", "Couldn't read the specified preset!");
 }
 
 //==============================================================================

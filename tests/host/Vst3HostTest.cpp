@@ -250,59 +250,37 @@ TEST (Vst3Host, MalformedStateBlocksLeaveTheStateIntact)
         truncated = juce::MemoryBlock (component.getData(), component.getSize() / 2);
     }
 
-    const juce::MemoryBlock blocks[] = {
+    std::vector<juce::MemoryBlock> blocks {
         withComponentState (good, junk),
         withComponentState (good, truncated),
         withComponentState (good, juce::MemoryBlock()),
         junk,
     };
+    // Blocks that once ended the host process or changed the state with each store.
+    for (const auto& c : teststate::hostileBlocks())
+        blocks.push_back (withComponentState (good, c.block));
+
+    auto expectHeld = [&before] (juce::AudioPluginInstance& instance) {
+        const auto after = parameterValues (instance);
+        ASSERT_EQ (after.size(), before.size());
+        for (size_t i = 0; i < before.size(); ++i)
+            EXPECT_NEAR (after[i], before[i], 1e-6f) << instance.getParameters()[(int) i]->getName (100);
+    };
 
     for (const auto& block : blocks)
     {
         p->setStateInformation (block.getData(), (int) block.getSize());
-        const auto after = parameterValues (*p);
-        ASSERT_EQ (after.size(), before.size());
-        for (size_t i = 0; i < before.size(); ++i)
-            EXPECT_NEAR (after[i], before[i], 1e-6f) << p->getParameters()[(int) i]->getName (100);
+        expectHeld (*p);
     }
-}
 
-TEST (Vst3Host, HostileStateBlocksLeaveTheHostRunningAndTheStateIntact)
-{
-    auto p = load();
-    ASSERT_NE (p, nullptr);
-    findParameter (*p, "Output")->setValueNotifyingHost (0.25f);
-    findParameter (*p, "Hiss")->setValueNotifyingHost (0.4f);
-    p->prepareToPlay (48000.0, 512);
-    run (*p, floatNoise (2, 512, 1), 512);
-
-    juce::MemoryBlock good;
-    p->getStateInformation (good);
-    p->setStateInformation (good.getData(), (int) good.getSize());
-    const auto before = parameterValues (*p);
-
-    for (const auto& c : teststate::hostileBlocks())
-    {
-        SCOPED_TRACE (c.what);
-        const auto block = withComponentState (good, c.block);
-        p->setStateInformation (block.getData(), (int) block.getSize());
-        const auto after = parameterValues (*p);
-        ASSERT_EQ (after.size(), before.size());
-        for (size_t i = 0; i < before.size(); ++i)
-            EXPECT_NEAR (after[i], before[i], 1e-6f) << p->getParameters()[(int) i]->getName (100);
-
-        // It still runs, and what it stores now is what it held.
-        run (*p, floatNoise (2, 512, 2), 512);
-        juce::MemoryBlock stored;
-        p->getStateInformation (stored);
-        auto fresh = load();
-        ASSERT_NE (fresh, nullptr);
-        fresh->setStateInformation (stored.getData(), (int) stored.getSize());
-        const auto restored = parameterValues (*fresh);
-        ASSERT_EQ (restored.size(), before.size());
-        for (size_t i = 0; i < before.size(); ++i)
-            EXPECT_NEAR (restored[i], before[i], 1e-6f) << fresh->getParameters()[(int) i]->getName (100);
-    }
+    // It still runs, and what it stores now is what it held.
+    run (*p, floatNoise (2, 512, 2), 512);
+    juce::MemoryBlock stored;
+    p->getStateInformation (stored);
+    auto fresh = load();
+    ASSERT_NE (fresh, nullptr);
+    fresh->setStateInformation (stored.getData(), (int) stored.getSize());
+    expectHeld (*fresh);
 }
 
 TEST (Vst3Host, AHostileDefaultPresetLetsEveryNewInstanceStartFromTheDefaults)

@@ -132,6 +132,14 @@ TEST (StateTree, RefusedBlocksLeaveTheStateExactlyAsItWas)
         EXPECT_FLOAT_EQ (valueOf (p, ids::output), -4.0f) << c.what;
     }
 
+    // Blocks that once threw out of the call, or changed the state with each store.
+    for (const auto& c : teststate::hostileBlocks())
+    {
+        EXPECT_NO_THROW (p.setStateInformation (c.block.getData(), (int) c.block.getSize())) << c.what;
+        EXPECT_EQ (stateOf (p), before) << c.what;
+        EXPECT_FALSE (p.restoreState (c.block.getData(), (int) c.block.getSize())) << c.what;
+    }
+
     p.setStateInformation (nullptr, 100);
     p.setStateInformation (before.getData(), 0);
     EXPECT_EQ (stateOf (p), before);
@@ -142,23 +150,6 @@ TEST (StateTree, RefusedBlocksLeaveTheStateExactlyAsItWas)
     const auto xml = teststate::blockXml (stateOf (p));
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName(), "K507");
-}
-
-TEST (StateTree, HostileBlocksAreRefusedWithoutThrowingAndLeaveTheStateAsItWas)
-{
-    testfolders::ScopedDocumentsFolder documents;
-    PluginProcessor p;
-    setParameter (p, ids::output, -4.0f);
-    p.setStateValue (900, ids::windowWidth, ids::extraSection);
-    const auto before = stateOf (p);
-
-    for (const auto& c : teststate::hostileBlocks())
-    {
-        EXPECT_NO_THROW (p.setStateInformation (c.block.getData(), (int) c.block.getSize())) << c.what;
-        EXPECT_EQ (stateOf (p), before) << c.what;
-        EXPECT_FALSE (p.restoreState (c.block.getData(), (int) c.block.getSize())) << c.what;
-    }
-    EXPECT_FLOAT_EQ (valueOf (p, ids::output), -4.0f);
 }
 
 TEST (StateTree, WhateverIsAcceptedIsStoredWithinTheLimitAndReadsBackTheSameInAFreshInstance)
