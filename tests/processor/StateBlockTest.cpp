@@ -238,10 +238,10 @@ TEST (StateBlock, HoldsAtMostSoManyElementsAndAttributes)
         return teststate::stateBlock ("<K507>" + juce::String::repeatedString ("<a/>", n - 1) + "</K507>");
     };
     auto attributes = [] (int n) {
-        juce::String text ("<K507");
+        std::string text ("<K507");
         for (int i = 0; i < n; ++i)
-            text << " a" << i << "=\"\"";
-        return teststate::stateBlock (text + "/>");
+            text += " a" + std::to_string (i) + "=\"\"";
+        return teststate::byteBlock (text + "/>");
     };
 
     EXPECT_NE (StateBlock::toXml (elements (StateBlock::maxElements)), nullptr);
