@@ -312,6 +312,29 @@ TEST_F (PresetBar, ARefusedPresetLoadsNothingKeepsTheSelectionAndTheIndexAndSays
     }
 }
 
+TEST_F (PresetBar, AHostileDefaultPresetIsWrittenAfreshWhenAnInstanceStartsAndThenLoads)
+{
+    for (const auto& c : teststate::hostileBlocks())
+    {
+        SCOPED_TRACE (c.what);
+        teststate::writeFile (presetFile ("Default"), c.block);
+        PluginProcessor next; // starts from the Default preset
+        PresetManagerGui nextBar (next);
+        nextBar.setSize (450, 38);
+        guitest::pump();
+        EXPECT_EQ (nextBar.presetCombo.getSelectedId(), 1);
+        EXPECT_EQ (nextBar.presetCombo.getText(), "Default");
+
+        // Chosen again in the popup, it loads.
+        nextBar.comboLook.loadArmed = 1;
+        nextBar.comboBoxChanged (&nextBar.presetCombo);
+        guitest::pump();
+        EXPECT_EQ (nextBar.presetLoaded, 1);
+        EXPECT_EQ (findModal ("Error whilst loading"), nullptr);
+        EXPECT_EQ (nextBar.presetCombo.getSelectedId(), 1);
+    }
+}
+
 TEST_F (PresetBar, TheWindowsValuesCarriedOverALoadAreNumbersInTheirRange)
 {
     writeThreePresets();
