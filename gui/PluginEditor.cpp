@@ -1,8 +1,5 @@
 #include "PluginEditor.h"
 
-#include <cmath>
-#include <limits>
-
 #include "ArtBounds.h"
 #include "EmbeddedResources.h"
 #include "ParameterIds.h"
