@@ -251,8 +251,10 @@ void BandDetector::sumGainDbOfGroup (BandDetector* const* detectors, const doubl
                 sumGainDbOfGroupOf<n, false> (detectors + k, inputs + k, sums + k, numSamples);
             k += n;
         };
-        if (count == 10)
-            group (std::integral_constant<int, 10> {});
+        // Five at a time keep their state mostly in registers and overlap enough; ten spill more
+        // (more instructions, no faster).
+        for (; k + 5 <= count;)
+            group (std::integral_constant<int, 5> {});
         for (; k + 2 <= count;)
             group (std::integral_constant<int, 2> {});
     }
