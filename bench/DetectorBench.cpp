@@ -43,8 +43,7 @@ namespace
     void setCounters (benchmark::State& state, int samplesPerBlock)
     {
         state.SetItemsProcessed (state.iterations() * samplesPerBlock);
-        state.counters["per_sample"] = benchmark::Counter (samplesPerBlock, benchmark::Counter::kIsIterationInvariantRate
-                                                                                | benchmark::Counter::kInvert);
+        state.counters["per_sample"] = benchmark::Counter (samplesPerBlock, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     }
 
     /** Runs `process` on each block of the programme in turn (a fresh copy, so the signal never
