@@ -6,6 +6,7 @@
 
 #include "BandDetector.h"
 #include "DynamicsDetector.h"
+#include "DetectorSetup.h"
 
 #include <array>
 #include <cmath>
@@ -105,10 +106,7 @@ namespace
     void BM_DetectorCompressor (benchmark::State& state)
     {
         DynamicsDetector d;
-        d.prepare (spec);
-        d.thresholdDb = -18.0;
-        d.ratio = 4.0;
-        d.update();
+        benchsetup::prepareCompressor (d, spec, -18.0, 4.0);
         runProgramme (
             state,
             [&] (juce::AudioBuffer<double>& b) {
@@ -122,13 +120,7 @@ namespace
     void BM_DetectorGainComputer (benchmark::State& state)
     {
         DynamicsDetector d;
-        d.prepare (spec);
-        d.thresholdDb = -18.0;
-        d.ratio = 4.11;
-        d.kneeDb = 0.04;
-        d.rangeDb = 6.0;
-        d.randomAttack = true;
-        d.update();
+        benchsetup::prepareTapeGainComputer (d, spec, -18.0);
         runProgramme (
             state,
             [&] (juce::AudioBuffer<double>& b) {
