@@ -7,6 +7,7 @@
 #include "DynamicsDetector.h"
 #include "EnvelopeFollower.h"
 #include "FractionalDelay.h"
+#include "DetectorSetup.h"
 #include "GainRamp.h"
 #include "LatencyBuffer.h"
 #include "MSmoother.h"
@@ -189,10 +190,7 @@ namespace
     void BM_DynamicsDetectorProcess (benchmark::State& state)
     {
         DynamicsDetector d;
-        d.prepare (stereoSpec);
-        d.thresholdDb = -12.0;
-        d.ratio = 4.0;
-        d.update();
+        benchsetup::prepareCompressor (d, stereoSpec, -12.0, 4.0);
         runBlocks (state, 2, [&] (auto& b) {
             juce::dsp::AudioBlock<double> block (b);
             d.process (juce::dsp::ProcessContextReplacing<double> (block));
@@ -202,13 +200,7 @@ namespace
     void BM_DynamicsDetectorProcessSample (benchmark::State& state)
     {
         DynamicsDetector d;
-        d.prepare (stereoSpec);
-        d.thresholdDb = -12.0;
-        d.ratio = 4.11;
-        d.kneeDb = 0.04;
-        d.rangeDb = 6.0;
-        d.randomAttack = true;
-        d.update();
+        benchsetup::prepareTapeGainComputer (d, stereoSpec, -12.0);
         runSamples (state, 2, [&] (int c, double x) { bool hit; return d.processSample (c, x, x, hit); });
     }
 

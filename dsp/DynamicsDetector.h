@@ -5,6 +5,7 @@
 #include <atomic>
 #include <limits>
 
+#include "Decibels.h"
 #include "MultiEnvelopeFollower.h"
 
 /**
@@ -160,3 +161,49 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DynamicsDetector)
 };
+
+// Inline: the tape engine calls it for every sample of every channel; the rarer steps (a new
+// level span, the gain above the threshold, a crossing) stay out of line.
+inline double DynamicsDetector::processSample (int channel, double detectorInput, double input, bool& floorHit) noexcept
+{
+    floorHit = false;
+    if (channel < 0 || channel >= envelope.getNumChannels())
+        return input;
+
+    applyPendingSettings();
+
+    const double env = envelope.processSample (channel, detectorInput);
+
+    // Most envelope values fall within the span of the value before.
+    const auto level = channel < numLevelSpans && levelSpans[channel].holds (env, applied)
+        ? levelSpans[channel].level
+        : levelOfEnvelope (env, channel);
+
+    // The compressor below its threshold and outside the knee, the usual case, gives unity.
+    const bool belowThreshold = ! level.inKnee && applied.mode != expanderMode && env < applied.thresholdLinear;
+    const float g = belowThreshold ? 1.0f : (float) juce::jmin (computeGain (env, level.inKnee), maxGain);
+    // Unity, the usual gain, is 0 dB exactly, and 0 dB gives back exactly 1: no logarithm and
+    // no power for it.
+    const float gainDb = g == 1.0f ? 0.0f : decibels::levelDbAsFloat ((double) g);
+
+    // Without a change of the whole-dB level there is no crossing.
+    if (level.wholeDb != lastLevelDb)
+        detectCrossing (level, gainDb);
+
+    const double floor = -applied.rangeDb;
+    double finalGain;
+
+    if (floor > (double) gainDb)
+    {
+        floorHit = true;
+        finalGain = applied.floorGain;
+    }
+    else
+    {
+        finalGain = gainDb == 0.0f ? 1.0 : decibels::gainOfDb ((double) gainDb);
+    }
+
+    lastSampleGain = (float) finalGain;
+    lastGain.store (lastSampleGain, std::memory_order_relaxed);
+    return finalGain * input;
+}
