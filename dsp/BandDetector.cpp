@@ -36,7 +36,7 @@ void BandDetector::applySettings() noexcept
     // The compressor's curve is 0 up to the knee's lower edge. Where the dB floor could lift a
     // quiet envelope into the knee, no shortcut is taken.
     const double kneeFloorDb = (double) applied.thresholdDb - (double) (applied.kneeDb * 0.5f) - silenceMarginDb;
-    if (applied.mode == compression && kneeFloorDb > floorDb + 1.0)
+    if (applied.mode == compression && kneeFloorDb > decibels::floorDb + 1.0)
     {
         // Most updates move another setting than threshold or knee: keep the level then.
         if (! silentLevelKnown || std::memcmp (&kneeFloorDb, &silentLevelKneeFloorDb, sizeof (double)) != 0)
@@ -80,7 +80,7 @@ double BandDetector::sumGainDb (const double* detectorInput, int numSamples) noe
         {
             const double env = follower.processSample (detectorInput[i]);
             g = env < silentBelow ? 0.0f : curveOfEnvelope (env);
-            sum += g <= (float) floorDb ? floorDb : (double) g;
+            sum += g <= decibels::floorDb ? (double) decibels::floorDb : (double) g;
         }
     }
     else
@@ -89,9 +89,9 @@ double BandDetector::sumGainDb (const double* detectorInput, int numSamples) noe
         for (int i = 0; i < numSamples; ++i)
         {
             g = curveOfEnvelope (follower.processSample (detectorInput[i]));
-            const double factor = g <= (float) floorDb ? 0.0 : std::pow (10.0, (double) g / 20.0);
+            const double factor = decibels::gainOfDb ((double) g);
             const double gain = (double) (1.0f / (float) factor);
-            sum += gain == 1.0 ? 0.0 : (gain > 0.0 ? juce::jmax (20.0 * std::log10 (gain), floorDb) : floorDb);
+            sum += gain == 1.0 ? 0.0 : decibels::dbOfGain (gain);
         }
     }
 
