@@ -124,13 +124,7 @@ double K_652::shapeFold (double x, int channel) noexcept
 
     // A saturator at rest (drive 0, or silence) folds the same input sample after sample: the
     // fold is a pure function of it, so its last result stands (+0 and -0 fold alike).
-    auto& memo = foldMemo[channel];
-    if (! (in == memo.input))
-    {
-        memo.input = in;
-        memo.output = foldOf (in);
-    }
-    const float e = memo.output;
+    const float e = lastFold[channel].of (in);
 
     auto& tracker = dcTracker[channel];
     tracker.p = dcPole.load (std::memory_order_relaxed);

@@ -420,17 +420,6 @@ void TapeEngine::setClock (Clock newClock)
 }
 
 //==============================================================================
-float TapeEngine::GainMemo::of (float db) noexcept
-{
-    // +0 and -0 dB give the same gain.
-    if (! (db == level))
-    {
-        level = db;
-        gain = gainFromDb (db);
-    }
-    return gain;
-}
-
 TapeEngine::BlockSettings TapeEngine::readBlockSettings() noexcept
 {
     BlockSettings b;
