@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -66,37 +67,159 @@ float BandDetector::curveOfEnvelope (double env) const noexcept
     return curveOfDifference (applied.mode, decibels::levelDbAsFloat (env) - applied.thresholdDb, applied.slope, applied.halfKnee, applied.kneeDb);
 }
 
-double BandDetector::sumGainDb (const double* detectorInput, int numSamples) noexcept
+/**
+    One detector's envelope over a block, in locals: each run of samples goes in two passes, the
+    envelope of every sample first (a chain from sample to sample, with no branch), then the curve
+    of the envelopes that need one (independent of one another). A compressor's envelope below
+    its silent level gives g = 0, which adds nothing to the sum (the sum starts at +0 and never
+    becomes -0): it is left out of the second pass.
+*/
+struct BandDetector::EnvelopeRun
 {
-    applyPendingSettings();
+    static constexpr int length = 64;
 
-    double sum = 0.0;
-    float g = lastGainDb.load (std::memory_order_relaxed);
+    // The coefficients live in the caller's array: an array indexed here would keep the whole run
+    // in memory instead of in registers.
+    const double* releaseThenAttack;
+    double silentBelow;
+    float state;
+    int kept = 0;
+    bool lastSilent = false;
 
-    if (applied.mode == compression)
+    EnvelopeRun (const BandDetector& d, const double* coefficients) noexcept
+        : releaseThenAttack (coefficients),
+          silentBelow (d.applied.mode == compression ? d.applied.silentBelow : -std::numeric_limits<double>::infinity()),
+          state (d.follower.getState())
     {
-        const double silentBelow = applied.silentBelow;
-        for (int i = 0; i < numSamples; ++i)
+    }
+
+    /** The envelope of the run's next sample, kept in `envelopes` unless it is silent. */
+    template <bool rms>
+    void follow (double x, double* envelopes) noexcept
+    {
+        const double next = EnvelopeTimes::stepWith (releaseThenAttack, (double) state, rms ? x * x : std::abs (x));
+        state = (float) next;
+        const double env = rms ? std::sqrt (next) : next;
+        envelopes[kept] = env;
+        lastSilent = env < silentBelow;
+        kept += lastSilent ? 0 : 1;
+    }
+};
+
+void BandDetector::addCurves (const double* envelopes, int kept, bool lastSilent, double& sum, float& g) const noexcept
+{
+    const auto& a = applied;
+    float last = 0.0f;
+    if (a.mode == compression)
+    {
+        for (int k = 0; k < kept; ++k)
         {
-            const double env = follower.processSample (detectorInput[i]);
-            g = env < silentBelow ? 0.0f : curveOfEnvelope (env);
-            sum += g <= decibels::floorDb ? (double) decibels::floorDb : (double) g;
+            last = curveOfDifference (compression, decibels::levelDbAsFloat (envelopes[k]) - a.thresholdDb, a.slope,
+                                      a.halfKnee, a.kneeDb);
+            sum += last <= decibels::floorDb ? (double) decibels::floorDb : (double) last;
         }
     }
     else
     {
         // The attenuation as the factor path gives it: 1 / (float) factor, then its logarithm.
-        for (int i = 0; i < numSamples; ++i)
+        for (int k = 0; k < kept; ++k)
         {
-            g = curveOfEnvelope (follower.processSample (detectorInput[i]));
-            const double factor = decibels::gainOfDb ((double) g);
+            last = curveOfEnvelope (envelopes[k]);
+            const double factor = decibels::gainOfDb ((double) last);
             const double gain = (double) (1.0f / (float) factor);
             sum += gain == 1.0 ? 0.0 : decibels::dbOfGain (gain);
         }
     }
 
+    // g is that of the run's last sample: 0 when it was silent.
+    if (lastSilent)
+        g = 0.0f;
+    else if (kept > 0)
+        g = last;
+}
+
+template <bool rms>
+double BandDetector::sumGainDbOf (const double* detectorInput, int numSamples) noexcept
+{
+    const double coefficients[2] { follower.getReleaseCoefficient(), follower.getAttackCoefficient() };
+    EnvelopeRun run (*this, coefficients);
+    double envelopes[EnvelopeRun::length];
+    double sum = 0.0;
+    float g = lastGainDb.load (std::memory_order_relaxed);
+
+    for (int start = 0; start < numSamples; start += EnvelopeRun::length)
+    {
+        const int end = juce::jmin (numSamples, start + EnvelopeRun::length);
+        for (int i = start; i < end; ++i)
+            run.follow<rms> (detectorInput[i], envelopes);
+        addCurves (envelopes, run.kept, run.lastSilent, sum, g);
+        run.kept = 0;
+    }
+
+    follower.setState (run.state);
     lastGainDb.store (g, std::memory_order_relaxed);
     return sum;
+}
+
+double BandDetector::sumGainDb (const double* detectorInput, int numSamples) noexcept
+{
+    applyPendingSettings();
+    return follower.getLevelType() == EnvelopeTimes::rmsLevel ? sumGainDbOf<true> (detectorInput, numSamples)
+                                                              : sumGainDbOf<false> (detectorInput, numSamples);
+}
+
+template <bool rms>
+void BandDetector::sumGainDbOfPairOf (BandDetector& left, const double* leftInput, double& leftSum, BandDetector& right,
+                                      const double* rightInput, double& rightSum, int numSamples) noexcept
+{
+    const double leftCoefficients[2] { left.follower.getReleaseCoefficient(), left.follower.getAttackCoefficient() };
+    const double rightCoefficients[2] { right.follower.getReleaseCoefficient(), right.follower.getAttackCoefficient() };
+    EnvelopeRun leftRun (left, leftCoefficients), rightRun (right, rightCoefficients);
+    double leftEnvelopes[EnvelopeRun::length], rightEnvelopes[EnvelopeRun::length];
+    double sums[2] { 0.0, 0.0 };
+    float gains[2] { left.lastGainDb.load (std::memory_order_relaxed), right.lastGainDb.load (std::memory_order_relaxed) };
+
+    for (int start = 0; start < numSamples; start += EnvelopeRun::length)
+    {
+        const int end = juce::jmin (numSamples, start + EnvelopeRun::length);
+        for (int i = start; i < end; ++i)
+        {
+            leftRun.follow<rms> (leftInput[i], leftEnvelopes);
+            rightRun.follow<rms> (rightInput[i], rightEnvelopes);
+        }
+        left.addCurves (leftEnvelopes, leftRun.kept, leftRun.lastSilent, sums[0], gains[0]);
+        right.addCurves (rightEnvelopes, rightRun.kept, rightRun.lastSilent, sums[1], gains[1]);
+        leftRun.kept = rightRun.kept = 0;
+    }
+
+    left.follower.setState (leftRun.state);
+    right.follower.setState (rightRun.state);
+    left.lastGainDb.store (gains[0], std::memory_order_relaxed);
+    right.lastGainDb.store (gains[1], std::memory_order_relaxed);
+    leftSum = sums[0];
+    rightSum = sums[1];
+}
+
+void BandDetector::sumGainDbOfPair (BandDetector& left, const double* leftInput, double& leftSum, BandDetector& right,
+                                    const double* rightInput, double& rightSum, int numSamples) noexcept
+{
+    left.applyPendingSettings();
+    right.applyPendingSettings();
+
+    const int levelType = left.follower.getLevelType();
+    if (levelType != right.follower.getLevelType())
+    {
+        leftSum = left.sumGainDb (leftInput, numSamples);
+        rightSum = right.sumGainDb (rightInput, numSamples);
+    }
+    else if (levelType == EnvelopeTimes::rmsLevel)
+    {
+        sumGainDbOfPairOf<true> (left, leftInput, leftSum, right, rightInput, rightSum, numSamples);
+    }
+    else
+    {
+        sumGainDbOfPairOf<false> (left, leftInput, leftSum, right, rightInput, rightSum, numSamples);
+    }
 }
 
 void BandDetector::startEnvelopeFrom (const double* detectorInput, int numSamples) noexcept

@@ -44,6 +44,11 @@ public:
     */
     double sumGainDb (const double* detectorInput, int numSamples) noexcept;
 
+    /** sumGainDb() of two detectors, each on its own input, run side by side so that the
+        processor overlaps their envelopes: the same sums and states, bit for bit, as two calls. */
+    static void sumGainDbOfPair (BandDetector& left, const double* leftInput, double& leftSum, BandDetector& right,
+                                 const double* rightInput, double& rightSum, int numSamples) noexcept;
+
     /**
         Starts the envelope on the mean level of a run of detector input (taking pending
         settings first), as if that level had been followed for long, so a signal at the very
@@ -89,6 +94,17 @@ private:
     /** g in dB of one envelope value, its logarithm taken here. */
     float curveOfEnvelope (double env) const noexcept;
 
+    /** One detector's envelope in sumGainDb, over a block taken in short runs. */
+    struct EnvelopeRun;
+    /** The curves of a run's kept envelopes added to sum; g becomes that of the run's last
+        sample (0 when it was silent). */
+    void addCurves (const double* envelopes, int kept, bool lastSilent, double& sum, float& g) const noexcept;
+    template <bool rms>
+    double sumGainDbOf (const double* detectorInput, int numSamples) noexcept;
+    template <bool rms>
+    static void sumGainDbOfPairOf (BandDetector& left, const double* leftInput, double& leftSum, BandDetector& right,
+                                   const double* rightInput, double& rightSum, int numSamples) noexcept;
+
     void applySettings() noexcept;
     /** applySettings() when update() has been called since the last time. Audio thread. */
     void applyPendingSettings() noexcept;
@@ -107,27 +123,26 @@ inline float BandDetector::curveDb (int curveMode, float envDb, float threshold,
 
 inline float BandDetector::curveOfDifference (int curveMode, float diff, float slope, float h, float knee) noexcept
 {
+    // Each region's value is worked out and the level's region picks one, with no branch: a noisy
+    // envelope crosses the knee's edges at random. The knee's value of a hard knee (0 / 0) is
+    // never picked.
     if (curveMode == compression)
     {
-        if (diff > -h && diff <= h)
-            return (diff + h) * (diff + h) * (slope * 0.5f) / knee;
-
-        return diff > -h ? slope * diff : 0.0f;
+        const float inKnee = (diff + h) * (diff + h) * (slope * 0.5f) / knee;
+        const float line = slope * diff;
+        const bool above = diff > -h;
+        return (above & (diff <= h)) ? inKnee : (above ? line : 0.0f);
     }
 
     if (curveMode == expansion)
     {
-        if (diff >= -h && diff < h)
-            return (diff - h) * (diff - h) * (slope * -0.5f) / knee;
-
-        return diff < h ? slope * diff : 0.0f;
+        const float inKnee = (diff - h) * (diff - h) * (slope * -0.5f) / knee;
+        const float line = slope * diff;
+        const bool below = diff < h;
+        return ((diff >= -h) & below) ? inKnee : (below ? line : 0.0f);
     }
 
-    if (diff >= h)
-        return 0.0f;
-
-    if (diff >= -h)
-        return (diff - h) * (diff - h) * (slope * -0.5f * steepFactor) / knee;
-
-    return slope * steepFactor * diff;
+    const float inKnee = (diff - h) * (diff - h) * (slope * -0.5f * steepFactor) / knee;
+    const float line = slope * steepFactor * diff;
+    return diff >= h ? 0.0f : (diff >= -h ? inKnee : line);
 }

@@ -124,7 +124,41 @@ void DynamicsDetector::process (const juce::dsp::ProcessContextReplacing<double>
     const double power = applied.ratioInverse - 1.0;
     float gainOut = lastGain.load (std::memory_order_relaxed);
 
-    for (size_t c = 0; c < channels; ++c)
+    const double coefficients[2] { envelope.getReleaseCoefficient(), envelope.getAttackCoefficient() };
+    const int levelType = envelope.getLevelType();
+    const auto gainOf = [threshold, inverse, power] (double env) {
+        return env < threshold ? 1.0 : juce::jmin (std::pow (env * inverse, power), maxGain);
+    };
+
+    // Two channels share one loop, each with its state in a register, so that the processor
+    // overlaps their envelope chains; any further channel runs on its own afterwards.
+    size_t c = 0;
+    if (channels >= 2 && n > 0)
+    {
+        const double* inLeft = input.getChannelPointer (0);
+        const double* inRight = input.getChannelPointer (1);
+        double* outLeft = output.getChannelPointer (0);
+        double* outRight = output.getChannelPointer (1);
+        double left = envelope.getState (0), right = envelope.getState (1);
+        double gain = 1.0;
+
+        for (size_t i = 0; i < n; ++i)
+        {
+            const double x = inLeft[i], y = inRight[i];
+            left = EnvelopeTimes::stepWith (coefficients, left, EnvelopeTimes::levelOf (x, levelType));
+            right = EnvelopeTimes::stepWith (coefficients, right, EnvelopeTimes::levelOf (y, levelType));
+            outLeft[i] = gainOf (EnvelopeTimes::outputOf (left, levelType)) * x;
+            gain = gainOf (EnvelopeTimes::outputOf (right, levelType));
+            outRight[i] = gain * y;
+        }
+
+        envelope.setState (0, left);
+        envelope.setState (1, right);
+        gainOut = (float) gain;
+        c = 2;
+    }
+
+    for (; c < channels; ++c)
     {
         const double* in = input.getChannelPointer (c);
         double* out = output.getChannelPointer (c);
@@ -132,8 +166,7 @@ void DynamicsDetector::process (const juce::dsp::ProcessContextReplacing<double>
         for (size_t i = 0; i < n; ++i)
         {
             const double x = in[i];
-            const double env = envelope.processSample ((int) c, x);
-            const double gain = env < threshold ? 1.0 : juce::jmin (std::pow (env * inverse, power), maxGain);
+            const double gain = gainOf (envelope.processSample ((int) c, x));
             gainOut = (float) gain;
             out[i] = gain * x;
         }

@@ -6,8 +6,7 @@
 
 EnvelopeTimes::EnvelopeTimes (float initialTimeBase) noexcept
     : timeBase (initialTimeBase),
-      attackCoefficient (std::exp (-0.142)),
-      releaseCoefficient (std::exp (-0.00142))
+      coefficients { std::exp (-0.00142), std::exp (-0.142) }
 {
 }
 
@@ -20,8 +19,8 @@ void EnvelopeTimes::setSampleRate (double rate) noexcept
 void EnvelopeTimes::updateTimeConstants() noexcept
 {
     expFactor = (double) timeBase * -juce::MathConstants<double>::twoPi / sampleRate;
-    attackCoefficient = coefficientFor (expFactor, attackTime);
-    releaseCoefficient = coefficientFor (expFactor, releaseTime);
+    coefficients[attackIndex] = coefficientFor (expFactor, attackTime);
+    coefficients[releaseIndex] = coefficientFor (expFactor, releaseTime);
     attackCoefficientFactor = releaseCoefficientFactor = expFactor;
 }
 
@@ -40,12 +39,12 @@ void EnvelopeTimes::updateCoefficient (double& coefficient, double& time, double
 
 void EnvelopeTimes::setAttackTime (double ms) noexcept
 {
-    updateCoefficient (attackCoefficient, attackTime, attackCoefficientFactor, ms);
+    updateCoefficient (coefficients[attackIndex], attackTime, attackCoefficientFactor, ms);
 }
 
 void EnvelopeTimes::setReleaseTime (double ms) noexcept
 {
-    updateCoefficient (releaseCoefficient, releaseTime, releaseCoefficientFactor, ms);
+    updateCoefficient (coefficients[releaseIndex], releaseTime, releaseCoefficientFactor, ms);
 }
 
 void EnvelopeTimes::setTimeBase (float newTimeBase) noexcept

@@ -38,8 +38,8 @@ public:
     float getTimeBase() const noexcept { return timeBase; }
     double getAttackTime() const noexcept { return attackTime; }
     double getReleaseTime() const noexcept { return releaseTime; }
-    double getAttackCoefficient() const noexcept { return attackCoefficient; }
-    double getReleaseCoefficient() const noexcept { return releaseCoefficient; }
+    double getAttackCoefficient() const noexcept { return coefficients[attackIndex]; }
+    double getReleaseCoefficient() const noexcept { return coefficients[releaseIndex]; }
     double getExpFactor() const noexcept { return expFactor; }
     double getSampleRate() const noexcept { return sampleRate; }
 
@@ -48,10 +48,17 @@ public:
     static double outputOf (double state, int levelType) noexcept { return levelType == rmsLevel ? std::sqrt (state) : state; }
 
     /** One step of a state toward the level v. */
-    double step (double s, double v) const noexcept
+    double step (double s, double v) const noexcept { return stepWith (coefficients, s, v); }
+
+    /**
+        One step with the release and the attack coefficient, in that order, held by the caller (a
+        block loop keeps its own copy). The coefficient is picked by indexing with the comparison
+        instead of by a branch: on a noisy signal the level rises above and falls below the state
+        at random, which no branch predictor follows.
+    */
+    static double stepWith (const double* releaseThenAttack, double s, double v) noexcept
     {
-        const double c = v > s ? attackCoefficient : releaseCoefficient;
-        return (s - v) * c + v;
+        return (s - v) * releaseThenAttack[v > s ? 1 : 0] + v;
     }
 
     /** The coefficient of a time in ms for an expFactor. */
@@ -69,8 +76,9 @@ private:
     double expFactor = -0.142;
     double attackTime = 1.0;
     double releaseTime = 100.0;
-    double attackCoefficient;
-    double releaseCoefficient;
+    // Release first, then attack: step() indexes them with whether the level rises.
+    static constexpr int releaseIndex = 0, attackIndex = 1;
+    double coefficients[2];
     // The expFactor each coefficient was last computed with (none at first): a time set again
     // with the same expFactor keeps its coefficient, without the exp().
     double attackCoefficientFactor = std::numeric_limits<double>::quiet_NaN();

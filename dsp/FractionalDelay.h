@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include <emmintrin.h>
+
 /**
     A single-channel, single-precision delay line whose fractional read position glides toward
     the delay asked for: each sample the delay in use covers glideFactor of the remaining distance
@@ -182,3 +184,77 @@ private:
 
     JUCE_LEAK_DETECTOR (FractionalDelay)
 };
+
+// Inline: the modulated delays run a pair for every stereo sample.
+template <bool sharedWeights>
+inline void FractionalDelay::sumTapPairs (const float* kL, float tL, const float* xL, const float* kR, float tR, const float* xR,
+                                   double& l, double& r) noexcept
+{
+    const __m128 fractionL = _mm_set1_ps (tL), fractionR = _mm_set1_ps (tR);
+
+    // Lanes 0 and 1 add the left and the right products tap by tap, oldest first, as read()
+    // does; lanes 2 and 3 are not used.
+    __m128 sum = _mm_setzero_ps();
+    for (int m = 0; m < kernelTaps; m += 4)
+    {
+        const __m128 k0L = _mm_loadu_ps (kL + m), k1L = _mm_loadu_ps (kL + kernelTaps + m);
+        const __m128 weightsL = _mm_add_ps (k0L, _mm_mul_ps (_mm_sub_ps (k1L, k0L), fractionL));
+        __m128 weightsR = weightsL;
+        if constexpr (! sharedWeights)
+        {
+            const __m128 k0R = _mm_loadu_ps (kR + m), k1R = _mm_loadu_ps (kR + kernelTaps + m);
+            weightsR = _mm_add_ps (k0R, _mm_mul_ps (_mm_sub_ps (k1R, k0R), fractionR));
+        }
+        const __m128 productsL = _mm_mul_ps (_mm_loadu_ps (xL + m), weightsL);
+        const __m128 productsR = _mm_mul_ps (_mm_loadu_ps (xR + m), weightsR);
+        const __m128 first = _mm_unpacklo_ps (productsL, productsR);  // L0 R0 L1 R1
+        const __m128 second = _mm_unpackhi_ps (productsL, productsR); // L2 R2 L3 R3
+        sum = _mm_add_ps (sum, first);
+        sum = _mm_add_ps (sum, _mm_movehl_ps (first, first));
+        sum = _mm_add_ps (sum, second);
+        sum = _mm_add_ps (sum, _mm_movehl_ps (second, second));
+    }
+
+    l = (double) _mm_cvtss_f32 (sum);
+    r = (double) _mm_cvtss_f32 (_mm_shuffle_ps (sum, sum, _MM_SHUFFLE (1, 1, 1, 1)));
+}
+
+inline void FractionalDelay::processPair (FractionalDelay& left, double& l, FractionalDelay& right, double& r) noexcept
+{
+    if (left.ringSize == 0 || right.ringSize == 0)
+    {
+        left.process (l);
+        right.process (r);
+        return;
+    }
+
+    left.writeAndGlide (l);
+    right.writeAndGlide (r);
+    const int wholeL = (int) left.currentDelay, wholeR = (int) right.currentDelay;
+
+    if (! left.readsWithinRing (wholeL) || ! right.readsWithinRing (wholeR))
+    {
+        l = (double) left.read (wholeL, left.currentDelay - (float) wholeL);
+        r = (double) right.read (wholeR, right.currentDelay - (float) wholeR);
+    }
+    else
+    {
+        float tL, tR;
+        const float* kL = kernelRow (left.currentDelay - (float) wholeL, tL);
+        const float* xL = left.oldestTap (wholeL);
+        const float* xR = right.oldestTap (wholeR);
+        // Lines that read at the same delay (a stereo pair swung by one LFO) share their weights.
+        if (left.currentDelay == right.currentDelay)
+        {
+            sumTapPairs<true> (kL, tL, xL, kL, tL, xR, l, r);
+        }
+        else
+        {
+            const float* kR = kernelRow (right.currentDelay - (float) wholeR, tR);
+            sumTapPairs<false> (kL, tL, xL, kR, tR, xR, l, r);
+        }
+    }
+
+    left.advanceRead();
+    right.advanceRead();
+}

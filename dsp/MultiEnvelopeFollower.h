@@ -45,6 +45,10 @@ public:
 
     int getNumChannels() const noexcept { return (int) state.size(); }
     double getState (int channel) const noexcept { return state[(size_t) channel]; }
+    /** For an owner that runs a block in its own loop, the state in a register (a prepared
+        channel only). */
+    void setState (int channel, double newState) noexcept { state[(size_t) channel] = newState; }
+    int getLevelType() const noexcept { return levelType; }
 
     /** Attack and release taken from the crest factor (set by the owner, e.g. the tape engine). */
     bool autoAttack = false;

@@ -173,10 +173,10 @@ void SubProcessor::process (juce::AudioBuffer<double>& band, const juce::AudioBu
 
     // 2, 3. The detectors' gain in dB, folded into the running means.
     double sum[2] { 0.0, 0.0 };
-    if (scChannels > 0)
-        sum[0] = detectors[0].sumGainDb (filtered[0], n);
     if (scChannels == 2)
-        sum[1] = detectors[1].sumGainDb (filtered[1], n);
+        BandDetector::sumGainDbOfPair (detectors[0], filtered[0], sum[0], detectors[1], filtered[1], sum[1], n);
+    else if (scChannels > 0)
+        sum[0] = detectors[0].sumGainDb (filtered[0], n);
     for (int c = 0; c < 2; ++c)
         meanGainDb[c] = (sum[c] + meanGainDb[c]) / (n + 1);
 
