@@ -188,7 +188,7 @@ private:
 // Inline: the modulated delays run a pair for every stereo sample.
 template <bool sharedWeights>
 inline void FractionalDelay::sumTapPairs (const float* kL, float tL, const float* xL, const float* kR, float tR, const float* xR,
-                                   double& l, double& r) noexcept
+                                          double& l, double& r) noexcept
 {
     const __m128 fractionL = _mm_set1_ps (tL), fractionR = _mm_set1_ps (tR);
 
