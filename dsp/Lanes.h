@@ -26,6 +26,11 @@ struct DoubleLanes
     /** The mask with both lanes set. */
     static DoubleLanes allSet() noexcept { return { _mm_castsi128_pd (_mm_set1_epi32 (-1)) }; }
 
+    /** from[0] in lane 0, from[1] in lane 1. */
+    static DoubleLanes load (const double* from) noexcept { return { _mm_loadu_pd (from) }; }
+    /** Lane 0 to to[0], lane 1 to to[1]. */
+    void store (double* to) const noexcept { _mm_storeu_pd (to, v); }
+
     double lane0() const noexcept { return _mm_cvtsd_f64 (v); }
     double lane1() const noexcept { return _mm_cvtsd_f64 (_mm_unpackhi_pd (v, v)); }
 
@@ -55,6 +60,7 @@ struct DoubleLanes
     friend DoubleLanes operator+ (DoubleLanes a, DoubleLanes b) noexcept { return { _mm_add_pd (a.v, b.v) }; }
     friend DoubleLanes operator- (DoubleLanes a, DoubleLanes b) noexcept { return { _mm_sub_pd (a.v, b.v) }; }
     friend DoubleLanes operator* (DoubleLanes a, DoubleLanes b) noexcept { return { _mm_mul_pd (a.v, b.v) }; }
+    friend DoubleLanes operator/ (DoubleLanes a, DoubleLanes b) noexcept { return { _mm_div_pd (a.v, b.v) }; }
     /** The bits of both (a value masked by a mask keeps its lanes where the mask is set). */
     friend DoubleLanes operator& (DoubleLanes a, DoubleLanes b) noexcept { return { _mm_and_pd (a.v, b.v) }; }
 
@@ -68,3 +74,19 @@ struct DoubleLanes
         return { _mm_or_pd (_mm_and_pd (mask.v, ifSet.v), _mm_andnot_pd (mask.v, ifClear.v)) };
     }
 };
+
+/** x in every lane of a Value, for code written once for double and DoubleLanes. */
+template <typename Value>
+Value inEveryLane (double x) noexcept;
+
+template <>
+inline double inEveryLane<double> (double x) noexcept
+{
+    return x;
+}
+
+template <>
+inline DoubleLanes inEveryLane<DoubleLanes> (double x) noexcept
+{
+    return DoubleLanes::both (x);
+}

@@ -1,5 +1,6 @@
 #include "SmoothedBiquad.h"
 
+#include "BiquadRecurrence.h"
 #include "Lanes.h"
 
 #include <cstdint>
@@ -100,36 +101,7 @@ namespace
         SmoothedBiquad::a2Role, SmoothedBiquad::a3Role
     };
 
-    /**
-        The filter's recurrence at one order, in transposed direct form II, for one filter (double)
-        or two side by side (DoubleLanes, each lane doing the scalar operations in their order): the
-        coefficients in use in the layout of the targets (b0 ... b(order), then a1 ... a(order)) and
-        the state, of which the first `Order` values take part.
-    */
-    template <int Order, typename Value>
-    struct Recurrence
-    {
-        /** y = b0 x + s0; s(k - 1) = bk x - ak y + sk; s(order - 1) = b(order) x - a(order) y.
-            With b2IsB0 (second order, b2 equal to b0 to the bit: low- and high-passes) the product
-            b0 x serves as b2 x; with a1IsB1 (a peak's b1 and a1, one value) b1 serves as a1 and
-            the a1 held is not read. */
-        template <bool b2IsB0 = false, bool a1IsB1 = false>
-        Value step (Value x) noexcept
-        {
-            static_assert (! b2IsB0 || Order == 2);
-            const Value b0x = c[0] * x;
-            const Value y = b0x + s[0];
-            for (int k = 1; k < Order; ++k)
-                s[k - 1] = c[k] * x - c[a1IsB1 && k == 1 ? 1 : Order + k] * y + s[k];
-            s[Order - 1] = (b2IsB0 ? b0x : c[Order] * x) - c[2 * Order] * y;
-            return y;
-        }
-
-        Value c[numInUseFor<Order>];
-        Value s[3];
-    };
-
-    using LanePair = Recurrence<2, DoubleLanes>;
+    using LanePair = BiquadRecurrence<2, DoubleLanes>;
 
     // Two second-order filters as the lanes of one recurrence (lane 0 left, lane 1 right): the
     // coefficients tl and tr and their first two state values.
@@ -206,7 +178,7 @@ void SmoothedBiquad::processOrder (const double* input, double* output, int numS
     constexpr int numInUse = numInUseFor<Order>;
 
     resting = false; // the targets given may be others than the filter's own
-    Recurrence<Order, double> r;
+    BiquadRecurrence<Order, double> r;
     for (int k = 0; k < 3; ++k)
         r.s[k] = state[(size_t) k];
 
