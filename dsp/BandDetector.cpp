@@ -80,12 +80,13 @@ struct BandDetector::EnvelopeRun
 
     // The coefficients live in the caller's array: an array indexed here would keep the whole run
     // in memory instead of in registers.
-    const double* releaseThenAttack;
-    double silentBelow;
-    float state;
+    const double* releaseThenAttack = nullptr;
+    double silentBelow = 0.0;
+    float state = 0.0f;
     int kept = 0;
     bool lastSilent = false;
 
+    EnvelopeRun() = default;
     EnvelopeRun (const BandDetector& d, const double* coefficients) noexcept
         : releaseThenAttack (coefficients),
           silentBelow (d.applied.mode == compression ? d.applied.silentBelow : -std::numeric_limits<double>::infinity()),
@@ -168,58 +169,97 @@ double BandDetector::sumGainDb (const double* detectorInput, int numSamples) noe
                                                               : sumGainDbOf<false> (detectorInput, numSamples);
 }
 
-template <bool rms>
-void BandDetector::sumGainDbOfPairOf (BandDetector& left, const double* leftInput, double& leftSum, BandDetector& right,
-                                      const double* rightInput, double& rightSum, int numSamples) noexcept
+namespace
 {
-    const double leftCoefficients[2] { left.follower.getReleaseCoefficient(), left.follower.getAttackCoefficient() };
-    const double rightCoefficients[2] { right.follower.getReleaseCoefficient(), right.follower.getAttackCoefficient() };
-    EnvelopeRun leftRun (left, leftCoefficients), rightRun (right, rightCoefficients);
-    double leftEnvelopes[EnvelopeRun::length], rightEnvelopes[EnvelopeRun::length];
-    double sums[2] { 0.0, 0.0 };
-    float gains[2] { left.lastGainDb.load (std::memory_order_relaxed), right.lastGainDb.load (std::memory_order_relaxed) };
+    /** f (k) for k = 0 ... count - 1, each k a constant: every detector's run is then a set of
+        plain locals the compiler can keep in registers, not an array indexed at run time. */
+    template <int count, typename Function>
+    void forEachDetector (Function&& f) noexcept
+    {
+        [&f] (auto... k) { (f (k), ...); }(std::integral_constant<int, 0> {}, std::integral_constant<int, 1> {},
+                                           std::integral_constant<int, 2> {}, std::integral_constant<int, 3> {},
+                                           std::integral_constant<int, 4> {}, std::integral_constant<int, 5> {},
+                                           std::integral_constant<int, 6> {}, std::integral_constant<int, 7> {},
+                                           std::integral_constant<int, 8> {}, std::integral_constant<int, 9> {});
+    }
+}
+
+template <int count, bool rms>
+void BandDetector::sumGainDbOfGroupOf (BandDetector* const* detectors, const double* const* inputs, double* sums,
+                                       int numSamples) noexcept
+{
+    static_assert (count <= 10);
+    double coefficients[count][2];
+    double envelopes[count][EnvelopeRun::length];
+    float gains[count];
+    EnvelopeRun runs[count];
+    const auto each = [] (auto&& f) {
+        forEachDetector<count> ([&f] (auto k) {
+            if constexpr (decltype (k)::value < count)
+                f (k);
+        });
+    };
+
+    each ([&] (auto k) {
+        coefficients[k][0] = detectors[k]->follower.getReleaseCoefficient();
+        coefficients[k][1] = detectors[k]->follower.getAttackCoefficient();
+        gains[k] = detectors[k]->lastGainDb.load (std::memory_order_relaxed);
+        sums[k] = 0.0;
+        runs[k] = EnvelopeRun (*detectors[k], coefficients[k]);
+    });
 
     for (int start = 0; start < numSamples; start += EnvelopeRun::length)
     {
         const int end = juce::jmin (numSamples, start + EnvelopeRun::length);
         for (int i = start; i < end; ++i)
-        {
-            leftRun.follow<rms> (leftInput[i], leftEnvelopes);
-            rightRun.follow<rms> (rightInput[i], rightEnvelopes);
-        }
-        left.addCurves (leftEnvelopes, leftRun.kept, leftRun.lastSilent, sums[0], gains[0]);
-        right.addCurves (rightEnvelopes, rightRun.kept, rightRun.lastSilent, sums[1], gains[1]);
-        leftRun.kept = rightRun.kept = 0;
+            each ([&] (auto k) { runs[k].template follow<rms> (inputs[k][i], envelopes[k]); });
+
+        each ([&] (auto k) {
+            detectors[k]->addCurves (envelopes[k], runs[k].kept, runs[k].lastSilent, sums[k], gains[k]);
+            runs[k].kept = 0;
+        });
     }
 
-    left.follower.setState (leftRun.state);
-    right.follower.setState (rightRun.state);
-    left.lastGainDb.store (gains[0], std::memory_order_relaxed);
-    right.lastGainDb.store (gains[1], std::memory_order_relaxed);
-    leftSum = sums[0];
-    rightSum = sums[1];
+    each ([&] (auto k) {
+        detectors[k]->follower.setState (runs[k].state);
+        detectors[k]->lastGainDb.store (gains[k], std::memory_order_relaxed);
+    });
 }
 
-void BandDetector::sumGainDbOfPair (BandDetector& left, const double* leftInput, double& leftSum, BandDetector& right,
-                                    const double* rightInput, double& rightSum, int numSamples) noexcept
+void BandDetector::sumGainDbOfGroup (BandDetector* const* detectors, const double* const* inputs, double* sums, int count,
+                                     int numSamples) noexcept
 {
-    left.applyPendingSettings();
-    right.applyPendingSettings();
+    for (int k = 0; k < count; ++k)
+        detectors[k]->applyPendingSettings();
 
-    const int levelType = left.follower.getLevelType();
-    if (levelType != right.follower.getLevelType())
+    bool allRms = true, allPeak = true;
+    for (int k = 0; k < count; ++k)
     {
-        leftSum = left.sumGainDb (leftInput, numSamples);
-        rightSum = right.sumGainDb (rightInput, numSamples);
+        const bool rms = detectors[k]->follower.getLevelType() == EnvelopeTimes::rmsLevel;
+        allRms = allRms && rms;
+        allPeak = allPeak && ! rms;
     }
-    else if (levelType == EnvelopeTimes::rmsLevel)
+
+    int k = 0;
+    if (allRms || allPeak)
     {
-        sumGainDbOfPairOf<true> (left, leftInput, leftSum, right, rightInput, rightSum, numSamples);
+        const auto group = [&] (auto size) {
+            constexpr int n = decltype (size)::value;
+            if (allRms)
+                sumGainDbOfGroupOf<n, true> (detectors + k, inputs + k, sums + k, numSamples);
+            else
+                sumGainDbOfGroupOf<n, false> (detectors + k, inputs + k, sums + k, numSamples);
+            k += n;
+        };
+        // Five at a time keep their state mostly in registers and overlap enough; ten spill more
+        // (more instructions, no faster).
+        for (; k + 5 <= count;)
+            group (std::integral_constant<int, 5> {});
+        for (; k + 2 <= count;)
+            group (std::integral_constant<int, 2> {});
     }
-    else
-    {
-        sumGainDbOfPairOf<false> (left, leftInput, leftSum, right, rightInput, rightSum, numSamples);
-    }
+    for (; k < count; ++k)
+        sums[k] = detectors[k]->sumGainDb (inputs[k], numSamples);
 }
 
 void BandDetector::startEnvelopeFrom (const double* detectorInput, int numSamples) noexcept

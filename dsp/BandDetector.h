@@ -44,10 +44,11 @@ public:
     */
     double sumGainDb (const double* detectorInput, int numSamples) noexcept;
 
-    /** sumGainDb() of two detectors, each on its own input, run side by side so that the
-        processor overlaps their envelopes: the same sums and states, bit for bit, as two calls. */
-    static void sumGainDbOfPair (BandDetector& left, const double* leftInput, double& leftSum, BandDetector& right,
-                                 const double* rightInput, double& rightSum, int numSamples) noexcept;
+    /** sumGainDb() of `count` detectors, each on its own input, into sums: run side by side so
+        that the processor overlaps their envelopes (the chain from sample to sample of one
+        detector cannot be shortened). The same sums and states, bit for bit, as one call each. */
+    static void sumGainDbOfGroup (BandDetector* const* detectors, const double* const* inputs, double* sums, int count,
+                                  int numSamples) noexcept;
 
     /**
         Starts the envelope on the mean level of a run of detector input (taking pending
@@ -101,9 +102,10 @@ private:
     void addCurves (const double* envelopes, int kept, bool lastSilent, double& sum, float& g) const noexcept;
     template <bool rms>
     double sumGainDbOf (const double* detectorInput, int numSamples) noexcept;
-    template <bool rms>
-    static void sumGainDbOfPairOf (BandDetector& left, const double* leftInput, double& leftSum, BandDetector& right,
-                                   const double* rightInput, double& rightSum, int numSamples) noexcept;
+    /** sumGainDbOfGroup() for `count` detectors of one level type, settings already taken. */
+    template <int count, bool rms>
+    static void sumGainDbOfGroupOf (BandDetector* const* detectors, const double* const* inputs, double* sums,
+                                    int numSamples) noexcept;
 
     void applySettings() noexcept;
     /** applySettings() when update() has been called since the last time. Audio thread. */

@@ -140,7 +140,7 @@ void SubProcessor::updateLevelDisplay (const juce::AudioBuffer<double>& band, in
     }
 }
 
-void SubProcessor::process (juce::AudioBuffer<double>& band, const juce::AudioBuffer<double>& sideChain) noexcept
+int SubProcessor::filterSideChain (const juce::AudioBuffer<double>& sideChain) noexcept
 {
     const int n = sideChain.getNumSamples();
     const int scChannels = sideChain.getNumChannels();
@@ -171,12 +171,12 @@ void SubProcessor::process (juce::AudioBuffer<double>& band, const juce::AudioBu
         envelopesStartPending = false;
     }
 
-    // 2, 3. The detectors' gain in dB, folded into the running means.
-    double sum[2] { 0.0, 0.0 };
-    if (scChannels == 2)
-        BandDetector::sumGainDbOfPair (detectors[0], filtered[0], sum[0], detectors[1], filtered[1], sum[1], n);
-    else if (scChannels > 0)
-        sum[0] = detectors[0].sumGainDb (filtered[0], n);
+    return detectedChannels (scChannels);
+}
+
+void SubProcessor::applyDetection (juce::AudioBuffer<double>& band, const double (&sum)[2], int n, int scChannels) noexcept
+{
+    // 3. The detectors' gain in dB folded into the running means.
     for (int c = 0; c < 2; ++c)
         meanGainDb[c] = (sum[c] + meanGainDb[c]) / (n + 1);
 
@@ -192,7 +192,56 @@ void SubProcessor::process (juce::AudioBuffer<double>& band, const juce::AudioBu
     bandFilter.process (band);
 
     // 7. Solo: the listener hears what the detectors hear.
+    const double* const* filtered = sideChainScratch.getArrayOfReadPointers();
     if (settings[solo].load (std::memory_order_relaxed) != 0.0f)
         for (int c = 0; c < juce::jmin (band.getNumChannels(), scChannels); ++c)
             band.copyFrom (c, 0, filtered[c], juce::jmin (n, band.getNumSamples()));
+}
+
+void SubProcessor::process (juce::AudioBuffer<double>& band, const juce::AudioBuffer<double>& sideChain) noexcept
+{
+    processSeries (this, 1, band, sideChain);
+}
+
+void SubProcessor::processSeries (SubProcessor* bands, int numBands, juce::AudioBuffer<double>& band,
+                                  const juce::AudioBuffer<double>& sideChain) noexcept
+{
+    const int n = sideChain.getNumSamples();
+    const int scChannels = sideChain.getNumChannels();
+
+    // 2. The gain in dB of every band's detectors, summed over the block: the detectors of all
+    // bands side by side (the side chain is the same for all, so no band waits for another).
+    constexpr int maxBands = 8;
+    BandDetector* detectors[2 * maxBands];
+    const double* inputs[2 * maxBands];
+    double sums[2 * maxBands] {};
+
+    for (int first = 0; first < numBands; first += maxBands)
+    {
+        const int count = juce::jmin (maxBands, numBands - first);
+        int numDetectors = 0;
+        for (int b = 0; b < count; ++b)
+        {
+            auto& sub = bands[first + b];
+            const int channels = sub.filterSideChain (sideChain);
+            for (int c = 0; c < channels; ++c)
+            {
+                detectors[numDetectors] = &sub.detectors[c];
+                inputs[numDetectors] = sub.sideChainScratch.getReadPointer (c);
+                ++numDetectors;
+            }
+        }
+
+        BandDetector::sumGainDbOfGroup (detectors, inputs, sums, numDetectors, n);
+
+        int k = 0;
+        for (int b = 0; b < count; ++b)
+        {
+            const int channels = detectedChannels (scChannels);
+            double sum[2] { 0.0, 0.0 };
+            for (int c = 0; c < channels; ++c)
+                sum[c] = sums[k++];
+            bands[first + b].applyDetection (band, sum, n, scChannels);
+        }
+    }
 }

@@ -54,6 +54,12 @@ public:
         lives in a scratch buffer). The side chain's sample count should equal the band's. */
     void process (juce::AudioBuffer<double>& band, const juce::AudioBuffer<double>& sideChain) noexcept;
 
+    /** process() of several bands keyed by one side chain, in order, with every band's detectors
+        run side by side (their envelopes overlap in the processor): the same result, bit for
+        bit, as process() band after band. */
+    static void processSeries (SubProcessor* bands, int numBands, juce::AudioBuffer<double>& band,
+                               const juce::AudioBuffer<double>& sideChain) noexcept;
+
     /** The band's effective gain in dB for display (peak-held). Any thread. */
     double getLevelValue() const noexcept { return levelHolder.getValue(); }
     /** Drops the display to 0 dB with no glide pending. Any thread. */
@@ -94,6 +100,14 @@ private:
     ModBiquad sideChainLowPass { ModBiquad::lowPass };
     ModBiquad sideChainHighPass { ModBiquad::highPass };
     PeakHolder levelHolder;
+    /** The side-chain channels the detectors take: a stereo one both, any other the first. */
+    static int detectedChannels (int scChannels) noexcept { return scChannels == 2 ? 2 : juce::jmin (1, scChannels); }
+    /** The side chain band-limited into the scratch (and the envelopes started if pending);
+        detectedChannels() of it. */
+    int filterSideChain (const juce::AudioBuffer<double>& sideChain) noexcept;
+    /** The rest of process() once the detectors have summed their gains over the block. */
+    void applyDetection (juce::AudioBuffer<double>& band, const double (&sum)[2], int numSamples, int scChannels) noexcept;
+
     BandDetector detectors[2];
     double meanGainDb[2] { 0.0, 0.0 };
     // The bell's gains and the display's levels mostly repeat from block to block.

@@ -327,8 +327,7 @@ void PluginProcessor::processBandsEngineAndEchoes (juce::AudioBuffer<double>& wo
     pairTrims[0].process (work);
 
     // In series on the block, all keyed by the same side chain.
-    for (auto& band : bands)
-        band.process (work, sidechain);
+    SubProcessor::processSeries (bands.data(), (int) bands.size(), work, sidechain);
 
     levelMorph.applyLevelMorph (work, formula, speed);
 
