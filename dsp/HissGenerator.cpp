@@ -119,7 +119,11 @@ namespace
     double sourceSample (Rand15::Run& draws) noexcept
     {
         const double r = stk::Noise::toSample (draws.next());
-        return juce::jlimit (0.0, sourceCeiling, r * sourceScale);
+        // jlimit (0, sourceCeiling, v) as SSE2 max and min, operands in the order that gives
+        // jlimit's results (-0 stays -0): the noise is below 0 at random, and the compiler makes
+        // a branch of jlimit's lower bound, mispredicted half the time.
+        const __m128d limited = _mm_min_sd (_mm_set_sd (sourceCeiling), _mm_max_sd (_mm_setzero_pd(), _mm_set_sd (r * sourceScale)));
+        return _mm_cvtsd_f64 (limited);
     }
 }
 
