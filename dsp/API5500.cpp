@@ -2,7 +2,6 @@
 
 #include "SampleRate.h"
 
-#include <emmintrin.h>
 
 namespace
 {
@@ -88,21 +87,22 @@ void API5500<SampleType>::applyPendingSettings() noexcept
 }
 
 template <typename SampleType>
-template <int Mode>
-double API5500<SampleType>::output (double x, double lp, double bp, double hp, double m, double q) noexcept
+template <int Mode, typename Value>
+Value API5500<SampleType>::output (Value x, Value lp, Value bp, Value hp, double m, double q) noexcept
 {
+    const auto gain = inEveryLane<Value> (m);
     if constexpr (Mode == 0)
-        return m * lp;
+        return gain * lp;
     else if constexpr (Mode == 1)
-        return m * hp;
+        return gain * hp;
     else if constexpr (Mode == 2)
-        return x + m * lp / q;
+        return x + gain * lp / inEveryLane<Value> (q);
     else if constexpr (Mode == 3)
-        return x + m * hp / q;
+        return x + gain * hp / inEveryLane<Value> (q);
     else if constexpr (Mode == 4)
-        return m * bp;
+        return gain * bp;
     else
-        return m >= 0.0 ? x + m * bp / q : x + m * bp / (3.0 * q);
+        return x + gain * bp / inEveryLane<Value> (m >= 0.0 ? q : 3.0 * q);
 }
 
 template <typename SampleType>
@@ -128,52 +128,33 @@ void API5500<SampleType>::processChannel (SampleType* data, int numSamples, doub
 }
 
 template <typename SampleType>
-template <int Mode>
-__m128d API5500<SampleType>::outputPair (__m128d x, __m128d lp, __m128d bp, __m128d hp, double m, double q) noexcept
-{
-    const __m128d gain = _mm_set1_pd (m);
-    if constexpr (Mode == 0)
-        return _mm_mul_pd (gain, lp);
-    else if constexpr (Mode == 1)
-        return _mm_mul_pd (gain, hp);
-    else if constexpr (Mode == 2)
-        return _mm_add_pd (x, _mm_div_pd (_mm_mul_pd (gain, lp), _mm_set1_pd (q)));
-    else if constexpr (Mode == 3)
-        return _mm_add_pd (x, _mm_div_pd (_mm_mul_pd (gain, hp), _mm_set1_pd (q)));
-    else if constexpr (Mode == 4)
-        return _mm_mul_pd (gain, bp);
-    else
-        return _mm_add_pd (x, _mm_div_pd (_mm_mul_pd (gain, bp), _mm_set1_pd (m >= 0.0 ? q : 3.0 * q)));
-}
-
-template <typename SampleType>
 template <int Mode, bool Gliding>
 void API5500<SampleType>::processChannelPair (SampleType* first, SampleType* second, int numSamples, size_t channel, double m) noexcept
 {
     // Two channels share the coefficients and each frame's gain, so they run as the two lanes of
-    // one SSE2 register (the first channel in lane 0), each lane doing processChannel()'s
-    // operations in the same order.
-    const __m128d gc = _mm_set1_pd (g), hc = _mm_set1_pd (h), gr = _mm_set1_pd (g + R2);
+    // one vector (the first channel in lane 0), each lane doing processChannel()'s operations in
+    // the same order.
+    const auto gc = DoubleLanes::both (g), hc = DoubleLanes::both (h), gr = DoubleLanes::both (g + R2);
     const double q = qInUse;
-    __m128d s1c = _mm_set_pd (s1[channel + 1], s1[channel]);
-    __m128d s2c = _mm_set_pd (s2[channel + 1], s2[channel]);
+    auto s1c = DoubleLanes::of (s1[channel], s1[channel + 1]);
+    auto s2c = DoubleLanes::of (s2[channel], s2[channel + 1]);
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const __m128d x = _mm_set_pd ((double) second[i], (double) first[i]);
-        const __m128d hp = _mm_mul_pd (_mm_sub_pd (_mm_sub_pd (x, _mm_mul_pd (gr, s1c)), s2c), hc);
-        const __m128d bp = _mm_add_pd (_mm_mul_pd (gc, hp), s1c);
-        s1c = _mm_add_pd (_mm_mul_pd (gc, hp), bp);
-        const __m128d lp = _mm_add_pd (_mm_mul_pd (gc, bp), s2c);
-        s2c = _mm_add_pd (_mm_mul_pd (gc, bp), lp);
-        const __m128d y = outputPair<Mode> (x, lp, bp, hp, Gliding ? frameGains[(size_t) i] : m, q);
-        first[i] = (SampleType) _mm_cvtsd_f64 (y);
-        second[i] = (SampleType) _mm_cvtsd_f64 (_mm_unpackhi_pd (y, y));
+        const auto x = DoubleLanes::of ((double) first[i], (double) second[i]);
+        const auto hp = (x - gr * s1c - s2c) * hc;
+        const auto bp = gc * hp + s1c;
+        s1c = gc * hp + bp;
+        const auto lp = gc * bp + s2c;
+        s2c = gc * bp + lp;
+        const auto y = output<Mode> (x, lp, bp, hp, Gliding ? frameGains[(size_t) i] : m, q);
+        first[i] = (SampleType) y.lane0();
+        second[i] = (SampleType) y.lane1();
     }
 
     alignas (16) double z1[2], z2[2];
-    _mm_store_pd (z1, s1c);
-    _mm_store_pd (z2, s2c);
+    s1c.store (z1);
+    s2c.store (z2);
     s1[channel] = z1[0];
     s1[channel + 1] = z1[1];
     s2[channel] = z2[0];

@@ -4,8 +4,9 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <atomic>
-#include <emmintrin.h>
 #include <vector>
+
+#include "Lanes.h"
 
 /**
     One band of the fixed tape-colour equaliser: a trapezoidal (topology-preserving) state-variable
@@ -78,14 +79,14 @@ private:
     void processRange (SampleType* const* data, int numChannels, int start, int numSamples) noexcept;
     template <int Mode, bool Gliding>
     void processChannel (SampleType* data, int numSamples, double& z1, double& z2, double m) noexcept;
-    template <int Mode>
-    static double output (double x, double lp, double bp, double hp, double m, double q) noexcept;
+    /** The band's output from its input and the filter's three outputs, for one channel (double)
+        or two (DoubleLanes). */
+    template <int Mode, typename Value>
+    static Value output (Value x, Value lp, Value bp, Value hp, double m, double q) noexcept;
     template <int Mode, bool Gliding>
     void processChannels (SampleType* const* data, int numChannels, int start, int numSamples, double m) noexcept;
     template <int Mode, bool Gliding>
     void processChannelPair (SampleType* first, SampleType* second, int numSamples, size_t channel, double m) noexcept;
-    template <int Mode>
-    static __m128d outputPair (__m128d x, __m128d lp, __m128d bp, __m128d hp, double m, double q) noexcept;
 
     // Coefficients in use by the audio thread.
     double g = 0.0;      // tan (pi * cutoff / sampleRate)

@@ -37,7 +37,7 @@ void BandDetector::applySettings() noexcept
     // The compressor's curve is 0 up to the knee's lower edge. Where the dB floor could lift a
     // quiet envelope into the knee, no shortcut is taken.
     const double kneeFloorDb = (double) applied.thresholdDb - (double) (applied.kneeDb * 0.5f) - silenceMarginDb;
-    if (applied.mode == compression && kneeFloorDb > floorDb + 1.0)
+    if (applied.mode == compression && kneeFloorDb > decibels::floorDb + 1.0)
     {
         // Most updates move another setting than threshold or knee: keep the level then.
         if (! silentLevelKnown || std::memcmp (&kneeFloorDb, &silentLevelKneeFloorDb, sizeof (double)) != 0)
@@ -117,7 +117,7 @@ void BandDetector::addCurves (const double* envelopes, int kept, bool lastSilent
         {
             last = curveOfDifference (compression, decibels::levelDbAsFloat (envelopes[k]) - a.thresholdDb, a.slope,
                                       a.halfKnee, a.kneeDb);
-            sum += last <= (float) floorDb ? floorDb : (double) last;
+            sum += last <= decibels::floorDb ? (double) decibels::floorDb : (double) last;
         }
     }
     else
@@ -126,9 +126,9 @@ void BandDetector::addCurves (const double* envelopes, int kept, bool lastSilent
         for (int k = 0; k < kept; ++k)
         {
             last = curveOfEnvelope (envelopes[k]);
-            const double factor = last <= (float) floorDb ? 0.0 : std::pow (10.0, (double) last / 20.0);
+            const double factor = decibels::gainOfDb ((double) last);
             const double gain = (double) (1.0f / (float) factor);
-            sum += gain == 1.0 ? 0.0 : (gain > 0.0 ? juce::jmax (20.0 * std::log10 (gain), floorDb) : floorDb);
+            sum += gain == 1.0 ? 0.0 : decibels::dbOfGain (gain);
         }
     }
 

@@ -37,7 +37,7 @@ public:
 
     /**
         A block of the gain computer, summed in dB: the sum over the block of
-        20 log10 (getGain (x)) floored at floorDb, each term added in order, but computed in dB
+        20 log10 (getGain (x)) floored at decibels::floorDb, each term added in order, but computed in dB
         directly (g itself in mode 0, where it is exact instead of through a power and a
         logarithm) and with no logarithm at all while the envelope lies below the knee, where g is
         exactly 0. lastGainDb holds g of the block's last sample afterwards.
@@ -76,8 +76,6 @@ public:
         Inline: it runs for every sample above the knee. */
     static float curveDb (int mode, float envDb, float thresholdDb, float ratio, float kneeDb) noexcept;
 
-    /** Levels in dB are floored here. */
-    static constexpr double floorDb = -100.0;
     /** The steep expansion is this many times as steep. */
     static constexpr float steepFactor = 5.0f;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -42,6 +43,21 @@ namespace decibels
     inline double gainOfDb (double db) noexcept
     {
         return gainAboveFloor (db, [] (double d) { return std::pow (10.0, d / 20.0); });
+    }
+
+    /** 20 log10 (gain) floored at floorDb, single precision; floorDb for a gain of 0 or less
+        (or NaN). */
+    inline float dbOfGain (float gain) noexcept
+    {
+        return gain > 0.0f ? std::max (20.0f * std::log10 (gain), floorDb) : floorDb;
+    }
+
+    /** 20 log10 (gain) floored at floorDb, double precision; floorDb for a gain of 0 or less
+        (or NaN). A caller that wants a float rounds this double. */
+    inline double dbOfGain (double gain) noexcept
+    {
+        constexpr auto floor = (double) floorDb;
+        return gain > 0.0 ? std::max (20.0 * std::log10 (gain), floor) : floor;
     }
 
     namespace detail

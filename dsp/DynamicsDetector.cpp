@@ -12,11 +12,6 @@
 
 namespace
 {
-    double toDb (double gain) noexcept
-    {
-        return gain > 0.0 ? juce::jmax (20.0 * std::log10 (gain), DynamicsDetector::floorDb) : DynamicsDetector::floorDb;
-    }
-
     double fromDb (double db) noexcept
     {
         return decibels::gainOfDb (db);
@@ -208,10 +203,10 @@ DynamicsDetector::EnvelopeLevel DynamicsDetector::levelOfEnvelope (double env, i
     const auto within = [low, high] (double edge) { return low <= edge && edge <= high; };
 
     // Below the floor every value (down to 0) gives the floor.
-    if (high < floorDb)
-        return keep (std::numeric_limits<double>::lowest(), stepEdges.front() * (1.0 - edgeClearance), levelOf (floorDb));
+    if (high < decibels::floorDb)
+        return keep (std::numeric_limits<double>::lowest(), stepEdges.front() * (1.0 - edgeClearance), levelOf (decibels::floorDb));
 
-    if (low > floorDb && high < (double) highestStep / 2.0 && floorOf (2.0 * low) == floorOf (2.0 * high)
+    if (low > decibels::floorDb && high < (double) highestStep / 2.0 && floorOf (2.0 * low) == floorOf (2.0 * high)
         && ! (kneeOn && (within (kneeLow) || within (kneeHigh))))
     {
         // The level lies strictly within (step / 2, (step + 1) / 2) dB, on one side of each knee
@@ -231,7 +226,7 @@ DynamicsDetector::EnvelopeLevel DynamicsDetector::levelOfEnvelope (double env, i
                      level);
     }
 
-    return levelOf (toDb (env));
+    return levelOf (decibels::dbOfGain (env));
 }
 
 double DynamicsDetector::computeGain (double env, bool inKnee) const noexcept

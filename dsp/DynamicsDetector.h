@@ -91,8 +91,6 @@ public:
     double getRatioInverse() const noexcept { return applied.ratioInverse; }
     int getCrossingState() const noexcept { return crossingState; }
 
-    /** Levels in dB are floored here. */
-    static constexpr double floorDb = -100.0;
     /** Thresholds are taken as at least this (dB), so the threshold stays a finite divisor. */
     static constexpr double minThresholdDb = -200.0;
     /** Gains are capped here (+100 dB), which only settings with ratios below 1 can reach. */
@@ -124,7 +122,7 @@ private:
         bool aboveCrossingFloor; // above crossingFloorDb
         bool inKnee;             // within the soft knee (a ratio above 1 and a knee)
     };
-    /** The decisions on an envelope value's level, floored at floorDb, as its logarithm gives
+    /** The decisions on an envelope value's level, floored at decibels::floorDb, as its logarithm gives
         them; keeps the span of values known to decide alike for the channel (0 or 1). */
     EnvelopeLevel levelOfEnvelope (double env, int channel) noexcept;
 

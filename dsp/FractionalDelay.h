@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include <emmintrin.h>
+#include "Lanes.h"
 
 /**
     A single-channel, single-precision delay line whose fractional read position glides toward

@@ -1,5 +1,7 @@
 #include "GainReductionMeter.h"
 
+#include "Decibels.h"
+
 #include <cmath>
 
 void GainReductionMeter::prepare (double sampleRate)
@@ -19,7 +21,7 @@ float GainReductionMeter::levelDb (const juce::AudioBuffer<double>& block) noexc
         sum += (float) block.getRMSLevel (c, 0, numSamples);
     const float rms = numChannels > 0 ? sum / (float) numChannels : 0.0f;
 
-    return rms > 0.0f ? juce::jmax (20.0f * std::log10 (rms), -100.0f) : -100.0f;
+    return decibels::dbOfGain (rms);
 }
 
 void GainReductionMeter::measureInput (const juce::AudioBuffer<double>& block) noexcept

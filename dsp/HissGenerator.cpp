@@ -5,7 +5,8 @@
 
 #include "Rand15.h"
 
-#include <emmintrin.h>
+#include "BiquadRecurrence.h"
+#include "Lanes.h"
 
 namespace
 {
@@ -129,46 +130,38 @@ namespace
 template <int NumFilters>
 void HissGenerator::shapeStereo (double* left, double* right, int numSamples, Rand15::Run& draws, double gain, double shapedGain) noexcept
 {
-    // Both channels' chains share their coefficients, so they run as the two lanes of one SSE2
-    // register (left in lane 0), each lane doing the scalar operations in the same order.
-    __m128d b0[NumFilters], b1[NumFilters], b2[NumFilters], a1[NumFilters], a2[NumFilters];
-    __m128d s1[NumFilters], s2[NumFilters];
+    // Both channels' chains share their coefficients, so they run as the two lanes of one vector
+    // (left in lane 0), each lane doing the scalar operations in the same order.
+    BiquadRecurrence<2, DoubleLanes> filters[NumFilters];
     for (int k = 0; k < NumFilters; ++k)
     {
         const auto& stage = shapingStages[(size_t) k];
-        b0[k] = _mm_set1_pd (stage.b0);
-        b1[k] = _mm_set1_pd (stage.b1);
-        b2[k] = _mm_set1_pd (stage.b2);
-        a1[k] = _mm_set1_pd (stage.a1);
-        a2[k] = _mm_set1_pd (stage.a2);
-        s1[k] = _mm_load_pd (stage.state1);
-        s2[k] = _mm_load_pd (stage.state2);
+        auto& f = filters[k];
+        const double coefficients[] { stage.b0, stage.b1, stage.b2, stage.a1, stage.a2 };
+        for (int n = 0; n < f.numCoefficients; ++n)
+            f.c[n] = DoubleLanes::both (coefficients[n]);
+        f.s[0] = DoubleLanes::load (stage.state1);
+        f.s[1] = DoubleLanes::load (stage.state2);
     }
 
     for (int i = 0; i < numSamples; ++i)
     {
         const double l = sourceSample (draws);
         const double r = sourceSample (draws);
-        __m128d x = _mm_set_pd (r, l);
-
-        for (int k = 0; k < NumFilters; ++k)
-        {
-            const __m128d y = _mm_add_pd (_mm_mul_pd (b0[k], x), s1[k]);
-            s1[k] = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (b1[k], x), _mm_mul_pd (a1[k], y)), s2[k]);
-            s2[k] = _mm_sub_pd (_mm_mul_pd (b2[k], x), _mm_mul_pd (a2[k], y));
-            x = y;
-        }
+        auto x = DoubleLanes::of (l, r);
+        for (auto& f : filters)
+            x = f.step (x);
 
         alignas (16) double shaped[2];
-        _mm_store_pd (shaped, x);
+        x.store (shaped);
         left[i] += gain * dcBlockers[0].process (shaped[0] * shapedGain, dcBlockerPole);
         right[i] += gain * dcBlockers[1].process (shaped[1] * shapedGain, dcBlockerPole);
     }
 
     for (int k = 0; k < NumFilters; ++k)
     {
-        _mm_store_pd (shapingStages[(size_t) k].state1, s1[k]);
-        _mm_store_pd (shapingStages[(size_t) k].state2, s2[k]);
+        filters[k].s[0].store (shapingStages[(size_t) k].state1);
+        filters[k].s[1].store (shapingStages[(size_t) k].state2);
     }
 }
 

@@ -4,7 +4,8 @@
 
 #include <cmath>
 
-#include <emmintrin.h>
+#include "BiquadRecurrence.h"
+#include "Lanes.h"
 
 namespace
 {
@@ -274,41 +275,34 @@ void K_614::RampedBiquad::process (juce::AudioBuffer<double>& buffer, int numCha
 void K_614::RampedBiquad::processStereo (double* left, double* right, int numSamples, bool still,
                                          const std::array<double, 5>& next, const std::array<double, 5>& step) noexcept
 {
-    // Both channels share every coefficient, so they run as the two lanes of one SSE2 register
-    // (left in lane 0), each lane doing the single-channel loop's operations in the same order.
-    __m128d lv1 = _mm_set_pd (state[1][0], state[0][0]);
-    __m128d lv2 = _mm_set_pd (state[1][1], state[0][1]);
-
-    const auto run = [&] (int i, __m128d b0, __m128d b1, __m128d b2, __m128d a1, __m128d a2) {
-        const __m128d input = _mm_set_pd (right[i], left[i]);
-        const __m128d output = _mm_add_pd (_mm_mul_pd (input, b0), lv1);
-        _mm_storel_pd (left + i, output);
-        _mm_storeh_pd (right + i, output);
-        lv1 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (input, b1), _mm_mul_pd (output, a1)), lv2);
-        lv2 = _mm_sub_pd (_mm_mul_pd (input, b2), _mm_mul_pd (output, a2));
-    };
+    // Both channels share every coefficient, so they run as the two lanes of one vector (left in
+    // lane 0), each lane doing the single-channel loop's operations in the same order.
+    BiquadRecurrence<2, DoubleLanes> filter;
+    filter.s[0] = DoubleLanes::of (state[0][0], state[1][0]);
+    filter.s[1] = DoubleLanes::of (state[0][1], state[1][1]);
+    const auto run = [&] (int i) { filter.step (DoubleLanes::of (left[i], right[i])).store (left + i, right + i); };
 
     if (still)
     {
-        const __m128d b0 = _mm_set1_pd (next[0]), b1 = _mm_set1_pd (next[1]), b2 = _mm_set1_pd (next[2]),
-                      a1 = _mm_set1_pd (next[3]), a2 = _mm_set1_pd (next[4]);
+        for (int k = 0; k < filter.numCoefficients; ++k)
+            filter.c[k] = DoubleLanes::both (next[(size_t) k]);
         for (int i = 0; i < numSamples; ++i)
-            run (i, b0, b1, b2, a1, a2);
+            run (i);
     }
     else
     {
         for (int i = 0; i < numSamples; ++i)
         {
             const double t = (double) (i + 1);
-            run (i, _mm_set1_pd (previous[0] + step[0] * t), _mm_set1_pd (previous[1] + step[1] * t),
-                 _mm_set1_pd (previous[2] + step[2] * t), _mm_set1_pd (previous[3] + step[3] * t),
-                 _mm_set1_pd (previous[4] + step[4] * t));
+            for (int k = 0; k < filter.numCoefficients; ++k)
+                filter.c[k] = DoubleLanes::both (previous[(size_t) k] + step[(size_t) k] * t);
+            run (i);
         }
     }
 
     alignas (16) double first[2], second[2];
-    _mm_store_pd (first, lv1);
-    _mm_store_pd (second, lv2);
+    filter.s[0].store (first);
+    filter.s[1].store (second);
     for (int c = 0; c < 2; ++c)
     {
         juce::dsp::util::snapToZero (first[c]);

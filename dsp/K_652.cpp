@@ -1,8 +1,6 @@
 #include "K_652.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "Lanes.h"
 
 namespace
 {
@@ -124,13 +122,7 @@ double K_652::shapeFold (double x, int channel) noexcept
 
     // A saturator at rest (drive 0, or silence) folds the same input sample after sample: the
     // fold is a pure function of it, so its last result stands (+0 and -0 fold alike).
-    auto& memo = foldMemo[channel];
-    if (! (in == memo.input))
-    {
-        memo.input = in;
-        memo.output = foldOf (in);
-    }
-    const float e = memo.output;
+    const float e = lastFold[channel].of (in);
 
     auto& tracker = dcTracker[channel];
     tracker.p = dcPole.load (std::memory_order_relaxed);
@@ -168,7 +160,6 @@ void K_652::processChannel (double* data, int numSamples, int channel) noexcept
 
         const double dry = 1.0 - (double) f;
         int i = 0;
-#if defined(__SSE2__)
         // Four samples at a time: the drive's product in double, the shaper in single precision.
         const __m128d fd = _mm_set1_pd ((double) f), dryd = _mm_set1_pd (dry);
         const __m128 lo = _mm_set1_ps (-1.0f), hi = _mm_set1_ps (1.0f), three = _mm_set1_ps (3.0f),
@@ -188,7 +179,6 @@ void K_652::processChannel (double* data, int numSamples, int channel) noexcept
             _mm_storeu_pd (data + i, _mm_add_pd (_mm_mul_pd (dryd, x01), y01));
             _mm_storeu_pd (data + i + 2, _mm_add_pd (_mm_mul_pd (dryd, x23), y23));
         }
-#endif
         for (; i < numSamples; ++i)
         {
             const double x = data[i];

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "LastResult.h"
 #include "OnePoleLP.h"
 #include "stk/StkContext.h"
 
@@ -138,13 +139,8 @@ private:
     // Counts setDrive() calls, so each channel takes every new setting once (even a repeated value).
     std::atomic<std::uint32_t> driveSerial { 0 };
     std::uint32_t appliedDriveSerial[2] { 0, 0 };
-    // The last fold input of each channel and what it folded to (NaN: nothing folded yet).
-    struct FoldMemo
-    {
-        float input = std::numeric_limits<float>::quiet_NaN();
-        float output = 0.0f;
-    };
-    FoldMemo foldMemo[2];
+    // The last fold input of each channel and what it folded to.
+    LastResult<float, foldOf> lastFold[2];
 
     // Set by prepare(): the channel has not processed a sample since.
     bool startPending[2] { false, false };

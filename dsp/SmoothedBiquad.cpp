@@ -1,12 +1,11 @@
 #include "SmoothedBiquad.h"
 
+#include "BiquadRecurrence.h"
+#include "Lanes.h"
+
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 SmoothedBiquad::SmoothedBiquad()
 {
@@ -101,6 +100,53 @@ namespace
         Order == 2 ? SmoothedBiquad::a1Role : SmoothedBiquad::b3Role, Order == 2 ? SmoothedBiquad::a2Role : SmoothedBiquad::a1Role,
         SmoothedBiquad::a2Role, SmoothedBiquad::a3Role
     };
+
+    using LanePair = BiquadRecurrence<2, DoubleLanes>;
+
+    // Two second-order filters as the lanes of one recurrence (lane 0 left, lane 1 right): the
+    // coefficients tl and tr and their first two state values.
+    LanePair lanesOf (const double* tl, const double* tr, const double* stateLeft, const double* stateRight) noexcept
+    {
+        LanePair r;
+        for (int k = 0; k < numInUseFor<2>; ++k)
+            r.c[k] = DoubleLanes::of (tl[k], tr[k]);
+        r.s[0] = DoubleLanes::of (stateLeft[0], stateRight[0]);
+        r.s[1] = DoubleLanes::of (stateLeft[1], stateRight[1]);
+        return r;
+    }
+
+    // Stores the first two state values of a pair of filters flushed as flushState flushes them: a
+    // magnitude at or below the threshold, or NaN, becomes +0. The third stays (0 at second order,
+    // or a flushed value, which a flush keeps).
+    void storeFlushedPair (double* leftState, double* rightState, const LanePair& r, double threshold) noexcept
+    {
+        const auto limit = DoubleLanes::both (threshold);
+        const auto flush = [limit] (DoubleLanes v) { return v & greaterThan (v.magnitude(), limit); };
+        DoubleLanes::storePairs (flush (r.s[0]), flush (r.s[1]), leftState, rightState);
+    }
+
+    // The samples of a block, `Unroll` to a pass: more samples a pass pay the loop's own
+    // instructions once for them all; the recurrence runs as before.
+    template <int Unroll, typename Tick>
+    void runSamples (int numSamples, Tick&& tick) noexcept
+    {
+        int i = 0;
+        for (; i + Unroll - 1 < numSamples; i += Unroll)
+            for (int u = 0; u < Unroll; ++u)
+                tick (i + u);
+        for (; i < numSamples; ++i)
+            tick (i);
+    }
+
+    // Runs `run` with the flag as a compile-time constant.
+    template <typename Run>
+    void withFlag (bool flag, Run&& run)
+    {
+        if (flag)
+            run (std::true_type {});
+        else
+            run (std::false_type {});
+    }
 }
 
 template <int Order>
@@ -129,92 +175,33 @@ void SmoothedBiquad::flushState (double s0, double s1, double s2) noexcept
 template <int Order>
 void SmoothedBiquad::processOrder (const double* input, double* output, int numSamples, const double* t) noexcept
 {
-    auto& sb0 = smoothers[b0Role];
-    auto& sb1 = smoothers[b1Role];
-    auto& sb2 = smoothers[b2Role];
-    auto& sb3 = smoothers[b3Role];
-    auto& sa1 = smoothers[a1Role];
-    auto& sa2 = smoothers[a2Role];
-    auto& sa3 = smoothers[a3Role];
+    constexpr int numInUse = numInUseFor<Order>;
 
     resting = false; // the targets given may be others than the filter's own
-    double s0 = state[0], s1 = state[1], s2 = state[2];
+    BiquadRecurrence<Order, double> r;
+    for (int k = 0; k < 3; ++k)
+        r.s[k] = state[(size_t) k];
 
     // Once every coefficient sits exactly on its target, a smoother step leaves it unchanged
     // (current + 0 x factor), so the filter can run on constants: the same samples, far cheaper.
-    constexpr int numInUse = numInUseFor<Order>;
-
-    if (isSettledOn<Order> (t))
-    {
+    const bool settled = isSettledOn<Order> (t);
+    if (settled)
         for (int k = 0; k < numInUse; ++k)
+        {
             smoothers[(size_t) rolesInUse<Order>[k]].process (t[k]); // records the target; the value stays
-
-        const double b0 = t[0], b1 = t[1];
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const double x = input[i];
-            double y;
-
-            if constexpr (Order == 1)
-            {
-                const double a1 = t[2];
-                y = b0 * x + s0;
-                s0 = b1 * x - a1 * y;
-            }
-            else if constexpr (Order == 2)
-            {
-                const double b2 = t[2], a1 = t[3], a2 = t[4];
-                y = b0 * x + s0;
-                s0 = b1 * x - a1 * y + s1;
-                s1 = b2 * x - a2 * y;
-            }
-            else
-            {
-                const double b2 = t[2], b3 = t[3], a1 = t[4], a2 = t[5], a3 = t[6];
-                y = b0 * x + s0;
-                s0 = b1 * x - a1 * y + s1;
-                s1 = b2 * x - a2 * y + s2;
-                s2 = b3 * x - a3 * y;
-            }
-
-            output[i] = y;
-        }
-    }
-    else
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const double x = input[i];
-            double y;
-
-            if constexpr (Order == 1)
-            {
-                const double b0 = sb0.process (t[0]), b1 = sb1.process (t[1]), a1 = sa1.process (t[2]);
-                y = b0 * x + s0;
-                s0 = b1 * x - a1 * y;
-            }
-            else if constexpr (Order == 2)
-            {
-                const double b0 = sb0.process (t[0]), b1 = sb1.process (t[1]), b2 = sb2.process (t[2]);
-                const double a1 = sa1.process (t[3]), a2 = sa2.process (t[4]);
-                y = b0 * x + s0;
-                s0 = b1 * x - a1 * y + s1;
-                s1 = b2 * x - a2 * y;
-            }
-            else
-            {
-                const double b0 = sb0.process (t[0]), b1 = sb1.process (t[1]), b2 = sb2.process (t[2]);
-                const double b3 = sb3.process (t[3]);
-                const double a1 = sa1.process (t[4]), a2 = sa2.process (t[5]), a3 = sa3.process (t[6]);
-                y = b0 * x + s0;
-                s0 = b1 * x - a1 * y + s1;
-                s1 = b2 * x - a2 * y + s2;
-                s2 = b3 * x - a3 * y;
-            }
-
-            output[i] = y;
+            r.c[k] = t[k];
         }
 
-    finishBlock (numInUse, s0, s1, s2);
+    withFlag (! settled, [&] (auto gliding) {
+        runSamples<1> (numSamples, [&] (int i) {
+            if constexpr (decltype (gliding)::value)
+                for (int k = 0; k < numInUse; ++k)
+                    r.c[k] = smoothers[(size_t) rolesInUse<Order>[k]].process (t[k]);
+            output[i] = r.step (input[i]);
+        });
+    });
+
+    finishBlock (numInUse, r.s[0], r.s[1], r.s[2]);
 }
 
 void SmoothedBiquad::snapTogether (int numInUse) noexcept
@@ -260,7 +247,6 @@ void SmoothedBiquad::process (const double* input, double* output, int numSample
 void SmoothedBiquad::processPairWithChecks (SmoothedBiquad& left, double* leftSamples, SmoothedBiquad& right,
                                             double* rightSamples, int numSamples) noexcept
 {
-#if defined(__SSE2__)
     for (auto* f : { &left, &right })
         if (orderFor (f->numTargets) != f->order)
             f->reset();
@@ -270,99 +256,17 @@ void SmoothedBiquad::processPairWithChecks (SmoothedBiquad& left, double* leftSa
         processPairOfSecondOrder (left, leftSamples, right, rightSamples, numSamples);
         return;
     }
-#endif
 
     left.process (leftSamples, numSamples);
     right.process (rightSamples, numSamples);
 }
 
-#if defined(__SSE2__)
-namespace
-{
-    // Stores the first two state values of a pair of filters (lane 0 left, lane 1 right) flushed as
-    // flushState flushes them: a magnitude at or below the threshold, or NaN, becomes +0.
-    void storeFlushedPair (double* leftState, double* rightState, __m128d s0, __m128d s1, double threshold) noexcept
-    {
-        const __m128d sign = _mm_set1_pd (-0.0), limit = _mm_set1_pd (threshold);
-        s0 = _mm_and_pd (s0, _mm_cmpgt_pd (_mm_andnot_pd (sign, s0), limit));
-        s1 = _mm_and_pd (s1, _mm_cmpgt_pd (_mm_andnot_pd (sign, s1), limit));
-        _mm_storeu_pd (leftState, _mm_unpacklo_pd (s0, s1));
-        _mm_storeu_pd (rightState, _mm_unpackhi_pd (s0, s1));
-    }
-}
-#endif
-
-#if defined(__SSE2__)
-namespace
-{
-    // Equal to the bit in both lanes.
-    bool sameBitsInBothLanes (__m128d a, __m128d b) noexcept
-    {
-        return _mm_movemask_epi8 (_mm_cmpeq_epi32 (_mm_castpd_si128 (a), _mm_castpd_si128 (b))) == 0xffff;
-    }
-
-    // Two second-order filters settled on their targets, as the two lanes of one vector (lane 0
-    // left, lane 1 right): their coefficients as constants and their first two state values.
-    struct SettledLanes
-    {
-        SettledLanes (const double* tl, const double* tr, const double* stateLeft, const double* stateRight) noexcept
-            : b0 (_mm_set_pd (tr[0], tl[0])),
-              b1 (_mm_set_pd (tr[1], tl[1])),
-              b2 (_mm_set_pd (tr[2], tl[2])),
-              a1 (_mm_set_pd (tr[3], tl[3])),
-              a2 (_mm_set_pd (tr[4], tl[4])),
-              s0 (_mm_set_pd (stateRight[0], stateLeft[0])),
-              s1 (_mm_set_pd (stateRight[1], stateLeft[1]))
-        {
-        }
-
-        /** Whether b2 equals b0 to the bit in both lanes (low- and high-passes): b2 x is then b0 x. */
-        bool b2IsB0() const noexcept { return sameBitsInBothLanes (b0, b2); }
-
-        template <bool b2IsB0 = false>
-        __m128d tick (__m128d x) noexcept
-        {
-            // y = b0 x + s0; s0 = b1 x - a1 y + s1; s1 = b2 x - a2 y, in the scalar order.
-            const __m128d b0x = _mm_mul_pd (b0, x);
-            const __m128d y = _mm_add_pd (b0x, s0);
-            s0 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (b1, x), _mm_mul_pd (a1, y)), s1);
-            s1 = _mm_sub_pd (b2IsB0 ? b0x : _mm_mul_pd (b2, x), _mm_mul_pd (a2, y));
-            return y;
-        }
-
-        const __m128d b0, b1, b2, a1, a2;
-        __m128d s0, s1;
-    };
-
-    // Four samples per pass pay the loop's own instructions once for four; the recurrence runs as before.
-    template <typename Tick>
-    void runFourAtATime (int numSamples, Tick&& tick) noexcept
-    {
-        int i = 0;
-        for (; i + 3 < numSamples; i += 4)
-        {
-            tick (i);
-            tick (i + 1);
-            tick (i + 2);
-            tick (i + 3);
-        }
-        for (; i < numSamples; ++i)
-            tick (i);
-    }
-}
-#endif
-
 void SmoothedBiquad::processSettledPair (SmoothedBiquad& left, double* x0, SmoothedBiquad& right, double* x1,
                                          int numSamples) noexcept
 {
-#if defined(__SSE2__)
-    SettledLanes lanes (left.targets.data(), right.targets.data(), left.state.data(), right.state.data());
+    auto lanes = lanesOf (left.targets.data(), right.targets.data(), left.state.data(), right.state.data());
 
-    runFourAtATime (numSamples, [&] (int i) {
-        const __m128d y = lanes.tick (_mm_set_pd (x1[i], x0[i]));
-        _mm_storel_pd (x0 + i, y);
-        _mm_storeh_pd (x1 + i, y);
-    });
+    runSamples<4> (numSamples, [&] (int i) { lanes.step (DoubleLanes::of (x0[i], x1[i])).store (x0 + i, x1 + i); });
 
     // Every coefficient sits exactly on its target, so a step would leave it there (a -0 target is
     // stepped to +0, and the landing at the end of the block puts it back): what is left of the
@@ -378,59 +282,43 @@ void SmoothedBiquad::processSettledPair (SmoothedBiquad& left, double* x0, Smoot
         filter->resting = true;
     }
 
-    // The third state value is 0 at second order (or a flushed value, which a flush keeps).
-    storeFlushedPair (left.state.data(), right.state.data(), lanes.s0, lanes.s1, flushThreshold);
-#else
-    left.process (x0, numSamples);
-    right.process (x1, numSamples);
-#endif
+    storeFlushedPair (left.state.data(), right.state.data(), lanes, flushThreshold);
 }
 
 bool SmoothedBiquad::processRestingSeries (SmoothedBiquad& firstLeft, SmoothedBiquad& firstRight,
                                            SmoothedBiquad& secondLeft, SmoothedBiquad& secondRight,
                                            const double* const input[2], double* const output[2], int numSamples) noexcept
 {
-#if defined(__SSE2__)
     if (! (firstLeft.resting && firstRight.resting && secondLeft.resting && secondRight.resting && numSamples > 0))
         return false;
 
     // Each sample goes through the first pair, then the second, with the operations the two
     // pairs' own passes would do; the first pair's output never needs to be stored.
-    SettledLanes first (firstLeft.targets.data(), firstRight.targets.data(), firstLeft.state.data(), firstRight.state.data());
-    SettledLanes second (secondLeft.targets.data(), secondRight.targets.data(), secondLeft.state.data(), secondRight.state.data());
+    auto first = lanesOf (firstLeft.targets.data(), firstRight.targets.data(), firstLeft.state.data(), firstRight.state.data());
+    auto second = lanesOf (secondLeft.targets.data(), secondRight.targets.data(), secondLeft.state.data(),
+                           secondRight.state.data());
     const double* const in0 = input[0];
     const double* const in1 = input[1];
     double* const out0 = output[0];
     double* const out1 = output[1];
 
-    const auto run = [&] (auto b2IsB0) {
-        runFourAtATime (numSamples, [&] (int i) {
-            constexpr bool shared = decltype (b2IsB0)::value;
-            const __m128d y = second.tick<shared> (first.tick<shared> (_mm_set_pd (in1[i], in0[i])));
-            _mm_storel_pd (out0 + i, y);
-            _mm_storeh_pd (out1 + i, y);
-        });
-    };
     // The side chain's low- and high-pass have b2 equal to b0: one product serves both.
-    if (first.b2IsB0() && second.b2IsB0())
-        run (std::true_type {});
-    else
-        run (std::false_type {});
+    withFlag (first.c[0].sameBits (first.c[2]) && second.c[0].sameBits (second.c[2]), [&] (auto b2IsB0) {
+        constexpr bool shared = decltype (b2IsB0)::value;
+        runSamples<4> (numSamples, [&] (int i) {
+            second.step<shared> (first.step<shared> (DoubleLanes::of (in0[i], in1[i]))).store (out0 + i, out1 + i);
+        });
+    });
 
     // Resting filters have recorded their targets already and stay resting.
-    storeFlushedPair (firstLeft.state.data(), firstRight.state.data(), first.s0, first.s1, flushThreshold);
-    storeFlushedPair (secondLeft.state.data(), secondRight.state.data(), second.s0, second.s1, flushThreshold);
+    storeFlushedPair (firstLeft.state.data(), firstRight.state.data(), first, flushThreshold);
+    storeFlushedPair (secondLeft.state.data(), secondRight.state.data(), second, flushThreshold);
     return true;
-#else
-    juce::ignoreUnused (firstLeft, firstRight, secondLeft, secondRight, input, output, numSamples);
-    return false;
-#endif
 }
 
 void SmoothedBiquad::processPairOfSecondOrder (SmoothedBiquad& left, double* x0, SmoothedBiquad& right, double* x1,
                                                int numSamples) noexcept
 {
-#if defined(__SSE2__)
     constexpr int numInUse = numInUseFor<2>;
     SmoothedBiquad* const lanes[2] { &left, &right };
     const bool settled[2] { left.isSettledOn<2> (left.targets.data()), right.isSettledOn<2> (right.targets.data()) };
@@ -455,18 +343,17 @@ void SmoothedBiquad::processPairOfSecondOrder (SmoothedBiquad& left, double* x0,
     // Lane 0 is the left filter, lane 1 the right. The smoothers of a biquad never snap within a
     // block (their snap distance is 0; snapTogether lands them at its end), and all smoothers of a
     // filter step with one factor (they are prepared together and keep the default speed).
-    __m128d t[numInUse], c[numInUse];
+    DoubleLanes t[numInUse];
+    double inUse[2][numInUse];
     for (int k = 0; k < numInUse; ++k)
     {
-        t[k] = _mm_set_pd (right.targets[(size_t) k], left.targets[(size_t) k]);
-        c[k] = _mm_set_pd (right.smoothers[(size_t) rolesInUse<2>[k]].getCurrentValue(),
-                           left.smoothers[(size_t) rolesInUse<2>[k]].getCurrentValue());
+        t[k] = DoubleLanes::of (left.targets[(size_t) k], right.targets[(size_t) k]);
+        for (int lane = 0; lane < 2; ++lane)
+            inUse[lane][k] = lanes[lane]->smoothers[(size_t) rolesInUse<2>[k]].getCurrentValue();
     }
-    const __m128d f = _mm_set_pd (settled[1] ? 0.0 : right.smoothers[b0Role].getFactor(),
-                                  settled[0] ? 0.0 : left.smoothers[b0Role].getFactor());
-
-    __m128d s0 = _mm_set_pd (right.state[0], left.state[0]);
-    __m128d s1 = _mm_set_pd (right.state[1], left.state[1]);
+    auto r = lanesOf (inUse[0], inUse[1], left.state.data(), right.state.data());
+    const auto f = DoubleLanes::of (settled[0] ? 0.0 : left.smoothers[b0Role].getFactor(),
+                                    settled[1] ? 0.0 : right.smoothers[b0Role].getFactor());
 
     // A peak's b1 and a1 are one value (-2 cos w / a0): while both lanes hold them equal to the bit,
     // as targets and in use, the same steps keep them equal, so one glide serves both.
@@ -478,60 +365,37 @@ void SmoothedBiquad::processPairOfSecondOrder (SmoothedBiquad& left, double* x0,
             && sameBits (filter.smoothers[b1Role].getCurrentValue(), filter.smoothers[a1Role].getCurrentValue());
     }
 
-    const auto run = [&] (auto sharedA1) {
-        const auto tick = [&] (int i) {
+    // Two samples per pass (four gain nothing more: the coefficients, targets and state fill the
+    // registers).
+    withFlag (b1IsA1, [&] (auto sharedA1) {
+        runSamples<2> (numSamples, [&] (int i) {
             // current + (t - current) x factor, as MSmoother::process steps it.
+            constexpr bool shared = decltype (sharedA1)::value;
             for (int k = 0; k < numInUse; ++k)
-                if (! (decltype (sharedA1)::value && k == 3))
-                    c[k] = _mm_add_pd (c[k], _mm_mul_pd (_mm_sub_pd (t[k], c[k]), f));
-            if constexpr (decltype (sharedA1)::value)
-                c[3] = c[1];
+                if (! (shared && k == 3))
+                    r.c[k] = r.c[k] + (t[k] - r.c[k]) * f;
 
-            // y = b0 x + s0; s0 = b1 x - a1 y + s1; s1 = b2 x - a2 y, in the scalar order.
-            const __m128d x = _mm_set_pd (x1[i], x0[i]);
-            const __m128d y = _mm_add_pd (_mm_mul_pd (c[0], x), s0);
-            s0 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (c[1], x), _mm_mul_pd (c[3], y)), s1);
-            s1 = _mm_sub_pd (_mm_mul_pd (c[2], x), _mm_mul_pd (c[4], y));
-            _mm_storel_pd (x0 + i, y);
-            _mm_storeh_pd (x1 + i, y);
-        };
-
-        // Two samples per pass pay the loop's own instructions once for two (four gain nothing more:
-        // the coefficients, targets and state fill the registers).
-        int i = 0;
-        for (; i + 1 < numSamples; i += 2)
-        {
-            tick (i);
-            tick (i + 1);
-        }
-        if (i < numSamples)
-            tick (i);
-    };
-    if (b1IsA1)
-        run (std::true_type {});
-    else
-        run (std::false_type {});
+            r.step<false, shared> (DoubleLanes::of (x0[i], x1[i])).store (x0 + i, x1 + i);
+        });
+        if constexpr (decltype (sharedA1)::value)
+            r.c[3] = r.c[1];
+    });
 
     // snapTogether in both lanes: a lane whose coefficients are all within the snap distance of
     // their targets lands on them. A settled lane sits on its targets and lands where it is, as the
     // step and the landing leave it in the constant-coefficient path.
-    const __m128d sign = _mm_set1_pd (-0.0), snap = _mm_set1_pd (MSmoother::minSpeed);
-    __m128d lands = _mm_castsi128_pd (_mm_set1_epi32 (-1));
+    const auto snap = DoubleLanes::both (MSmoother::minSpeed);
+    auto lands = DoubleLanes::allSet();
     for (int k = 0; k < numInUse; ++k)
-        lands = _mm_and_pd (lands, _mm_cmplt_pd (_mm_andnot_pd (sign, _mm_sub_pd (t[k], c[k])), snap));
+        lands = lands & lessThan ((t[k] - r.c[k]).magnitude(), snap);
     for (int k = 0; k < numInUse; ++k)
-        c[k] = _mm_or_pd (_mm_and_pd (lands, t[k]), _mm_andnot_pd (lands, c[k]));
+        r.c[k] = select (lands, t[k], r.c[k]);
 
     for (int k = 0; k < numInUse; ++k)
     {
-        left.smoothers[(size_t) rolesInUse<2>[k]].takeSteps (_mm_cvtsd_f64 (c[k]), left.targets[(size_t) k]);
-        right.smoothers[(size_t) rolesInUse<2>[k]].takeSteps (_mm_cvtsd_f64 (_mm_unpackhi_pd (c[k], c[k])),
-                                                              right.targets[(size_t) k]);
+        left.smoothers[(size_t) rolesInUse<2>[k]].takeSteps (r.c[k].lane0(), left.targets[(size_t) k]);
+        right.smoothers[(size_t) rolesInUse<2>[k]].takeSteps (r.c[k].lane1(), right.targets[(size_t) k]);
     }
     left.resting = right.resting = false;
-    storeFlushedPair (left.state.data(), right.state.data(), s0, s1, flushThreshold);
-#else
-    left.process (x0, numSamples);
-    right.process (x1, numSamples);
-#endif
+    storeFlushedPair (left.state.data(), right.state.data(), r, flushThreshold);
 }

@@ -13,8 +13,6 @@ namespace
     // The level display: a short hold, then a slow fall back to 0 dB.
     constexpr float levelReleaseMs = 600.0f;
     constexpr float levelHoldMs = 10.0f;
-    // Levels at or below this are silence.
-    constexpr double floorDb = -100.0;
 }
 
 SubProcessor::SubProcessor()
@@ -114,7 +112,7 @@ void SubProcessor::setParameter (int index, float value) noexcept
 
 float SubProcessor::displayDbOf (float gain) noexcept
 {
-    return gain > 0.0f ? juce::jmax (20.0f * std::log10 (gain), (float) floorDb) : (float) floorDb;
+    return decibels::dbOfGain (gain);
 }
 
 bool SubProcessor::isSilent (const double* samples, int numSamples) noexcept

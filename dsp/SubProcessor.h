@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "BandDetector.h"
+#include "LastResult.h"
 #include "ModBiquad.h"
 #include "PeakHolder.h"
 
@@ -89,25 +90,6 @@ private:
     static bool isSilent (const double* samples, int numSamples) noexcept;
     void updateLevelDisplay (const juce::AudioBuffer<double>& band, int numSamples) noexcept;
 
-    /** A pure function's last result: the gains and levels it serves mostly repeat from block to
-        block, so the power or logarithm behind them need not be taken again. Audio thread. */
-    template <typename Value, Value (*function) (Value) noexcept>
-    struct LastResult
-    {
-        Value of (Value x) noexcept
-        {
-            if (! (x == input)) // a NaN never matches, so it is always computed afresh
-            {
-                input = x;
-                output = function (x);
-            }
-            return output;
-        }
-
-        Value input = std::numeric_limits<Value>::quiet_NaN();
-        Value output {};
-    };
-
     std::atomic<float> settings[numParameters];
     // Bit i: setting i has been applied at least once (the objects start on their own defaults,
     // not on the initial settings). The linear static gain of settings[staticGain] once applied.
@@ -128,6 +110,7 @@ private:
 
     BandDetector detectors[2];
     double meanGainDb[2] { 0.0, 0.0 };
+    // The bell's gains and the display's levels mostly repeat from block to block.
     LastResult<double, dbToGain> bellGain[2];
     LastResult<float, displayDbOf> shownDb[2];
     // Until the first block after preparation: the detectors' envelopes start on that block's

@@ -41,7 +41,6 @@ namespace
     constexpr float foldDrivePerDb = 1.25f;
     constexpr float foldDriveLimit = 50.0f;
     constexpr float driveJitter = 0.01f;
-    constexpr float noGainDb = 100.0f;
 
     // The drift draws whole steps of 0.0001 in [-0.01, 0.0099].
     constexpr int driftSteps = 200;
@@ -78,7 +77,7 @@ namespace
         // Unity is by far the most common gain; its reduction is exactly 0.
         if (g == 1.0f)
             return 0.0f;
-        return g > 0.0f ? -juce::jmax (20.0f * std::log10 (g), -noGainDb) : noGainDb;
+        return -decibels::dbOfGain (g);
     }
 }
 
@@ -421,17 +420,6 @@ void TapeEngine::setClock (Clock newClock)
 }
 
 //==============================================================================
-float TapeEngine::GainMemo::of (float db) noexcept
-{
-    // +0 and -0 dB give the same gain.
-    if (! (db == level))
-    {
-        level = db;
-        gain = gainFromDb (db);
-    }
-    return gain;
-}
-
 TapeEngine::BlockSettings TapeEngine::readBlockSettings() noexcept
 {
     BlockSettings b;

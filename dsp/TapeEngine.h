@@ -10,8 +10,10 @@
 #include <memory>
 
 #include "BWLimiter.h"
+#include "Decibels.h"
 #include "DynamicsDetector.h"
 #include "K_652.h"
+#include "LastResult.h"
 #include "ModBiquad.h"
 #include "stk/StkContext.h"
 
@@ -182,16 +184,6 @@ private:
         float bandAmount[numBands];
     };
 
-    /** A level's gain (10^(dB / 20), 0 at the floor), worked out again only for a new level:
-        the block gains mostly stay as they were. */
-    struct GainMemo
-    {
-        float of (float db) noexcept;
-
-        float level = std::numeric_limits<float>::quiet_NaN();
-        float gain = 0.0f;
-    };
-
     static bool isStored (int index) noexcept;
     void markPending (int index) noexcept;
     void applySetting (int index) noexcept;
@@ -248,7 +240,9 @@ private:
     juce::AudioBuffer<double> bandCopies[numBands];
     juce::AudioBuffer<double> monoBuffer;
     // The input gain, tape trim, output trim and output gain of the blocks.
-    GainMemo blockGains[4];
+    // A level's gain (10^(dB / 20), 0 at the floor) for the input gain, the tape trim and the
+    // output trim and gain, which mostly stay as they were.
+    LastResult<float, decibels::gainOfDbDivided> blockGains[4];
 
     // Settings stored but not yet applied to the stages, one bit per index.
     std::atomic<std::uint64_t> pendingSettings { 0 };

@@ -60,13 +60,7 @@ void CrossFeedFilterStage::process (juce::AudioBuffer<double>& work, float mode)
     }
 
     // The level mostly stays put: its power of ten is taken again only when it moved.
-    const double db = getLevelDb();
-    if (! (db == gainDb))
-    {
-        gainDb = db;
-        gain = decibels::gainOfDb (db);
-    }
-    crossed.applyGain (gain);
+    crossed.applyGain (levelGain.of (getLevelDb()));
 
     // Each channel receives the other one's processed copy.
     for (int c = 0; c < pairChannels; ++c)

@@ -6,7 +6,9 @@
 #include <limits>
 #include <memory>
 
+#include "Decibels.h"
 #include "K_652.h"
+#include "LastResult.h"
 #include "ModBiquad.h"
 #include "ScratchBuffer.h"
 #include "stk/StkContext.h"
@@ -49,9 +51,8 @@ private:
     ModBiquad highPass { ModBiquad::highPass };
     std::unique_ptr<K_652> shaper;
     std::atomic<double> levelDb { -100.0 };
-    // The gain of the level last applied (audio thread); a NaN level never matches.
-    double gainDb = std::numeric_limits<double>::quiet_NaN();
-    double gain = 0.0;
+    // The gain of the level last applied (audio thread).
+    LastResult<double, decibels::gainOfDb> levelGain;
     int numChannels = 2;
     ScratchBuffer copy;
 

@@ -1,12 +1,13 @@
 #include "LevelMorph.h"
 
+#include "Decibels.h"
+
 #include "MorphSnapshots.h"
 
 #include <cmath>
 
 namespace
 {
-    constexpr float floorDb = -100.0f;
     constexpr int zonesPerGroup = 5;
 
     // The history spans 16 blocks of 1024 samples, shrinking sub-linearly for larger blocks.
@@ -24,8 +25,7 @@ namespace
             sumOfSquares += samples[i] * samples[i];
 
         const double rms = std::sqrt (sumOfSquares / numSamples);
-        const double db = rms > 0.0 ? 20.0 * std::log10 (rms) : (double) floorDb;
-        return (float) juce::jmax ((double) floorDb, db);
+        return (float) decibels::dbOfGain (rms);
     }
 
     void addIndex (std::uint64_t& low, std::uint64_t& high, int index) noexcept
@@ -182,7 +182,7 @@ float LevelMorph::blockLevelDb (const juce::AudioBuffer<double>& block) noexcept
     const int numSamples = block.getNumSamples();
 
     if (block.getNumChannels() < 1 || numSamples < 1)
-        return floorDb;
+        return decibels::floorDb;
 
     const float left = channelLevelDb (block.getReadPointer (0), numSamples);
 

@@ -2,11 +2,13 @@
 // audio thread writes them; the editor and the VU timer read them, without locks.
 #include "PluginProcessor.h"
 
+#include "Decibels.h"
+
 namespace
 {
     float levelDb (double gain) noexcept
     {
-        return gain > 0.0 ? (float) juce::jmax (20.0 * std::log10 (gain), -100.0) : -100.0f;
+        return (float) decibels::dbOfGain (gain);
     }
 }
 

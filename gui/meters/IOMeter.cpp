@@ -1,5 +1,6 @@
 #include "IOMeter.h"
 
+#include "Decibels.h"
 #include "EmbeddedResources.h"
 #include "JuceCompat.h"
 #include "ParameterIds.h"
@@ -15,7 +16,6 @@ namespace meters
 {
     namespace
     {
-        constexpr float levelFloorDb = -100.0f;
         constexpr float needleLow = -60.0f, needleHigh = 12.0f;
         constexpr float modernTop = 0.0f;
         constexpr float classicKnee = -38.0f;
@@ -156,8 +156,8 @@ namespace meters
     //==============================================================================
     float IOMeter::readLevel (const LevelGetter& getter) noexcept
     {
-        const float value = getter != nullptr ? getter() : levelFloorDb;
-        return std::isfinite (value) ? value : levelFloorDb;
+        const float value = getter != nullptr ? getter() : decibels::floorDb;
+        return std::isfinite (value) ? value : decibels::floorDb;
     }
 
     void IOMeter::timerCallback (int timerID)
@@ -300,9 +300,9 @@ namespace meters
     int IOMeter::drawNeedle (juce::Graphics& g, float level, EnvelopeFollower& follower, const juce::Array<juce::Image>& frames,
                              const InkedFrames& ink)
     {
-        const float lin = level > levelFloorDb ? std::pow (10.0f, level * 0.05f) : 0.0f;
+        const float lin = level > decibels::floorDb ? std::pow (10.0f, level * 0.05f) : 0.0f;
         const double env = follower.processSample ((double) lin);
-        const double d = env > 0.0 ? juce::jmax (20.0 * std::log10 (env), -100.0) : -100.0;
+        const double d = decibels::dbOfGain (env);
 
         const int frame = needleFrame (d, vuTheme, needleFrameCount);
         if (frame < 0 || frame >= frames.size() || frame >= ink.images.size() || ! ink.images.getReference (frame).isValid())

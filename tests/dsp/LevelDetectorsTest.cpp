@@ -96,6 +96,15 @@ TEST (Decibels, EstimateStaysWithinItsMarginAndItsFloatLevelIsTheLibrarys)
     }
     for (double x : { 0.0, -1.0, std::numeric_limits<double>::quiet_NaN() })
         EXPECT_EQ (decibels::levelDbAsFloat (x), -100.0f) << x;
+
+    // The plain forms floor alike in both precisions: no gain, a NaN and -120 dB are all -100 dB.
+    for (double x : { 0.0, -1.0, std::numeric_limits<double>::quiet_NaN(), 1.0e-6, 1.0e-5 })
+    {
+        EXPECT_EQ (decibels::dbOfGain (x), -100.0) << x;
+        EXPECT_EQ (decibels::dbOfGain ((float) x), -100.0f) << x;
+    }
+    EXPECT_EQ (decibels::dbOfGain (0.5f), 20.0f * std::log10 (0.5f));
+    EXPECT_EQ (decibels::dbOfGain (2.0), 20.0 * std::log10 (2.0));
 }
 
 TEST (EnvelopeFollower, ReachesItsLevelsAtTheTimesGivenAtEveryRate)
