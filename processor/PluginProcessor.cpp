@@ -53,8 +53,6 @@ PluginProcessor::PluginProcessor()
         peakLevelsShown[(size_t) k].store (meterFloorDb);
         peakPending[(size_t) k].store (false);
     }
-    for (auto& flag : parameterEnabled)
-        flag.store (1);
 
     levelMorph.setReceiver (&internalStages);
 
@@ -134,27 +132,27 @@ juce::AudioProcessorValueTreeState::ParameterLayout PluginProcessor::createParam
     const auto modeTexts = twoTexts ("Slow", "Fast");
 
     addBoolParameter (
-        layout, ids::infoDump, "InfoDump", infoDumpValue,
+        layout, ids::infoDump, "InfoDump", values.infoDump,
         [] (float, int) { return juce::String(); },
         [] (const juce::String& s) { return T::switchValue (s, {}, {}); });
-    addBoolParameter (layout, ids::bypass, "Bypass", bypassValue, onOff, onOffIn);
-    addBoolParameter (layout, ids::polarity, "Polarity Flip", polarityValue, onOff, onOffIn);
-    addFloatParameter (layout, ids::stageFocus, "Stage Focus", stageFocusValue, 0.0f, 2.0f, 1.0f, 1.0f, false, placesText (0), number);
-    addBoolParameter (layout, ids::centerSwitch, "Center SW", centerSwitchValue, onOff, onOffIn);
-    addBoolParameter (layout, ids::delaySwitch, "DLY SW", delaySwitchValue, onOff, onOffIn);
+    addBoolParameter (layout, ids::bypass, "Bypass", values.bypass, onOff, onOffIn);
+    addBoolParameter (layout, ids::polarity, "Polarity Flip", values.polarity, onOff, onOffIn);
+    addFloatParameter (layout, ids::stageFocus, "Stage Focus", values.stageFocus, 0.0f, 2.0f, 1.0f, 1.0f, false, placesText (0), number);
+    addBoolParameter (layout, ids::centerSwitch, "Center SW", values.centerSwitch, onOff, onOffIn);
+    addBoolParameter (layout, ids::delaySwitch, "DLY SW", values.delaySwitch, onOff, onOffIn);
     addFloatParameter (
-        layout, ids::delaySpeed, "DLY Ips", delaySpeedValue, 0.0f, 2.0f, 1.0f, 1.0f, false,
+        layout, ids::delaySpeed, "DLY Ips", values.delaySpeed, 0.0f, 2.0f, 1.0f, 1.0f, false,
         [] (float v, int) { return T::echoSpeed (v); },
         [] (const juce::String& s) { return T::echoSpeedValue (s); });
-    addFloatParameter (layout, ids::delayFeedback, "DLY FB", delayFeedbackValue, 0.0f, 100.0f, 0.1f, 1.0f, false, placesText (1), number);
-    addFloatParameter (layout, ids::delayOffset, "DLY Offset", delayOffsetValue, 0.0f, maxDelayOffset, 0.01f, 1.0f, false, placesText (2), number);
-    addFloatParameter (layout, ids::delayBlend, "DLY Blend", delayBlendValue, 0.0f, 100.0f, 0.1f, 1.0f, false, placesText (1), number);
-    addFloatParameter (layout, ids::delayLowPass, "DLY LP", delayLowPassValue, 500.0f, 21000.0f, 0.1f, 1.0f, false, freq, kilo);
-    addFloatParameter (layout, ids::delayHighPass, "DLY HP", delayHighPassValue, 1.0f, 2000.0f, 0.1f, 1.0f, false, freq, kilo);
-    addFloatParameter (layout, ids::input, "Input", inputValue, -18.0f, 18.0f, 0.01f, 0.8f, true, truncated, number);
-    addFloatParameter (layout, ids::output, "Output", outputValue, -18.0f, 18.0f, 0.01f, 0.8f, true, truncated, number);
+    addFloatParameter (layout, ids::delayFeedback, "DLY FB", values.delayFeedback, 0.0f, 100.0f, 0.1f, 1.0f, false, placesText (1), number);
+    addFloatParameter (layout, ids::delayOffset, "DLY Offset", values.delayOffset, 0.0f, maxDelayOffset, 0.01f, 1.0f, false, placesText (2), number);
+    addFloatParameter (layout, ids::delayBlend, "DLY Blend", values.delayBlend, 0.0f, 100.0f, 0.1f, 1.0f, false, placesText (1), number);
+    addFloatParameter (layout, ids::delayLowPass, "DLY LP", values.delayLowPass, 500.0f, 21000.0f, 0.1f, 1.0f, false, freq, kilo);
+    addFloatParameter (layout, ids::delayHighPass, "DLY HP", values.delayHighPass, 1.0f, 2000.0f, 0.1f, 1.0f, false, freq, kilo);
+    addFloatParameter (layout, ids::input, "Input", values.input, -18.0f, 18.0f, 0.01f, 0.8f, true, truncated, number);
+    addFloatParameter (layout, ids::output, "Output", values.output, -18.0f, 18.0f, 0.01f, 0.8f, true, truncated, number);
     addFloatParameter (
-        layout, ids::hiss, "Hiss", hissValue, 0.0f, 100.0f, 1.0f, 2.0f, false,
+        layout, ids::hiss, "Hiss", values.hiss, 0.0f, 100.0f, 1.0f, 2.0f, false,
         [] (float v, int) { return T::hiss (v); },
         [] (const juce::String& s) { return T::hissValue (s); });
 
@@ -162,25 +160,25 @@ juce::AudioProcessorValueTreeState::ParameterLayout PluginProcessor::createParam
     std::atomic<float> hissDimDefault { hissDimEnabled.load() };
     addBoolParameter (layout, ids::hissDim, "Hiss Dim", hissDimDefault, onOff, onOffIn);
 
-    addBoolParameter (layout, ids::shelfPosition, "SHLF Pos SW", shelfPositionValue, onOff, onOffIn);
-    addBoolParameter (layout, ids::lowShelfSwitch, "LS SW", lowShelfSwitchValue, onOff, onOffIn);
-    addFloatParameter (layout, ids::lowShelfGain, "LS Gain", lowShelfGainValue, -10.0f, 10.0f, 0.01f, 1.0f, false, truncated, number);
-    addBoolParameter (layout, ids::highShelfSwitch, "HS SW", highShelfSwitchValue, onOff, onOffIn);
-    addFloatParameter (layout, ids::highShelfGain, "HS Gain", highShelfGainValue, -10.0f, 10.0f, 0.01f, 1.0f, false, truncated, number);
-    addBoolParameter (layout, ids::tapeSpeed, "IPS SW", tapeSpeedValue, ipsTexts.first, ipsTexts.second);
-    addBoolParameter (layout, ids::tapeFormula, "Formula SW", tapeFormulaValue, formulaTexts.first, formulaTexts.second);
-    addBoolParameter (layout, ids::tapeMode, "Tape SW", tapeModeValue, tapeTexts.first, tapeTexts.second);
-    addBoolParameter (layout, ids::lofiSwitch, "Lo-fi SW", lofiSwitchValue, onOff, onOffIn);
-    addFloatParameter (layout, ids::lofiRange, "Lo-fi Range", lofiRangeValue, -10.0f, 10.0f, 0.1f, 1.0f, false, placesText (1), number);
-    addBoolParameter (layout, ids::lowBiasSwitch, "Bias LO SW", lowBiasSwitchValue, onOff, onOffIn);
-    addFloatParameter (layout, ids::lowBias, "Bias LO Range", lowBiasValue, -10.0f, 10.0f, 0.1f, 1.0f, false, placesText (1), number);
-    addBoolParameter (layout, ids::highBiasSwitch, "Bias HI SW", highBiasSwitchValue, onOff, onOffIn);
-    addFloatParameter (layout, ids::highBias, "Bias HI Range", highBiasValue, -10.0f, 10.0f, 0.1f, 1.0f, false, placesText (1), number);
-    addBoolParameter (layout, ids::modulationSwitch, "Modulation SW", modulationSwitchValue, onOff, onOffIn);
-    addBoolParameter (layout, ids::modulationMode, "Mod. Mode", modulationModeValue, modeTexts.first, modeTexts.second);
-    addFloatParameter (layout, ids::wow, "Wow", wowValue, 0.0f, 100.0f, 0.1f, 1.0f, false, placesText (1), number);
-    addFloatParameter (layout, ids::flutter, "Flutter", flutterValue, 0.0f, 100.0f, 0.1f, 1.0f, false, placesText (1), number);
-    addBoolParameter (layout, ids::flange, "Flange SW", flangeValue, onOff, onOffIn);
+    addBoolParameter (layout, ids::shelfPosition, "SHLF Pos SW", values.shelfPosition, onOff, onOffIn);
+    addBoolParameter (layout, ids::lowShelfSwitch, "LS SW", values.lowShelfSwitch, onOff, onOffIn);
+    addFloatParameter (layout, ids::lowShelfGain, "LS Gain", values.lowShelfGain, -10.0f, 10.0f, 0.01f, 1.0f, false, truncated, number);
+    addBoolParameter (layout, ids::highShelfSwitch, "HS SW", values.highShelfSwitch, onOff, onOffIn);
+    addFloatParameter (layout, ids::highShelfGain, "HS Gain", values.highShelfGain, -10.0f, 10.0f, 0.01f, 1.0f, false, truncated, number);
+    addBoolParameter (layout, ids::tapeSpeed, "IPS SW", values.tapeSpeed, ipsTexts.first, ipsTexts.second);
+    addBoolParameter (layout, ids::tapeFormula, "Formula SW", values.tapeFormula, formulaTexts.first, formulaTexts.second);
+    addBoolParameter (layout, ids::tapeMode, "Tape SW", values.tapeMode, tapeTexts.first, tapeTexts.second);
+    addBoolParameter (layout, ids::lofiSwitch, "Lo-fi SW", values.lofiSwitch, onOff, onOffIn);
+    addFloatParameter (layout, ids::lofiRange, "Lo-fi Range", values.lofiRange, -10.0f, 10.0f, 0.1f, 1.0f, false, placesText (1), number);
+    addBoolParameter (layout, ids::lowBiasSwitch, "Bias LO SW", values.lowBiasSwitch, onOff, onOffIn);
+    addFloatParameter (layout, ids::lowBias, "Bias LO Range", values.lowBias, -10.0f, 10.0f, 0.1f, 1.0f, false, placesText (1), number);
+    addBoolParameter (layout, ids::highBiasSwitch, "Bias HI SW", values.highBiasSwitch, onOff, onOffIn);
+    addFloatParameter (layout, ids::highBias, "Bias HI Range", values.highBias, -10.0f, 10.0f, 0.1f, 1.0f, false, placesText (1), number);
+    addBoolParameter (layout, ids::modulationSwitch, "Modulation SW", values.modulationSwitch, onOff, onOffIn);
+    addBoolParameter (layout, ids::modulationMode, "Mod. Mode", values.modulationMode, modeTexts.first, modeTexts.second);
+    addFloatParameter (layout, ids::wow, "Wow", values.wow, 0.0f, 100.0f, 0.1f, 1.0f, false, placesText (1), number);
+    addFloatParameter (layout, ids::flutter, "Flutter", values.flutter, 0.0f, 100.0f, 0.1f, 1.0f, false, placesText (1), number);
+    addBoolParameter (layout, ids::flange, "Flange SW", values.flange, onOff, onOffIn);
 
     return layout;
 }
@@ -214,23 +212,6 @@ void PluginProcessor::addFloatParameter (juce::AudioProcessorValueTreeState::Par
                                                              valueMember.load(), attributes));
 }
 
-std::atomic<float>* PluginProcessor::valueMemberFor (const juce::String& id) noexcept
-{
-    std::atomic<float>* members[] = {
-        &infoDumpValue, &bypassValue, &polarityValue, &stageFocusValue, &centerSwitchValue,
-        &delaySwitchValue, &delaySpeedValue, &delayFeedbackValue, &delayOffsetValue, &delayBlendValue,
-        &delayLowPassValue, &delayHighPassValue, &inputValue, &outputValue, &hissValue,
-        nullptr /* Hiss Dim */, &shelfPositionValue, &lowShelfSwitchValue, &lowShelfGainValue,
-        &highShelfSwitchValue, &highShelfGainValue, &tapeSpeedValue, &tapeFormulaValue, &tapeModeValue,
-        &lofiSwitchValue, &lofiRangeValue, &lowBiasSwitchValue, &lowBiasValue, &highBiasSwitchValue,
-        &highBiasValue, &modulationSwitchValue, &modulationModeValue, &wowValue, &flutterValue, &flangeValue
-    };
-    static_assert (std::size (members) == 35);
-
-    const int index = parameterIDs.indexOf (id);
-    return juce::isPositiveAndBelow (index, (int) std::size (members)) ? members[index] : nullptr;
-}
-
 juce::AudioProcessorParameter* PluginProcessor::getBypassParameter() const
 {
     return parameters.getParameter (ids::bypass);
@@ -239,7 +220,7 @@ juce::AudioProcessorParameter* PluginProcessor::getBypassParameter() const
 //==============================================================================
 bool PluginProcessor::reportsModulationLatency() const noexcept
 {
-    return modulationSwitchValue.load() != 0.0f && flangeValue.load() == 0.0f;
+    return values.modulationSwitch.load() != 0.0f && values.flange.load() == 0.0f;
 }
 
 void PluginProcessor::releaseResources() {}

@@ -24,6 +24,8 @@
 #include "LevelMorph.h"
 #include "MidSideStage.h"
 #include "ModBiquad.h"
+#include "ParameterTable.h"
+#include "ParameterValues.h"
 #include "PresetStore.h"
 #include "ScratchBuffer.h"
 #include "SubProcessor.h"
@@ -270,9 +272,6 @@ private:
                             float start, float end, float interval, float skew, bool symmetricSkew,
                             ToText toText, FromText fromText);
 
-    /** The value member that mirrors a host parameter, or null (Hiss Dim has none). */
-    std::atomic<float>* valueMemberFor (const juce::String& parameterID) noexcept;
-
     /** Every parameter id with its default in the parameter's own range (state restores). */
     juce::NamedValueSet parameterDefaults() const;
 
@@ -383,26 +382,6 @@ private:
         ~ScopedPreparation() noexcept;
     };
 
-    /** Settings made of several values, or of objects the audio thread runs, reach the DSP
-        objects through the audio thread: the caller raises a bit, the block start applies it. */
-    enum PendingSetting : std::uint32_t {
-        pendingEchoSpeed = 1u << 0,
-        pendingEchoFeedback = 1u << 1,
-        pendingEchoOffset = 1u << 2,
-        pendingEchoBlend = 1u << 3,
-        pendingEchoLowPass = 1u << 4,
-        pendingEchoHighPass = 1u << 5,
-        pendingModulation = 1u << 6,
-        pendingWideWow = 1u << 7,
-        pendingLowShelf = 1u << 8,
-        pendingHighShelf = 1u << 9,
-        pendingLofi = 1u << 10,
-        pendingTapeBias = 1u << 11,
-        pendingBiasLowShelves = 1u << 12,
-        pendingBiasHighShelves = 1u << 13,
-        pendingTapeSwitches = 1u << 14,
-        pendingDimTransition = 1u << 15
-    };
     void requestSetting (std::uint32_t bits) noexcept;
     /** Applies every requested setting. Audio thread at block start, or preparation. */
     void applyPendingSettings();
@@ -456,18 +435,8 @@ private:
     };
 
     //==============================================================================
-    // Value members: one per host parameter except Hiss Dim (whose value lives in hissDimEnabled).
-    std::atomic<float> infoDumpValue { 0.0f }, bypassValue { 0.0f }, polarityValue { 0.0f },
-        stageFocusValue { 2.0f }, centerSwitchValue { 0.0f }, delaySwitchValue { 0.0f },
-        delaySpeedValue { 0.0f }, delayFeedbackValue { 0.0f }, delayOffsetValue { 0.0f },
-        delayBlendValue { 50.0f }, delayLowPassValue { 21000.0f }, delayHighPassValue { 1.0f },
-        inputValue { 0.0f }, outputValue { 0.0f }, hissValue { 0.0f }, shelfPositionValue { 0.0f },
-        lowShelfSwitchValue { 1.0f }, lowShelfGainValue { 0.0f }, highShelfSwitchValue { 1.0f },
-        highShelfGainValue { 0.0f }, tapeSpeedValue { 0.0f }, tapeFormulaValue { 0.0f },
-        tapeModeValue { 0.0f }, lofiSwitchValue { 0.0f }, lofiRangeValue { 0.0f },
-        lowBiasSwitchValue { 1.0f }, lowBiasValue { 0.0f }, highBiasSwitchValue { 1.0f },
-        highBiasValue { 0.0f }, modulationSwitchValue { 1.0f }, modulationModeValue { 1.0f },
-        wowValue { 10.0f }, flutterValue { 10.0f }, flangeValue { 0.0f };
+    // The value members, effective values and enable flags the parameter listener keeps.
+    ParameterValues values;
 
     // Guards the state tree against the host's state calls on other threads (no undo manager:
     // nothing in the program undoes, and a history would only grow).
@@ -475,10 +444,6 @@ private:
 
     // The stage settings the level morph sends (indexes 65 to 80) with their dispatch.
     InternalParameters internalParameters;
-
-    // The control's value, or 0 while the control is disabled.
-    std::atomic<float> effectiveHiss { 0.0f }, effectiveLowBias { 0.0f }, effectiveHighBias { 0.0f },
-        effectiveWow { 10.0f }, effectiveFlutter { 10.0f };
 
     // Integer copies of Tape SW, Formula SW and IPS SW the chain runs with (applyTapeSwitchesNow),
     // in TapeSwitch order.
@@ -557,16 +522,12 @@ private:
     LevelMorph levelMorph; // owns the level history
     InternalStages internalStages { *this };
 
-    std::atomic<float> fxDimEnabled { 1.0f };
     const int fxDimDefault = 1;
     const float dimTargetDb = -6.0f;
     std::atomic<float> dimGain { 1.0f }; // the sequence's gain at the end of the last block, for readers
     DimmingSequence dimming;             // audio thread
     std::atomic<bool> hostIsPlaying { false };
     std::array<std::unique_ptr<GainRamp>, 2> formulaTrims; // around the tape block
-
-    // Enable flags of the switchable controls (not stored with the state).
-    std::array<std::atomic<int>, 13> parameterEnabled;
 
     std::atomic<std::uint32_t> pendingSettings { 0 };
     std::atomic<std::uint32_t> pendingMessageThreadWork { 0 };

@@ -293,17 +293,17 @@ void PluginProcessor::beginSwitchFades (int numSamples) noexcept
         fade.beginBlock (numSamples);
     };
 
-    begin (bypassFade, bypassValue.load() != 0.0f, 0.0, false);
-    begin (polarityFade, polarityValue.load() != 0.0f, 0.0, false);
-    begin (earlyShelfFade, shelfPositionValue.load() == 1.0f, stageWarmUpSeconds, false);
-    begin (lateShelfFade, shelfPositionValue.load() == 0.0f, stageWarmUpSeconds, false);
-    begin (lowShelfFade, lowShelfSwitchValue.load() != 0.0f, stageWarmUpSeconds, false);
-    begin (highShelfFade, highShelfSwitchValue.load() != 0.0f, stageWarmUpSeconds, false);
-    begin (lofiFade, lofiSwitchValue.load() != 0.0f, stageWarmUpSeconds, false);
-    begin (biasHighFade, highBiasSwitchValue.load() != 0.0f, stageWarmUpSeconds, false);
-    begin (biasLowFade, lowBiasSwitchValue.load() != 0.0f, stageWarmUpSeconds, false);
-    begin (fastWowFade, modulationModeValue.load() == 0.0f, wowWarmUpSeconds, true);
-    begin (formulaTrimFade, tapeFormulaValue.load() == 0.0f, 0.0, false);
+    begin (bypassFade, values.bypass.load() != 0.0f, 0.0, false);
+    begin (polarityFade, values.polarity.load() != 0.0f, 0.0, false);
+    begin (earlyShelfFade, values.shelfPosition.load() == 1.0f, stageWarmUpSeconds, false);
+    begin (lateShelfFade, values.shelfPosition.load() == 0.0f, stageWarmUpSeconds, false);
+    begin (lowShelfFade, values.lowShelfSwitch.load() != 0.0f, stageWarmUpSeconds, false);
+    begin (highShelfFade, values.highShelfSwitch.load() != 0.0f, stageWarmUpSeconds, false);
+    begin (lofiFade, values.lofiSwitch.load() != 0.0f, stageWarmUpSeconds, false);
+    begin (biasHighFade, values.highBiasSwitch.load() != 0.0f, stageWarmUpSeconds, false);
+    begin (biasLowFade, values.lowBiasSwitch.load() != 0.0f, stageWarmUpSeconds, false);
+    begin (fastWowFade, values.modulationMode.load() == 0.0f, wowWarmUpSeconds, true);
+    begin (formulaTrimFade, values.tapeFormula.load() == 0.0f, 0.0, false);
     begin (tapeFade, tapeBlockRuns(), tapeWarmUpSeconds, false);
     switchFadesSettled = true;
 }
@@ -365,7 +365,7 @@ void PluginProcessor::processBiasDriveAndSideGain (juce::AudioBuffer<double>& wo
 
 void PluginProcessor::processHissAndTrims (juce::AudioBuffer<double>& work)
 {
-    if (effectiveHiss.load() > 0.0f)
+    if (values.effectiveHiss.load() > 0.0f)
         processHiss (work);
 
     runSwitched (work, formulaTrimFade, switchScratch[0], [this] (juce::AudioBuffer<double>& c) { formulaTrims[1]->process (c); });
@@ -377,7 +377,7 @@ void PluginProcessor::processHissAndTrims (juce::AudioBuffer<double>& work)
 void PluginProcessor::processUserEcho (juce::AudioBuffer<double>& work)
 {
     auto& echo = *tapeEchoes[0];
-    echoSend.setTarget (delaySwitchValue.load() != 0.0f);
+    echoSend.setTarget (values.delaySwitch.load() != 0.0f);
 
     if (echoSend.isOn())
     {
@@ -437,8 +437,8 @@ void PluginProcessor::processUserEcho (juce::AudioBuffer<double>& work)
 
 void PluginProcessor::processHiss (juce::AudioBuffer<double>& work)
 {
-    const float formula = tapeFormulaValue.load();
-    const float speed = tapeSpeedValue.load();
+    const float formula = values.tapeFormula.load();
+    const float speed = values.tapeSpeed.load();
 
     float exponent = 0.0f;
     if (hissFormulaExponent (formula, speed, exponent))
@@ -453,7 +453,7 @@ void PluginProcessor::processHiss (juce::AudioBuffer<double>& work)
     else if (formula == 1.0f)
         hiss.setExtraHighShelf (true);
 
-    const float level = effectiveHiss.load();
+    const float level = values.effectiveHiss.load();
     const bool dimmed = hissDimEnabled.load() != 0.0f && ! hostIsPlaying.load (std::memory_order_relaxed);
     hiss.setLevel (dimmed ? 0.0 : (double) level);
 

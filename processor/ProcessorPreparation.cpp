@@ -120,7 +120,7 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
         echo->settleMix();
 
     // The echo under DLY SW starts as the switch stands.
-    const bool delayOn = delaySwitchValue.load() != 0.0f;
+    const bool delayOn = values.delaySwitch.load() != 0.0f;
     echoSend.prepare (sampleRate, samplesPerBlock);
     echoSend.jumpTo (delayOn);
     echoRunning = delayOn;
@@ -186,8 +186,8 @@ void PluginProcessor::prepareGainRamps()
                         &pairTrims[0], &pairTrims[1] })
         ramp->setMinimumRampSamples (minimumRamp);
 
-    gainRamps[0]->setGain (gainOfDb (inputValue.load()));
-    gainRamps[1]->setGain (gainOfDb (outputValue.load()));
+    gainRamps[0]->setGain (gainOfDb (values.input.load()));
+    gainRamps[1]->setGain (gainOfDb (values.output.load()));
     // The side gain starts where the stereo stage will hold it, so the first block after
     // preparation does not glide from the Output gain.
     gainRamps[2]->setGain (gainOfDb (stageValue (StageSetting::sideGain)));
@@ -285,7 +285,7 @@ void PluginProcessor::readGlobalOptionsAtPreparation()
 {
     // Options are stored as state + 1: a missing one reads -1.
     const int fxDim = (int) getGlobalOption (ids::fxDim, ids::extraSection);
-    fxDimEnabled.store (fxDim == -1 ? (float) fxDimDefault : (float) (fxDim - 1));
+    values.fxDim.store (fxDim == -1 ? (float) fxDimDefault : (float) (fxDim - 1));
 
     float colourBlind = (float) (double) getGlobalOption (ids::colourBlind, ids::extraSection) - 1.0f;
     if (colourBlind < -1.0f)

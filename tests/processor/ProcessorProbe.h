@@ -33,8 +33,8 @@ public:
     float slowWowDepth() const { return p.wowFlutterUnits[0].depthPercent.load(); }
     void fillLevelHistory (float levelDb) { p.levelMorph.fillHistory (levelDb); }
     float morphAverage() const { return p.levelMorph.getLastAverage(); }
-    float effectiveHiss() const { return p.effectiveHiss.load(); }
-    float fxDim() const { return p.fxDimEnabled.load(); }
+    float effectiveHiss() const { return p.values.effectiveHiss.load(); }
+    float fxDim() const { return p.values.fxDim.load(); }
     /** Starts a dimming transition and moves it `blocksIn` blocks of numSamples along, then begins
         one more block of that length (whose gains dimmingGain reads). */
     void beginDimmedBlock (int numSamples, int blocksIn)
