@@ -62,7 +62,7 @@ public:
     struct Row
     {
         const juce::String& id;
-        Member value = nullptr;     ///< the value member (none for Hiss Dim)
+        Member value = nullptr; ///< the value member (none for Hiss Dim)
         int enableSlot = ParameterValues::noSlot;
         Member effective = nullptr; ///< the effective value, for the slots that keep one
         Ramp ramp = noRamp;

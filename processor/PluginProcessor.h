@@ -311,9 +311,6 @@ private:
         polarity flip, on the block the chain hands back. */
     void applyDimmingAndPolarity (juce::AudioBuffer<double>& buffer) noexcept;
     static void invertPolarity (juce::AudioBuffer<double>& buffer) noexcept;
-    /** Level trims around the tape block by formula and speed (F, I); 1 where none applies. */
-    static float inputTrimGain (int formula, int speed) noexcept;
-    static float outputTrimGain (int formula, int speed) noexcept;
     bool mainBusIsStereo() const noexcept;
 
     /** The slots of tapeSwitchState: the integer copies of Tape SW, Formula SW and IPS SW. */

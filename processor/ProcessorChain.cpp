@@ -5,36 +5,11 @@
 #include "Decibels.h"
 
 #include "ProcessWideFlags.h"
+#include "TapeBlockTrims.h"
 
 namespace
 {
     float powerOfTen (float exponent) noexcept { return std::pow (10.0f, exponent); }
-
-    // Hiss colour by the Formula SW and IPS SW values: the power of ten of the noise gain.
-    bool hissFormulaExponent (float formula, float speed, float& exponent) noexcept
-    {
-        if (formula == 0.0f && speed == 0.0f)
-        {
-            exponent = 0.0f;
-            return true;
-        }
-        if (formula == 0.0f && speed == 1.0f)
-        {
-            exponent = -0.5f;
-            return true;
-        }
-        if (formula == 1.0f && speed == 0.0f)
-        {
-            exponent = 0.1f;
-            return true;
-        }
-        if (formula == 1.0f && speed == 1.0f)
-        {
-            exponent = -0.1f;
-            return true;
-        }
-        return false;
-    }
 
     constexpr float lofiMakeUpExponent = -0.15f; // the lo-fi equaliser's level loss
 
@@ -69,7 +44,8 @@ namespace
         if (! fade.isOff())
             fade.mix (work, scratch);
     }
-    constexpr float goldenRatio = 1.618f; // scales the side gain's follow of the limiter
+    // The side gain follows the limiter by its offset over this divisor (the golden ratio, as written).
+    constexpr float sideGainFollowDivisor = 1.618f;
 
     // A ringing echo stops when its tail stays below -120 dBFS for a second (longer than the
     // longest echo time plus offset, so a repeat still under way is never cut).
@@ -130,7 +106,7 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer)
         }
     }
 
-    if (stageValue (StageSetting::filterStageMode) > 2.0f)
+    if (InternalParameterMap::filterStageRuns (stageValue (StageSetting::filterStageMode)))
         filterStage->process (work, stageValue (StageSetting::filterStageMode));
 
     if (stageValue (StageSetting::midSideSwitch) != 0.0f)
@@ -192,24 +168,6 @@ void PluginProcessor::applyDimmingAndPolarity (juce::AudioBuffer<double>& buffer
                 x[i] *= 1.0 - 2.0 * polarityFade.gain (i);
         }
     }
-}
-
-float PluginProcessor::inputTrimGain (int formula, int speed) noexcept
-{
-    if (formula == 1 && speed == 0)
-        return powerOfTen (-0.015f);
-    if (speed == 1 && (formula == 0 || formula == 1))
-        return powerOfTen (-0.045f);
-    return 1.0f;
-}
-
-float PluginProcessor::outputTrimGain (int formula, int speed) noexcept
-{
-    if (formula == 0 && speed == 1)
-        return powerOfTen (0.0225f);
-    if ((formula == 1 && (speed == 0 || speed == 1)) || (formula == 0 && speed == 0))
-        return powerOfTen (-0.015f);
-    return 1.0f;
 }
 
 void PluginProcessor::processShelves (juce::AudioBuffer<double>& work, const SwitchFade& place,
@@ -323,7 +281,7 @@ void PluginProcessor::processBandsEngineAndEchoes (juce::AudioBuffer<double>& wo
 
     runSwitched (work, lofiFade, switchScratch[0], [this] (juce::AudioBuffer<double>& b) { processLofi (b); });
 
-    pairTrims[0].setTargetGain (inputTrimGain (formula, speed));
+    pairTrims[0].setTargetGain (tapeblocktrims::inputTrimGain (formula, speed));
     pairTrims[0].process (work);
 
     // In series on the block, all keyed by the same side chain.
@@ -370,7 +328,7 @@ void PluginProcessor::processHissAndTrims (juce::AudioBuffer<double>& work)
 
     runSwitched (work, formulaTrimFade, switchScratch[0], [this] (juce::AudioBuffer<double>& c) { formulaTrims[1]->process (c); });
 
-    pairTrims[1].setTargetGain (outputTrimGain (tapeSwitch (TapeSwitch::formula), tapeSwitch (TapeSwitch::speed)));
+    pairTrims[1].setTargetGain (tapeblocktrims::outputTrimGain (tapeSwitch (TapeSwitch::formula), tapeSwitch (TapeSwitch::speed)));
     pairTrims[1].process (work);
 }
 
@@ -441,7 +399,7 @@ void PluginProcessor::processHiss (juce::AudioBuffer<double>& work)
     const float speed = values.tapeSpeed.load();
 
     float exponent = 0.0f;
-    if (hissFormulaExponent (formula, speed, exponent))
+    if (tapeblocktrims::hissExponent (formula, speed, exponent))
     {
         const double gain = (double) powerOfTen (exponent);
         if (hiss.getFormulaGain() != gain)
@@ -466,7 +424,7 @@ void PluginProcessor::setSideGainTarget()
     if (stageValue (StageSetting::widthFollowsGainReduction) != 0.0f)
     {
         const auto reduction = (float) limiterMeter.getCurrentDb();
-        offsetDb = offsetDb + (offsetDb / goldenRatio) * juce::jlimit (0.0f, 2.0f, reduction) * 0.5f;
+        offsetDb = offsetDb + (offsetDb / sideGainFollowDivisor) * juce::jlimit (0.0f, 2.0f, reduction) * 0.5f;
     }
 
     gainRamps[2]->setTargetGain (decibels::gainOfDbDivided (offsetDb));

@@ -31,6 +31,23 @@ namespace
     using decibels::gainOfDb;
 
     constexpr int modifiedMarkerIntervalMs = 1000;
+
+    // The tape-bias stage around its base frequency. Bias LO Range swings the bias peak's q by up
+    // to this share of itself per step of 10 (while Bias LO SW is on).
+    constexpr float lowBiasQSwing = 3.135f;
+    // The peak's gain: peakGainTop - peakGainFloor (1.7) at the reference frequency, falling by
+    // peakGainFall for every peakGainFallSpan Hz above it.
+    constexpr float peakGainTop = 2.914f;
+    constexpr float peakGainFloor = 1.214f;
+    constexpr float peakGainFall = 0.486f;
+    constexpr float peakGainFallSpan = 35.0f;
+    constexpr float biasReferenceFrequency = 10.0f;
+    // The high-pass sits at a fifth of the base frequency.
+    constexpr float biasHighPassShare = 0.2f;
+    // The two bias equalisers sit the golden ratio (as written) above and below the base; with the
+    // peak bypassed the upper one rests at the golden ratio times the reference frequency.
+    constexpr float biasEQSpread = 1.618f;
+    constexpr float restingBiasEQFrequency = 16.18f;
 }
 
 //==============================================================================
@@ -301,25 +318,25 @@ void PluginProcessor::updateTapeBiasEQs (float leftOffset, float rightOffset)
     tapeBiasInputsKnown = true;
 
     const float sign = lowBias > 0.0f ? -1.0f : 1.0f;
-    const float depth = lowBiasSwitch != 0.0f ? std::abs (lowBias) * 3.135f / 10.0f : 0.0f;
+    const float depth = lowBiasSwitch != 0.0f ? std::abs (lowBias) * lowBiasQSwing / 10.0f : 0.0f;
     const float q = juce::jlimit (0.001f, 100.0f, amount + amount * depth * sign);
 
     // update() computes the peaks from all four settings as they stand, and no block runs while
     // this does: one update after the four gives the peaks an update after each would leave.
     auto& companion = *tapeBiasEQs[1];
-    companion.setFrequency (base / 1.618f);
+    companion.setFrequency (base / biasEQSpread);
     companion.setQRow (0.0f);
     companion.setAmount (0.0f);
     companion.setGainOffsetDb (-q / 20.0f);
     companion.update (0.0f, -1.0f);
 
     biasPeak->setFrequency (base * (leftOffset + 1.0f), base * (rightOffset + 1.0f));
-    const float peakGain = 2.914f - ((base - 10.0f) * 0.486f / 35.0f + 1.214f);
+    const float peakGain = peakGainTop - ((base - biasReferenceFrequency) * peakGainFall / peakGainFallSpan + peakGainFloor);
     biasPeak->setGain ((double) (peakGain * (leftOffset + 1.0f)), (double) (peakGain * (rightOffset + 1.0f)));
 
-    biasHighPass->setFrequency (0.2f * base * (leftOffset + 1.0f), 0.2f * base * (rightOffset + 1.0f));
+    biasHighPass->setFrequency (biasHighPassShare * base * (leftOffset + 1.0f), biasHighPassShare * base * (rightOffset + 1.0f));
 
-    tapeBiasEQs[0]->setFrequency (inputs.peakBypassed ? 16.18f : base * 1.618f);
+    tapeBiasEQs[0]->setFrequency (inputs.peakBypassed ? restingBiasEQFrequency : base * biasEQSpread);
     tapeBiasEQs[0]->update (0.0f, -1.0f);
 }
 
@@ -463,7 +480,7 @@ void PluginProcessor::InternalStages::setSlowWowRate (double percent)
 
 void PluginProcessor::InternalStages::setTapeEngineHarmonics (float value)
 {
-    owner.tapeEngine.setParameter (35, value);
+    owner.tapeEngine.setParameter (TapeEngine::harmonicsAmount, value);
 }
 
 void PluginProcessor::InternalStages::setFilterStageShaping (double drive, double levelDb)

@@ -95,8 +95,8 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     // The trims start at their values: the replay has set the formula trims' targets by speed.
     for (auto& trim : formulaTrims)
         trim->setGain (trim->getTargetGain());
-    pairTrims[0].setGain (inputTrimGain (tapeSwitch (TapeSwitch::formula), tapeSwitch (TapeSwitch::speed)));
-    pairTrims[1].setGain (outputTrimGain (tapeSwitch (TapeSwitch::formula), tapeSwitch (TapeSwitch::speed)));
+    pairTrims[0].setGain (tapeblocktrims::inputTrimGain (tapeSwitch (TapeSwitch::formula), tapeSwitch (TapeSwitch::speed)));
+    pairTrims[1].setGain (tapeblocktrims::outputTrimGain (tapeSwitch (TapeSwitch::formula), tapeSwitch (TapeSwitch::speed)));
 
     // The dynamic bands take their settings from the level morph, whose first pass would come
     // only after the first block: they would run that block on their constructed settings and

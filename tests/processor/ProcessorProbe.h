@@ -6,6 +6,7 @@
 #include "PluginProcessor.h"
 #include "ProcessorHelpers.h"
 #include "RandomPercentage.h"
+#include "TapeBlockTrims.h"
 
 #include <vector>
 
@@ -75,8 +76,8 @@ public:
     int levelHistoryLength() const { return p.levelMorph.getHistoryLength(); }
     void advanceVu() { p.timerCallback (PluginProcessor::vuTimer); }
 
-    static float inputTrim (int f, int i) { return PluginProcessor::inputTrimGain (f, i); }
-    static float outputTrim (int f, int i) { return PluginProcessor::outputTrimGain (f, i); }
+    static float inputTrim (int f, int i) { return tapeblocktrims::inputTrimGain (f, i); }
+    static float outputTrim (int f, int i) { return tapeblocktrims::outputTrimGain (f, i); }
     static float echoSeconds (int index) { return PluginProcessor::echoSpeedToSeconds (index); }
 
     void midSideStage (juce::AudioBuffer<double>& b) { p.midSideStage->process (b); }
