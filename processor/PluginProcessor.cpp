@@ -298,14 +298,14 @@ void PluginProcessor::processInternal (juce::AudioBuffer<double>& buffer)
     if (reportsModulationLatency())
         bypassDelay->process (dryBuffer);
 
-    if (bypassFade.isOn())
+    if (switches[ChainSwitches::bypass].isOn())
     {
         for (int c = 0; c < buffer.getNumChannels(); ++c)
             buffer.copyFrom (c, 0, dryBuffer, c, 0, buffer.getNumSamples());
     }
-    else if (! bypassFade.isOff())
+    else if (! switches[ChainSwitches::bypass].isOff())
     {
-        bypassFade.mix (buffer, dryBuffer);
+        switches[ChainSwitches::bypass].mix (buffer, dryBuffer);
     }
 
     // The output meters show what leaves the plug-in.
@@ -314,7 +314,7 @@ void PluginProcessor::processInternal (juce::AudioBuffer<double>& buffer)
     updateVuLevel (buffer, 0, vuLevels[2]);
     updateVuLevel (buffer, 1, vuLevels[3]);
 
-    endSwitchFades();
+    switches.endBlock();
 }
 
 void PluginProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)

@@ -10,6 +10,7 @@
 
 #include "API5500.h"
 #include "BWLimiter.h"
+#include "ChainSwitches.h"
 #include "CrossFeedFilterStage.h"
 #include "DimmingSequence.h"
 #include "DryWetStage.h"
@@ -291,14 +292,12 @@ private:
     /** Hiss, the formula trim after the tape block and the output trim. */
     void processHissAndTrims (juce::AudioBuffer<double>& work);
     /** The shelves at one of their two places, faded in and out there by SHLF Pos SW. */
-    void processShelves (juce::AudioBuffer<double>& work, const SwitchFade& place, ModBiquad& low, ModBiquad& high);
+    void processShelves (juce::AudioBuffer<double>& work, ChainSwitches::Switch place, ModBiquad& low, ModBiquad& high);
     void processWowAndFlutter (juce::AudioBuffer<double>& work);
     /** The lo-fi equaliser with its make-up gain; a new Lo-fi Range glides its cut-offs there. */
     void processLofi (juce::AudioBuffer<double>& work);
-    /** The switches that reconfigure the chain: their targets, taken over at the start of a block
-        (at once on the first block after preparation), then the block's fade gains. */
+    /** The targets of the switches that reconfigure the chain, at the start of a block. */
     void beginSwitchFades (int numSamples) noexcept;
-    void endSwitchFades() noexcept;
     /** The echo under DLY SW: fades its send in and out, lets its tails ring out after DLY SW
         goes off, and stops once they have died away. */
     void processUserEcho (juce::AudioBuffer<double>& work);
@@ -477,15 +476,9 @@ private:
     juce::AudioBuffer<double> tapeOutScratch;
     StkContext dspContext;
     std::array<std::unique_ptr<K_614>, 2> tapeEchoes; // [0] under DLY SW, [1] always
-    // Crossfades of the switches that reconfigure the chain (audio thread). A stage that comes back
-    // runs unheard for a short hold first, so it settles on the signal it now gets.
-    SwitchFade bypassFade, polarityFade, earlyShelfFade, lateShelfFade, lowShelfFade, highShelfFade,
-        lofiFade, biasHighFade, biasLowFade, fastWowFade, formulaTrimFade, tapeFade;
-    juce::AudioBuffer<double> tapeScratch; // the tape block's stretches while it crosses over
+    ChainSwitches switches;                           // the crossfaded switches that reconfigure the chain (audio thread)
     // The level trims around the tape block by (F, I), ramped (audio thread).
     std::array<GainRamp, 2> pairTrims;
-    bool switchFadesSettled = false; // false until the first block after preparation
-    std::array<juce::AudioBuffer<double>, 3> switchScratch;
     SwitchFade echoSend;      // what the echo under DLY SW hears (audio thread)
     bool echoRunning = false; // it runs while DLY SW is on or its tails ring
     int echoQuietSamples = 0; // how long its ringing tail has been below the floor

@@ -13,37 +13,10 @@ namespace
 
     constexpr float lofiMakeUpExponent = -0.15f; // the lo-fi equaliser's level loss
 
-    // A wow-and-flutter unit that comes in runs unheard this long first, so its delay line holds
-    // the signal it now gets (its longest delay is a few ms).
-    constexpr double wowWarmUpSeconds = 0.01;
-
-    // A stage coming back runs unheard this long first, so its filters (and the tape block's
-    // delays and detectors) have settled on the signal it now gets.
-    constexpr double stageWarmUpSeconds = 0.03;
-    constexpr double tapeWarmUpSeconds = 0.03;
-
     // A new Lo-fi Range: the shelves' cut-offs glide there with this time constant, in pieces.
     constexpr double lofiGlideSeconds = 0.01;
     constexpr int lofiGlidePieceSamples = 8;
 
-    /** Runs a stage under a switch. On: in place, as it always runs. Off: not at all. Coming
-        back, the stage first runs unheard on a copy for the switch's hold (it settles on the signal
-        it now gets), then crosses over; going out, it crosses over on the copy. */
-    template <typename Stage>
-    void runSwitched (juce::AudioBuffer<double>& work, const SwitchFade& fade, juce::AudioBuffer<double>& scratch, Stage&& stage)
-    {
-        if (fade.isOn())
-        {
-            stage (work);
-            return;
-        }
-        if (fade.isOff())
-            return;
-        scratch.makeCopyOf (work, true);
-        stage (scratch);
-        if (! fade.isOff())
-            fade.mix (work, scratch);
-    }
     // The side gain follows the limiter by its offset over this divisor (the golden ratio, as written).
     constexpr float sideGainFollowDivisor = 1.618f;
 
@@ -63,7 +36,7 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer)
     updateVuLevel (work, 0, vuLevels[0]);
     updateVuLevel (work, 1, vuLevels[1]);
 
-    processShelves (work, earlyShelfFade, earlyLowShelf, earlyHighShelf);
+    processShelves (work, ChainSwitches::earlyShelves, earlyLowShelf, earlyHighShelf);
 
     if (ioRawInEnabled.load() != 0.0f)
     {
@@ -71,8 +44,8 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer)
         updatePeakLevel (work, 1, 1);
     }
 
-    runSwitched (work, tapeFade, tapeScratch, [this] (juce::AudioBuffer<double>& b) {
-        runSwitched (b, formulaTrimFade, switchScratch[0], [this] (juce::AudioBuffer<double>& c) { formulaTrims[0]->process (c); });
+    switches.run (ChainSwitches::tape, work, [this] (juce::AudioBuffer<double>& b) {
+        switches.run (ChainSwitches::formulaTrim, b, [this] (juce::AudioBuffer<double>& c) { formulaTrims[0]->process (c); });
     });
 
     // The bands are keyed by the block as it is before the lo-fi equaliser.
@@ -82,7 +55,7 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer)
     // the latency holds; the delay hears every block, so it never replays stale audio. While the
     // tape block is wholly in, nothing reads the delay's output: the block only goes in.
     const bool delayed = reportsModulationLatency();
-    if (tapeFade.isOn())
+    if (switches[ChainSwitches::tape].isOn())
     {
         tapeOutDelay->push (work);
         processBandsEngineAndEchoes (work, sidechain);
@@ -91,7 +64,7 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer)
     {
         tapeOutScratch.makeCopyOf (work, true);
         tapeOutDelay->process (tapeOutScratch);
-        if (tapeFade.isOff())
+        if (switches[ChainSwitches::tape].isOff())
         {
             if (delayed)
                 work.makeCopyOf (tapeOutScratch, true);
@@ -101,7 +74,7 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer)
             if (! delayed)
                 tapeOutScratch.makeCopyOf (work, true);
             processBandsEngineAndEchoes (work, sidechain);
-            tapeFade.mix (tapeOutScratch, work);
+            switches[ChainSwitches::tape].mix (tapeOutScratch, work);
             work.makeCopyOf (tapeOutScratch, true);
         }
     }
@@ -112,7 +85,7 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer)
     if (stageValue (StageSetting::midSideSwitch) != 0.0f)
         midSideStage->process (work);
 
-    runSwitched (work, tapeFade, tapeScratch, [this] (juce::AudioBuffer<double>& b) { processBiasDriveAndSideGain (b); });
+    switches.run (ChainSwitches::tape, work, [this] (juce::AudioBuffer<double>& b) { processBiasDriveAndSideGain (b); });
 
     // While the tape block is out, the limiter runs at 0 dB.
     if (tapeSwitch (TapeSwitch::tape) == 1 && stageValue (StageSetting::limiterThreshold) != 0.0f)
@@ -121,14 +94,14 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer)
     if (stageValue (StageSetting::limiterSwitch) != 0.0f)
         processBWLimiter (work);
 
-    runSwitched (work, tapeFade, tapeScratch, [this] (juce::AudioBuffer<double>& b) { tapeHighShelf.process (b); });
+    switches.run (ChainSwitches::tape, work, [this] (juce::AudioBuffer<double>& b) { tapeHighShelf.process (b); });
 
-    processShelves (work, lateShelfFade, lowShelfFilter, highShelfFilter);
+    processShelves (work, ChainSwitches::lateShelves, lowShelfFilter, highShelfFilter);
 
     if (stageValue (StageSetting::widthStagePosition) == 1.0f && mainBusIsStereo())
-        runSwitched (work, tapeFade, tapeScratch, [this] (juce::AudioBuffer<double>& b) { processStereoStage (b); });
+        switches.run (ChainSwitches::tape, work, [this] (juce::AudioBuffer<double>& b) { processStereoStage (b); });
 
-    runSwitched (work, tapeFade, tapeScratch, [this] (juce::AudioBuffer<double>& b) { processHissAndTrims (b); });
+    switches.run (ChainSwitches::tape, work, [this] (juce::AudioBuffer<double>& b) { processHissAndTrims (b); });
 
     gainRamps[1]->process (work);
 
@@ -142,40 +115,40 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer)
 void PluginProcessor::applyDimmingAndPolarity (juce::AudioBuffer<double>& buffer) noexcept
 {
     // The dimming acts on the tape block's share of the output.
-    if (! tapeFade.isOff() && ! isNonRealtime() && dimming.dimsThisBlock())
+    if (! switches[ChainSwitches::tape].isOff() && ! isNonRealtime() && dimming.dimsThisBlock())
     {
         const int n = buffer.getNumSamples();
-        const bool whole = tapeFade.isOn();
+        const bool whole = switches[ChainSwitches::tape].isOn();
         for (int c = 0; c < buffer.getNumChannels(); ++c)
         {
             auto* x = buffer.getWritePointer (c);
             for (int i = 0; i < n; ++i)
-                x[i] *= whole ? dimming.gain (i) : 1.0 + tapeFade.gain (i) * (dimming.gain (i) - 1.0);
+                x[i] *= whole ? dimming.gain (i) : 1.0 + switches[ChainSwitches::tape].gain (i) * (dimming.gain (i) - 1.0);
         }
     }
 
-    if (polarityFade.isOn())
+    if (switches[ChainSwitches::polarity].isOn())
     {
         invertPolarity (buffer);
     }
-    else if (! polarityFade.isOff())
+    else if (! switches[ChainSwitches::polarity].isOff())
     {
         const int n = buffer.getNumSamples();
         for (int c = 0; c < buffer.getNumChannels(); ++c)
         {
             auto* x = buffer.getWritePointer (c);
             for (int i = 0; i < n; ++i)
-                x[i] *= 1.0 - 2.0 * polarityFade.gain (i);
+                x[i] *= 1.0 - 2.0 * switches[ChainSwitches::polarity].gain (i);
         }
     }
 }
 
-void PluginProcessor::processShelves (juce::AudioBuffer<double>& work, const SwitchFade& place,
+void PluginProcessor::processShelves (juce::AudioBuffer<double>& work, ChainSwitches::Switch place,
                                       ModBiquad& low, ModBiquad& high)
 {
-    runSwitched (work, place, switchScratch[0], [&] (juce::AudioBuffer<double>& b) {
-        runSwitched (b, lowShelfFade, switchScratch[1], [&] (juce::AudioBuffer<double>& c) { low.process (c); });
-        runSwitched (b, highShelfFade, switchScratch[1], [&] (juce::AudioBuffer<double>& c) { high.process (c); });
+    switches.run (place, work, [&] (juce::AudioBuffer<double>& b) {
+        switches.run (ChainSwitches::lowShelf, b, [&] (juce::AudioBuffer<double>& c) { low.process (c); });
+        switches.run (ChainSwitches::highShelf, b, [&] (juce::AudioBuffer<double>& c) { high.process (c); });
     });
 }
 
@@ -183,21 +156,21 @@ void PluginProcessor::processWowAndFlutter (juce::AudioBuffer<double>& work)
 {
     // Mod. Mode picks the slow unit (on) or the fast one (off); Modulation SW acts through the
     // units' own bypass.
-    if (fastWowFade.isOff())
+    if (switches[ChainSwitches::fastWow].isOff())
     {
         wowFlutterUnits[0].process (work);
         return;
     }
-    if (fastWowFade.isOn())
+    if (switches[ChainSwitches::fastWow].isOn())
     {
         wowFlutterUnits[1].process (work);
         return;
     }
-    auto& fast = switchScratch[0];
+    auto& fast = switches.scratchFor (ChainSwitches::fastWow);
     fast.makeCopyOf (work, true);
     wowFlutterUnits[1].process (fast);
     wowFlutterUnits[0].process (work);
-    fastWowFade.mix (work, fast);
+    switches[ChainSwitches::fastWow].mix (work, fast);
 }
 
 void PluginProcessor::processLofi (juce::AudioBuffer<double>& work)
@@ -234,43 +207,20 @@ void PluginProcessor::processLofi (juce::AudioBuffer<double>& work)
 
 void PluginProcessor::beginSwitchFades (int numSamples) noexcept
 {
-    // hold: how long a stage coming back runs unheard before it crosses over (0: at once).
-    // holdsBothWays: Mod. Mode swaps two units, so whichever way it goes a unit comes in.
-    // One call per switch, not a table: this runs on every block.
-    const auto begin = [this, numSamples] (SwitchFade& fade, bool on, double hold, bool holdsBothWays) {
-        // Nothing was heard before the first block: it takes every switch as it stands.
-        if (! switchFadesSettled)
-            fade.jumpTo (on);
-        else if (on != fade.target()) // a fade already heading there needs no new target
-        {
-            if (hold > 0.0 && (on || holdsBothWays))
-                fade.setTargetAfterHold (on, hold);
-            else
-                fade.setTarget (on);
-        }
-        fade.beginBlock (numSamples);
-    };
-
-    begin (bypassFade, values.bypass.load() != 0.0f, 0.0, false);
-    begin (polarityFade, values.polarity.load() != 0.0f, 0.0, false);
-    begin (earlyShelfFade, values.shelfPosition.load() == 1.0f, stageWarmUpSeconds, false);
-    begin (lateShelfFade, values.shelfPosition.load() == 0.0f, stageWarmUpSeconds, false);
-    begin (lowShelfFade, values.lowShelfSwitch.load() != 0.0f, stageWarmUpSeconds, false);
-    begin (highShelfFade, values.highShelfSwitch.load() != 0.0f, stageWarmUpSeconds, false);
-    begin (lofiFade, values.lofiSwitch.load() != 0.0f, stageWarmUpSeconds, false);
-    begin (biasHighFade, values.highBiasSwitch.load() != 0.0f, stageWarmUpSeconds, false);
-    begin (biasLowFade, values.lowBiasSwitch.load() != 0.0f, stageWarmUpSeconds, false);
-    begin (fastWowFade, values.modulationMode.load() == 0.0f, wowWarmUpSeconds, true);
-    begin (formulaTrimFade, values.tapeFormula.load() == 0.0f, 0.0, false);
-    begin (tapeFade, tapeBlockRuns(), tapeWarmUpSeconds, false);
-    switchFadesSettled = true;
-}
-
-void PluginProcessor::endSwitchFades() noexcept
-{
-    for (auto* fade : { &bypassFade, &polarityFade, &earlyShelfFade, &lateShelfFade, &lowShelfFade, &highShelfFade,
-                        &lofiFade, &biasHighFade, &biasLowFade, &fastWowFade, &formulaTrimFade, &tapeFade })
-        fade->endBlock();
+    ChainSwitches::Targets targets {};
+    targets[ChainSwitches::bypass] = values.bypass.load() != 0.0f;
+    targets[ChainSwitches::polarity] = values.polarity.load() != 0.0f;
+    targets[ChainSwitches::earlyShelves] = values.shelfPosition.load() == 1.0f;
+    targets[ChainSwitches::lateShelves] = values.shelfPosition.load() == 0.0f;
+    targets[ChainSwitches::lowShelf] = values.lowShelfSwitch.load() != 0.0f;
+    targets[ChainSwitches::highShelf] = values.highShelfSwitch.load() != 0.0f;
+    targets[ChainSwitches::lofi] = values.lofiSwitch.load() != 0.0f;
+    targets[ChainSwitches::biasHigh] = values.highBiasSwitch.load() != 0.0f;
+    targets[ChainSwitches::biasLow] = values.lowBiasSwitch.load() != 0.0f;
+    targets[ChainSwitches::fastWow] = values.modulationMode.load() == 0.0f;
+    targets[ChainSwitches::formulaTrim] = values.tapeFormula.load() == 0.0f;
+    targets[ChainSwitches::tape] = tapeBlockRuns();
+    switches.beginBlock (targets, numSamples);
 }
 
 void PluginProcessor::processBandsEngineAndEchoes (juce::AudioBuffer<double>& work,
@@ -279,7 +229,7 @@ void PluginProcessor::processBandsEngineAndEchoes (juce::AudioBuffer<double>& wo
     const int formula = tapeSwitch (TapeSwitch::formula);
     const int speed = tapeSwitch (TapeSwitch::speed);
 
-    runSwitched (work, lofiFade, switchScratch[0], [this] (juce::AudioBuffer<double>& b) { processLofi (b); });
+    switches.run (ChainSwitches::lofi, work, [this] (juce::AudioBuffer<double>& b) { processLofi (b); });
 
     pairTrims[0].setTargetGain (tapeblocktrims::inputTrimGain (formula, speed));
     pairTrims[0].process (work);
@@ -290,7 +240,7 @@ void PluginProcessor::processBandsEngineAndEchoes (juce::AudioBuffer<double>& wo
 
     levelMorph.applyLevelMorph (work, formula, speed);
 
-    runSwitched (work, biasHighFade, switchScratch[0], [this] (juce::AudioBuffer<double>& b) {
+    switches.run (ChainSwitches::biasHigh, work, [this] (juce::AudioBuffer<double>& b) {
         for (auto& shelf : biasHighShelves)
             shelf.process (b);
     });
@@ -306,7 +256,7 @@ void PluginProcessor::processBandsEngineAndEchoes (juce::AudioBuffer<double>& wo
 
 void PluginProcessor::processBiasDriveAndSideGain (juce::AudioBuffer<double>& work)
 {
-    runSwitched (work, biasLowFade, switchScratch[0], [this] (juce::AudioBuffer<double>& b) {
+    switches.run (ChainSwitches::biasLow, work, [this] (juce::AudioBuffer<double>& b) {
         for (auto& shelf : biasLowShelves)
             shelf.process (b);
     });
@@ -326,7 +276,7 @@ void PluginProcessor::processHissAndTrims (juce::AudioBuffer<double>& work)
     if (values.effectiveHiss.load() > 0.0f)
         processHiss (work);
 
-    runSwitched (work, formulaTrimFade, switchScratch[0], [this] (juce::AudioBuffer<double>& c) { formulaTrims[1]->process (c); });
+    switches.run (ChainSwitches::formulaTrim, work, [this] (juce::AudioBuffer<double>& c) { formulaTrims[1]->process (c); });
 
     pairTrims[1].setTargetGain (tapeblocktrims::outputTrimGain (tapeSwitch (TapeSwitch::formula), tapeSwitch (TapeSwitch::speed)));
     pairTrims[1].process (work);

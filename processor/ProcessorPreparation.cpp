@@ -109,10 +109,7 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     for (size_t k = 0; k < lofiCutoffTargets.size(); ++k)
         lofiBands[k].setCutoff (lofiCutoffTargets[k]);
 
-    for (auto* fade : { &bypassFade, &polarityFade, &earlyShelfFade, &lateShelfFade, &lowShelfFade, &highShelfFade,
-                        &lofiFade, &biasHighFade, &biasLowFade, &fastWowFade, &formulaTrimFade, &tapeFade })
-        fade->prepare (sampleRate, samplesPerBlock);
-    switchFadesSettled = false;
+    switches.prepare (sampleRate, samplesPerBlock, (int) spec.numChannels);
 
     // The echoes mix at their blends from the first block: the fixed echo's wet path is silent,
     // so a glide from the prepared fully-wet state would fade the whole output in.
@@ -139,9 +136,6 @@ void PluginProcessor::prepareScratch (const juce::dsp::ProcessSpec& spec)
     stereoMidBuffer.setSize (channels, samples, false, true, false);
     stereoSideBuffer.setSize (channels, samples, false, true, false);
     echoSendBuffer.setSize (channels, samples, false, true, false);
-    for (auto& scratch : switchScratch)
-        scratch.setSize (channels, samples, false, true, false);
-    tapeScratch.setSize (channels, samples, false, true, false);
     tapeOutScratch.setSize (channels, samples, false, true, false);
     sidechainScratch.prepare (channels, samples);
 }
