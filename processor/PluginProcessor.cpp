@@ -32,13 +32,11 @@ PluginProcessor::PluginProcessor()
       bwLimiter (std::make_unique<BWLimiter>()),
       threadPool (K507_THREAD_POOL_ARGS ("Pool", 3))
 {
-    // Echo lines sized for what can reach them, not for the lines' 18 s default. The user echo:
-    // DLY Ips' longest time swung by full modulation depth, and DLY Offset's longest offset. The
-    // fixed echo is given no echo time, so its line sits at its own length, and its blend is 0
-    // within 60 ms of preparation: a 0.1 s line is silent for longer. Its offsets hold one sample.
-    const auto userEchoSeconds = (float) (echoSpeedToSeconds (0) * (1.0 + stk::BBDelay::modulationSwing));
-    tapeEchoes[0] = std::make_unique<K_614> (dspContext, userEchoSeconds, (double) (maxDelayOffset / 100.0f));
-    tapeEchoes[1] = std::make_unique<K_614> (dspContext, 0.1f, 0.001);
+    // Echo lines sized for what can reach them, not for the lines' 18 s default (the user echo's in
+    // its member). The fixed echo is given no echo time, so its line sits at its own length, and
+    // its blend is 0 within 60 ms of preparation: a 0.1 s line is silent for longer. Its offsets
+    // hold one sample.
+    fixedEcho = std::make_unique<K_614> (dspContext, 0.1f, 0.001);
     for (auto& ramp : gainRamps)
         ramp = std::make_unique<GainRamp>();
     midSideStage = std::make_unique<MidSideStage> (dspContext);
@@ -246,8 +244,8 @@ void PluginProcessor::beginBlock (int numSamples)
     dimGain.store (dimming.currentGain(), std::memory_order_relaxed);
 
     // The echoes read their blend once per block, at the end of the block they process.
-    for (auto& echo : tapeEchoes)
-        echo->advanceBlend (numSamples);
+    userEcho.getEcho().advanceBlend (numSamples);
+    fixedEcho->advanceBlend (numSamples);
 
     bool playing = false;
     if (auto* playHead = getPlayHead())

@@ -33,6 +33,7 @@
 #include "SwitchFade.h"
 #include "TapeBiasEQ.h"
 #include "TapeEngine.h"
+#include "UserEcho.h"
 #include "VuMeterRamp.h"
 #include "WowFlutterUnit.h"
 #include "stk/StkContext.h"
@@ -298,9 +299,6 @@ private:
     void processLofi (juce::AudioBuffer<double>& work);
     /** The targets of the switches that reconfigure the chain, at the start of a block. */
     void beginSwitchFades (int numSamples) noexcept;
-    /** The echo under DLY SW: fades its send in and out, lets its tails ring out after DLY SW
-        goes off, and stops once they have died away. */
-    void processUserEcho (juce::AudioBuffer<double>& work);
     void processTapeBiasStage (juce::AudioBuffer<double>& work);
     void processStereoStage (juce::AudioBuffer<double>& work);
     void processBWLimiter (juce::AudioBuffer<double>& work);
@@ -475,14 +473,14 @@ private:
     std::unique_ptr<LatencyBuffer> tapeOutDelay;
     juce::AudioBuffer<double> tapeOutScratch;
     StkContext dspContext;
-    std::array<std::unique_ptr<K_614>, 2> tapeEchoes; // [0] under DLY SW, [1] always
-    ChainSwitches switches;                           // the crossfaded switches that reconfigure the chain (audio thread)
+    // The echo under DLY SW. Its line holds DLY Ips' longest time swung by full modulation depth,
+    // its offsets DLY Offset's longest.
+    UserEcho userEcho { dspContext, (float) (echoSpeedToSeconds (0) * (1.0 + stk::BBDelay::modulationSwing)),
+                        (double) (maxDelayOffset / 100.0f) };
+    std::unique_ptr<K_614> fixedEcho; // always in the chain
+    ChainSwitches switches;           // the crossfaded switches that reconfigure the chain (audio thread)
     // The level trims around the tape block by (F, I), ramped (audio thread).
     std::array<GainRamp, 2> pairTrims;
-    SwitchFade echoSend;      // what the echo under DLY SW hears (audio thread)
-    bool echoRunning = false; // it runs while DLY SW is on or its tails ring
-    int echoQuietSamples = 0; // how long its ringing tail has been below the floor
-    juce::AudioBuffer<double> echoSendBuffer;
     std::array<std::unique_ptr<GainRamp>, 3> gainRamps; // [0] Input, [1] Output, [2] side gain
     juce::AudioBuffer<double> stereoMidBuffer, stereoSideBuffer;
 

@@ -19,11 +19,6 @@ namespace
 
     // The side gain follows the limiter by its offset over this divisor (the golden ratio, as written).
     constexpr float sideGainFollowDivisor = 1.618f;
-
-    // A ringing echo stops when its tail stays below -120 dBFS for a second (longer than the
-    // longest echo time plus offset, so a repeat still under way is never cut).
-    constexpr double echoTailFloor = 1.0e-6;
-    constexpr double echoTailQuietSeconds = 1.0;
 }
 
 //==============================================================================
@@ -250,8 +245,8 @@ void PluginProcessor::processBandsEngineAndEchoes (juce::AudioBuffer<double>& wo
 
     processWowAndFlutter (work);
 
-    processUserEcho (work);
-    tapeEchoes[1]->process (work);
+    userEcho.process (work, values.delaySwitch.load() != 0.0f);
+    fixedEcho->process (work);
 }
 
 void PluginProcessor::processBiasDriveAndSideGain (juce::AudioBuffer<double>& work)
@@ -280,67 +275,6 @@ void PluginProcessor::processHissAndTrims (juce::AudioBuffer<double>& work)
 
     pairTrims[1].setTargetGain (tapeblocktrims::outputTrimGain (tapeSwitch (TapeSwitch::formula), tapeSwitch (TapeSwitch::speed)));
     pairTrims[1].process (work);
-}
-
-void PluginProcessor::processUserEcho (juce::AudioBuffer<double>& work)
-{
-    auto& echo = *tapeEchoes[0];
-    echoSend.setTarget (values.delaySwitch.load() != 0.0f);
-
-    if (echoSend.isOn())
-    {
-        echoRunning = true;
-        echo.process (work);
-        return;
-    }
-    if (echoSend.isOff() && ! echoRunning)
-        return;
-
-    // Starting again: the echo's lines are silent (its last tail died away), and its dry/wet stage
-    // must not glide in from where it stopped.
-    if (! echoRunning)
-        echo.settleMix();
-    echoRunning = true;
-
-    // The echo hears the block through its send; what the send holds back passes dry. So the dry
-    // signal moves smoothly between its level with and without the echo, and the echo's tails
-    // ring out after DLY SW goes off.
-    const int channels = work.getNumChannels();
-    const int n = work.getNumSamples();
-    echoSend.beginBlock (n);
-    echoSendBuffer.makeCopyOf (work, true);
-    for (int c = 0; c < channels; ++c)
-    {
-        auto* sent = echoSendBuffer.getWritePointer (c);
-        for (int i = 0; i < n; ++i)
-            sent[i] *= echoSend.gain (i);
-    }
-
-    echo.process (echoSendBuffer);
-
-    for (int c = 0; c < channels; ++c)
-    {
-        auto* y = work.getWritePointer (c);
-        const auto* e = echoSendBuffer.getReadPointer (c);
-        for (int i = 0; i < n; ++i)
-            y[i] = (1.0 - echoSend.gain (i)) * y[i] + e[i];
-    }
-    echoSend.endBlock();
-
-    if (! echoSend.isOff())
-    {
-        echoQuietSamples = 0;
-        return;
-    }
-
-    // Nothing goes in any more, so what comes out is the tail alone: once it has stayed below the
-    // floor for longer than the longest gap between two repeats, the echo stops.
-    double tail = 0.0;
-    for (int c = 0; c < channels; ++c)
-        tail = juce::jmax (tail, echoSendBuffer.getMagnitude (c, 0, n));
-    echoQuietSamples = tail < echoTailFloor ? echoQuietSamples + n : 0;
-    if (echoQuietSamples > (int) (echoTailQuietSeconds * currentSampleRate.load()))
-        echoRunning = false;
 }
 
 void PluginProcessor::processHiss (juce::AudioBuffer<double>& work)

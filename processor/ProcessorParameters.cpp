@@ -151,7 +151,7 @@ void PluginProcessor::applyPendingSettings()
 
 void PluginProcessor::applyEchoSettings (std::uint32_t bits)
 {
-    auto& echo = *tapeEchoes[0];
+    auto& echo = userEcho.getEcho();
 
     if ((bits & ParameterTable::pendingEchoSpeed) != 0)
     {

@@ -113,15 +113,11 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     // The echoes mix at their blends from the first block: the fixed echo's wet path is silent,
     // so a glide from the prepared fully-wet state would fade the whole output in.
-    for (auto& echo : tapeEchoes)
-        echo->settleMix();
+    userEcho.getEcho().settleMix();
+    fixedEcho->settleMix();
 
     // The echo under DLY SW starts as the switch stands.
-    const bool delayOn = values.delaySwitch.load() != 0.0f;
-    echoSend.prepare (sampleRate, samplesPerBlock);
-    echoSend.jumpTo (delayOn);
-    echoRunning = delayOn;
-    echoQuietSamples = 0;
+    userEcho.start (values.delaySwitch.load() != 0.0f);
     updateLatency();
 }
 
@@ -135,25 +131,15 @@ void PluginProcessor::prepareScratch (const juce::dsp::ProcessSpec& spec)
     floatPathBuffer.setSize (channels, samples, false, true, false);
     stereoMidBuffer.setSize (channels, samples, false, true, false);
     stereoSideBuffer.setSize (channels, samples, false, true, false);
-    echoSendBuffer.setSize (channels, samples, false, true, false);
     tapeOutScratch.setSize (channels, samples, false, true, false);
     sidechainScratch.prepare (channels, samples);
 }
 
 void PluginProcessor::prepareTapeEchoes (const juce::dsp::ProcessSpec& spec)
 {
-    auto& user = *tapeEchoes[0];
-    auto& fixed = *tapeEchoes[1];
+    userEcho.prepare (spec);
 
-    user.prepare (spec);
-    user.setModulationRate (0.0f);
-    user.setModulationDepth (0.0f);
-    user.setEchoDrive (0.0f);
-    user.setSaturatorDrive (0.0f);
-    user.setInputGain (std::pow (10.0f, 0.6f));
-    user.setOutputGain (std::pow (10.0f, -0.3f));
-    user.useSin3dBMixing();
-
+    auto& fixed = *fixedEcho;
     fixed.prepare (spec);
     fixed.setDelayTimes (0.0f, 0.0f);
     fixed.setFeedback (0.0f);

@@ -25,12 +25,12 @@ public:
     void applyPendingSettings() { p.applyPendingSettings(); }
 
     float bandSetting (int band, int index) const { return p.bands[(size_t) band].getParameter (index); }
-    double echoBlendTarget() const { return p.tapeEchoes[0]->getBlendTarget(); }
-    double echoOffsetTarget (int channel) const { return p.tapeEchoes[0]->getOffsetDelayTarget (channel); }
-    double echoLineFeedback (int channel) const { return p.tapeEchoes[0]->getEchoLine (channel).getFeedback(); }
-    double echoLineDelayTime (int channel) const { return p.tapeEchoes[0]->getEchoLine (channel).getDelayTime(); }
-    double echoLineDelaySamples (int channel) const { return p.tapeEchoes[0]->getEchoLine (channel).getCurrentDelaySamples(); }
-    double echoOffset (int channel) const { return p.tapeEchoes[0]->getOffsetDelay (channel); }
+    double echoBlendTarget() const { return p.userEcho.getEcho().getBlendTarget(); }
+    double echoOffsetTarget (int channel) const { return p.userEcho.getEcho().getOffsetDelayTarget (channel); }
+    double echoLineFeedback (int channel) const { return p.userEcho.getEcho().getEchoLine (channel).getFeedback(); }
+    double echoLineDelayTime (int channel) const { return p.userEcho.getEcho().getEchoLine (channel).getDelayTime(); }
+    double echoLineDelaySamples (int channel) const { return p.userEcho.getEcho().getEchoLine (channel).getCurrentDelaySamples(); }
+    double echoOffset (int channel) const { return p.userEcho.getEcho().getOffsetDelay (channel); }
     float slowWowDepth() const { return p.wowFlutterUnits[0].depthPercent.load(); }
     void fillLevelHistory (float levelDb) { p.levelMorph.fillHistory (levelDb); }
     float morphAverage() const { return p.levelMorph.getLastAverage(); }
