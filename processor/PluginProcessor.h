@@ -23,12 +23,14 @@
 #include "K_652.h"
 #include "LatencyBuffer.h"
 #include "LevelMorph.h"
+#include "LofiStage.h"
 #include "MidSideStage.h"
 #include "ModBiquad.h"
 #include "ParameterTable.h"
 #include "ParameterValues.h"
 #include "PresetStore.h"
 #include "ScratchBuffer.h"
+#include "ShelfStage.h"
 #include "SubProcessor.h"
 #include "SwitchFade.h"
 #include "TapeBiasEQ.h"
@@ -292,11 +294,7 @@ private:
     void processBiasDriveAndSideGain (juce::AudioBuffer<double>& work);
     /** Hiss, the formula trim after the tape block and the output trim. */
     void processHissAndTrims (juce::AudioBuffer<double>& work);
-    /** The shelves at one of their two places, faded in and out there by SHLF Pos SW. */
-    void processShelves (juce::AudioBuffer<double>& work, ChainSwitches::Switch place, ModBiquad& low, ModBiquad& high);
     void processWowAndFlutter (juce::AudioBuffer<double>& work);
-    /** The lo-fi equaliser with its make-up gain; a new Lo-fi Range glides its cut-offs there. */
-    void processLofi (juce::AudioBuffer<double>& work);
     /** The targets of the switches that reconfigure the chain, at the start of a block. */
     void beginSwitchFades (int numSamples) noexcept;
     void processTapeBiasStage (juce::AudioBuffer<double>& work);
@@ -336,7 +334,6 @@ private:
     void prepareBWLimiter (const juce::dsp::ProcessSpec& spec);
     void preparePostDrivePeak (const juce::dsp::ProcessSpec& spec);
     void prepareEQs (const juce::dsp::ProcessSpec& spec);
-    void prepareLofiEQ (const juce::dsp::ProcessSpec& spec);
     void readGlobalOptionsAtPreparation();
 
     // Meters: ProcessorMeters.cpp.
@@ -497,12 +494,8 @@ private:
     std::unique_ptr<BWLimiter> bwLimiter;
     GainReductionMeter limiterMeter; // the limiter's gain reduction
 
-    API5500<double> lofiBands[3] { API5500<double> ("lowShelf"), API5500<double> ("highShelf"), API5500<double> ("peak") };
-    std::array<double, 2> lofiCutoffTargets { 95.0, 5000.0 }; // of the two shelves (audio thread, preparation)
-    ModBiquad lowShelfFilter { ModBiquad::lowShelf };         // the shelves after the limiter (SHLF Pos SW off)
-    ModBiquad highShelfFilter { ModBiquad::highShelf };
-    ModBiquad earlyLowShelf { ModBiquad::lowShelf }; // the same shelves before the tape block (on)
-    ModBiquad earlyHighShelf { ModBiquad::highShelf };
+    LofiStage lofi;
+    ShelfStage shelves;
     ModBiquad tapeHighShelf { ModBiquad::highShelf };
     ModBiquad biasLowShelves[2] { ModBiquad (ModBiquad::lowShelf), ModBiquad (ModBiquad::lowShelf) };
     ModBiquad biasHighShelves[2] { ModBiquad (ModBiquad::highShelf), ModBiquad (ModBiquad::highShelf) };

@@ -11,11 +11,6 @@ namespace
 {
     float powerOfTen (float exponent) noexcept { return std::pow (10.0f, exponent); }
 
-    constexpr float lofiMakeUpExponent = -0.15f; // the lo-fi equaliser's level loss
-
-    // A new Lo-fi Range: the shelves' cut-offs glide there with this time constant, in pieces.
-    constexpr double lofiGlideSeconds = 0.01;
-    constexpr int lofiGlidePieceSamples = 8;
 
     // The side gain follows the limiter by its offset over this divisor (the golden ratio, as written).
     constexpr float sideGainFollowDivisor = 1.618f;
@@ -31,7 +26,7 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer)
     updateVuLevel (work, 0, vuLevels[0]);
     updateVuLevel (work, 1, vuLevels[1]);
 
-    processShelves (work, ChainSwitches::earlyShelves, earlyLowShelf, earlyHighShelf);
+    shelves.process (work, switches, ChainSwitches::earlyShelves);
 
     if (ioRawInEnabled.load() != 0.0f)
     {
@@ -91,7 +86,7 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer)
 
     switches.run (ChainSwitches::tape, work, [this] (juce::AudioBuffer<double>& b) { tapeHighShelf.process (b); });
 
-    processShelves (work, ChainSwitches::lateShelves, lowShelfFilter, highShelfFilter);
+    shelves.process (work, switches, ChainSwitches::lateShelves);
 
     if (stageValue (StageSetting::widthStagePosition) == 1.0f && mainBusIsStereo())
         switches.run (ChainSwitches::tape, work, [this] (juce::AudioBuffer<double>& b) { processStereoStage (b); });
@@ -138,15 +133,6 @@ void PluginProcessor::applyDimmingAndPolarity (juce::AudioBuffer<double>& buffer
     }
 }
 
-void PluginProcessor::processShelves (juce::AudioBuffer<double>& work, ChainSwitches::Switch place,
-                                      ModBiquad& low, ModBiquad& high)
-{
-    switches.run (place, work, [&] (juce::AudioBuffer<double>& b) {
-        switches.run (ChainSwitches::lowShelf, b, [&] (juce::AudioBuffer<double>& c) { low.process (c); });
-        switches.run (ChainSwitches::highShelf, b, [&] (juce::AudioBuffer<double>& c) { high.process (c); });
-    });
-}
-
 void PluginProcessor::processWowAndFlutter (juce::AudioBuffer<double>& work)
 {
     // Mod. Mode picks the slow unit (on) or the fast one (off); Modulation SW acts through the
@@ -166,38 +152,6 @@ void PluginProcessor::processWowAndFlutter (juce::AudioBuffer<double>& work)
     wowFlutterUnits[1].process (fast);
     wowFlutterUnits[0].process (work);
     switches[ChainSwitches::fastWow].mix (work, fast);
-}
-
-void PluginProcessor::processLofi (juce::AudioBuffer<double>& work)
-{
-    const bool gliding = lofiBands[0].getCutoff() != lofiCutoffTargets[0] || lofiBands[1].getCutoff() != lofiCutoffTargets[1];
-    if (! gliding)
-    {
-        for (auto& band : lofiBands)
-            band.process (work);
-    }
-    else
-    {
-        // The shelves move towards their new cut-offs in small pieces, along the octaves.
-        const int n = work.getNumSamples();
-        const double rate = currentSampleRate.load();
-        for (int start = 0; start < n; start += lofiGlidePieceSamples)
-        {
-            const int length = juce::jmin (lofiGlidePieceSamples, n - start);
-            const double share = 1.0 - std::exp (-(double) length / (lofiGlideSeconds * rate));
-            for (size_t k = 0; k < lofiCutoffTargets.size(); ++k)
-            {
-                const double now = lofiBands[k].getCutoff();
-                const double target = lofiCutoffTargets[k];
-                const double octaves = std::log2 (target / now);
-                lofiBands[k].setCutoff (std::abs (octaves) < 1.0e-3 ? target : now * std::exp2 (share * octaves));
-            }
-            juce::AudioBuffer<double> piece (work.getArrayOfWritePointers(), work.getNumChannels(), start, length);
-            for (auto& band : lofiBands)
-                band.process (piece);
-        }
-    }
-    work.applyGain ((double) powerOfTen (lofiMakeUpExponent));
 }
 
 void PluginProcessor::beginSwitchFades (int numSamples) noexcept
@@ -224,7 +178,7 @@ void PluginProcessor::processBandsEngineAndEchoes (juce::AudioBuffer<double>& wo
     const int formula = tapeSwitch (TapeSwitch::formula);
     const int speed = tapeSwitch (TapeSwitch::speed);
 
-    switches.run (ChainSwitches::lofi, work, [this] (juce::AudioBuffer<double>& b) { processLofi (b); });
+    switches.run (ChainSwitches::lofi, work, [this] (juce::AudioBuffer<double>& b) { lofi.process (b); });
 
     pairTrims[0].setTargetGain (tapeblocktrims::inputTrimGain (formula, speed));
     pairTrims[0].process (work);

@@ -203,22 +203,17 @@ void PluginProcessor::applyFilterSettings (std::uint32_t bits)
     {
         const float v = values.lowShelfGain.load();
         const double g = values.isEnabled (ParameterValues::lowShelfGainSlot) ? (double) gainOfDb ((v + 10.0f) * 12.0f / 20.0f - 6.0f) : 1.0;
-        lowShelfFilter.setGain (g, g);
-        earlyLowShelf.setGain (g, g);
+        shelves.setLowGain (g);
     }
     if ((bits & ParameterTable::pendingHighShelf) != 0)
     {
         const float v = values.highShelfGain.load();
         const double g = values.isEnabled (ParameterValues::highShelfGainSlot) ? (double) gainOfDb ((v + 10.0f) * 13.8f / 20.0f - 6.9f) : 1.0;
-        highShelfFilter.setGain (g, g);
-        earlyHighShelf.setGain (g, g);
+        shelves.setHighGain (g);
     }
     if ((bits & ParameterTable::pendingLofi) != 0)
     {
-        const float e = values.isEnabled (ParameterValues::lofiRangeSlot) ? values.lofiRange.load() : 0.0f;
-        // The chain glides the shelves there, so a jump of the range does not click.
-        lofiCutoffTargets[0] = (double) (e >= 0.0f ? 96.0f + e * 904.0f / 10.0f : 95.0f);
-        lofiCutoffTargets[1] = (double) (e > 0.0f ? 5000.0f : 500.0f + (e + 10.0f) * 4500.0f / 10.0f);
+        lofi.setRange (values.isEnabled (ParameterValues::lofiRangeSlot) ? values.lofiRange.load() : 0.0f);
     }
     if ((bits & ParameterTable::pendingBiasLowShelves) != 0)
     {

@@ -73,7 +73,8 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     preparePostDrivePeak (spec);
     prepareEQs (spec);
-    prepareLofiEQ (spec);
+    shelves.prepare (spec);
+    lofi.prepare (spec);
 
     // Preparation starts at the 30 ips trims; the replay below sets those of the actual speed.
     formulaTrims[0]->setGain (tapeblocktrims::padGain (true));
@@ -106,8 +107,7 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
         levelMorph.sendSettingsForHistory (tapeSwitch (TapeSwitch::formula), tapeSwitch (TapeSwitch::speed));
 
     // Nothing has played yet: the lo-fi shelves start at their cut-offs without a glide.
-    for (size_t k = 0; k < lofiCutoffTargets.size(); ++k)
-        lofiBands[k].setCutoff (lofiCutoffTargets[k]);
+    lofi.settle();
 
     switches.prepare (sampleRate, samplesPerBlock, (int) spec.numChannels);
 
@@ -217,10 +217,6 @@ void PluginProcessor::prepareEQs (const juce::dsp::ProcessSpec& spec)
         float frequency;
     };
     const Setting settings[] = {
-        { lowShelfFilter, 0.15, 65.406f },
-        { highShelfFilter, 0.6, 2637.02f },
-        { earlyLowShelf, 0.15, 65.406f },
-        { earlyHighShelf, 0.6, 2637.02f },
         { tapeHighShelf, 0.6, 2637.02f },
         { biasLowShelves[0], 0.5, 150.0f },
         { biasLowShelves[1], 0.4, 80.0f },
@@ -235,30 +231,6 @@ void PluginProcessor::prepareEQs (const juce::dsp::ProcessSpec& spec)
         s.filter.setQ (s.q, s.q);
         s.filter.setFrequency (s.frequency, s.frequency);
     }
-}
-
-void PluginProcessor::prepareLofiEQ (const juce::dsp::ProcessSpec& spec)
-{
-    struct Setting
-    {
-        int mode;
-        double cutoff;
-        double gain;
-    };
-    const Setting settings[] = { { 2, 95.0, -0.5 }, { 3, 5000.0, -0.5 }, { 5, 800.0, 0.63 } };
-
-    for (int k = 0; k < 3; ++k)
-        lofiBands[k].setMode (settings[k].mode);
-    for (int k = 0; k < 3; ++k)
-    {
-        lofiBands[k].prepare (spec);
-        lofiBands[k].setCutoff (settings[k].cutoff);
-    }
-    for (int k = 0; k < 3; ++k)
-        lofiBands[k].setGain (settings[k].gain);
-
-    lofiBands[2].setQ (0.5);
-    lofiCutoffTargets = { settings[0].cutoff, settings[1].cutoff };
 }
 
 void PluginProcessor::readGlobalOptionsAtPreparation()

@@ -49,8 +49,8 @@ public:
     float tapeEngineSetting (int index) const { return p.tapeEngine.getParameter (index); }
     void setTapeEngineSetting (int index, float value) { p.tapeEngine.setParameter (index, value); }
 
-    double lowShelfGain() const { return p.lowShelfFilter.getGain (0); }
-    double highShelfGain() const { return p.highShelfFilter.getGain (0); }
+    double lowShelfGain() const { return p.shelves.getLowGain(); }
+    double highShelfGain() const { return p.shelves.getHighGain(); }
     double tapeShelfGain() const { return p.tapeHighShelf.getGain (0); }
     double biasLowShelfGain (int k) const { return p.biasLowShelves[k].getGain (0); }
     double biasHighShelfGain (int k) const { return p.biasHighShelves[k].getGain (0); }
@@ -64,7 +64,7 @@ public:
         return s;
     }
     /** The cut-off a lo-fi shelf glides to (the peak band's own). */
-    double lofiCutoff (int k) const { return k < 2 ? p.lofiCutoffTargets[(size_t) k] : p.lofiBands[k].getCutoff(); }
+    double lofiCutoff (int k) const { return p.lofi.getCutoffTarget (k); }
     float sideGainTarget() const { return p.gainRamps[2]->getTargetGain(); }
     float sideGainStart() const { return p.gainRamps[2]->getCurrentGain(); }
     float formulaTrimTarget (int k) const { return p.formulaTrims[(size_t) k]->getTargetGain(); }
