@@ -27,8 +27,6 @@ PluginProcessor::PluginProcessor()
       bypassDelay (std::make_unique<LatencyBuffer>()),
       tapeOutDelay (std::make_unique<LatencyBuffer>()),
       filterStage (std::make_unique<CrossFeedFilterStage> (dspContext)),
-      biasPeak (std::make_unique<ModBiquad> (ModBiquad::peak)),
-      biasHighPass (std::make_unique<ModBiquad> (ModBiquad::highPass)),
       bwLimiter (std::make_unique<BWLimiter>()),
       threadPool (K507_THREAD_POOL_ARGS ("Pool", 3))
 {
@@ -40,8 +38,6 @@ PluginProcessor::PluginProcessor()
     for (auto& ramp : gainRamps)
         ramp = std::make_unique<GainRamp>();
     midSideStage = std::make_unique<MidSideStage> (dspContext);
-    for (auto& eq : tapeBiasEQs)
-        eq = std::make_unique<TapeBiasEQ>();
     for (auto& trim : formulaTrims)
         trim = std::make_unique<GainRamp>();
 

@@ -33,7 +33,7 @@
 #include "ShelfStage.h"
 #include "SubProcessor.h"
 #include "SwitchFade.h"
-#include "TapeBiasEQ.h"
+#include "TapeBiasStage.h"
 #include "TapeEngine.h"
 #include "UserEcho.h"
 #include "VuMeterRamp.h"
@@ -297,7 +297,6 @@ private:
     void processWowAndFlutter (juce::AudioBuffer<double>& work);
     /** The targets of the switches that reconfigure the chain, at the start of a block. */
     void beginSwitchFades (int numSamples) noexcept;
-    void processTapeBiasStage (juce::AudioBuffer<double>& work);
     void processStereoStage (juce::AudioBuffer<double>& work);
     void processBWLimiter (juce::AudioBuffer<double>& work);
     void processHiss (juce::AudioBuffer<double>& work);
@@ -352,16 +351,6 @@ private:
     void applyTapeSwitchesNow();
     void updateLatency();
     void updateTapeBiasEQs (float leftOffset, float rightOffset);
-    /** Everything updateTapeBiasEQs computes the bias filters from. */
-    struct TapeBiasInputs
-    {
-        float base, amount, lowBias, lowBiasSwitch, leftOffset, rightOffset;
-        bool peakBypassed;
-    };
-    // What the bias filters were last set from (none before the first update): the only writer
-    // of their settings is updateTapeBiasEQs. Audio thread (or preparation).
-    TapeBiasInputs lastTapeBiasInputs {};
-    bool tapeBiasInputsKnown = false;
     static float echoSpeedToSeconds (int index) noexcept;
     /** The top of DLY Offset's range, in hundredths of a second. */
     static constexpr float maxDelayOffset = 10.0f;
@@ -485,9 +474,7 @@ private:
 
     std::unique_ptr<MidSideStage> midSideStage;
 
-    std::unique_ptr<ModBiquad> biasPeak;
-    std::array<std::unique_ptr<TapeBiasEQ>, 2> tapeBiasEQs;
-    std::unique_ptr<ModBiquad> biasHighPass;
+    TapeBiasStage tapeBias;
     DualDrive dualDrive { dspContext };
     HissGenerator hiss { dspContext };
     ModBiquad postDrivePeak { ModBiquad::peak };

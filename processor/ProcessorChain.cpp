@@ -210,7 +210,7 @@ void PluginProcessor::processBiasDriveAndSideGain (juce::AudioBuffer<double>& wo
             shelf.process (b);
     });
 
-    processTapeBiasStage (work);
+    tapeBias.process (work, stageValue (StageSetting::biasAmount));
     dualDrive.process (work);
     postDrivePeak.process (work);
 
@@ -295,15 +295,6 @@ void PluginProcessor::processStereoStage (juce::AudioBuffer<double>& work)
     }
     gainRamps[2]->process (stereoSideBuffer);
     MidSideStage::fromMidSide (stereoMidBuffer, stereoSideBuffer, work);
-}
-
-void PluginProcessor::processTapeBiasStage (juce::AudioBuffer<double>& work)
-{
-    biasPeak->process (work);
-    tapeBiasEQs[0]->process (work);
-    if (! biasPeak->isBypassed() && stageValue (StageSetting::biasAmount) != 0.0f)
-        tapeBiasEQs[1]->process (work);
-    biasHighPass->process (work);
 }
 
 void PluginProcessor::processBWLimiter (juce::AudioBuffer<double>& work)

@@ -17,7 +17,6 @@
 #include "RandomPercentage.h"
 #include "TapeBlockTrims.h"
 
-#include <cstring>
 
 namespace
 {
@@ -32,22 +31,6 @@ namespace
 
     constexpr int modifiedMarkerIntervalMs = 1000;
 
-    // The tape-bias stage around its base frequency. Bias LO Range swings the bias peak's q by up
-    // to this share of itself per step of 10 (while Bias LO SW is on).
-    constexpr float lowBiasQSwing = 3.135f;
-    // The peak's gain: peakGainTop - peakGainFloor (1.7) at the reference frequency, falling by
-    // peakGainFall for every peakGainFallSpan Hz above it.
-    constexpr float peakGainTop = 2.914f;
-    constexpr float peakGainFloor = 1.214f;
-    constexpr float peakGainFall = 0.486f;
-    constexpr float peakGainFallSpan = 35.0f;
-    constexpr float biasReferenceFrequency = 10.0f;
-    // The high-pass sits at a fifth of the base frequency.
-    constexpr float biasHighPassShare = 0.2f;
-    // The two bias equalisers sit the golden ratio (as written) above and below the base; with the
-    // peak bypassed the upper one rests at the golden ratio times the reference frequency.
-    constexpr float biasEQSpread = 1.618f;
-    constexpr float restingBiasEQFrequency = 16.18f;
 }
 
 //==============================================================================
@@ -295,44 +278,8 @@ void PluginProcessor::updateLatency()
 
 void PluginProcessor::updateTapeBiasEQs (float leftOffset, float rightOffset)
 {
-    const float base = stageValue (StageSetting::biasFrequency);
-    const float amount = stageValue (StageSetting::biasAmount);
-    const float lowBias = values.effectiveLowBias.load();
-    const float lowBiasSwitch = values.lowBiasSwitch.load();
-
-    // The level morph sends the three bias settings every block of a whole zone, each asking
-    // for this update: from the same inputs it would set every filter to what it holds.
-    const TapeBiasInputs inputs { base, amount, lowBias, lowBiasSwitch, leftOffset, rightOffset, biasPeak->isBypassed() };
-    const auto sameBits = [] (float a, float b) { return std::memcmp (&a, &b, sizeof (float)) == 0; };
-    if (tapeBiasInputsKnown && sameBits (inputs.base, lastTapeBiasInputs.base) && sameBits (inputs.amount, lastTapeBiasInputs.amount)
-        && sameBits (inputs.lowBias, lastTapeBiasInputs.lowBias) && sameBits (inputs.lowBiasSwitch, lastTapeBiasInputs.lowBiasSwitch)
-        && sameBits (inputs.leftOffset, lastTapeBiasInputs.leftOffset) && sameBits (inputs.rightOffset, lastTapeBiasInputs.rightOffset)
-        && inputs.peakBypassed == lastTapeBiasInputs.peakBypassed)
-        return;
-    lastTapeBiasInputs = inputs;
-    tapeBiasInputsKnown = true;
-
-    const float sign = lowBias > 0.0f ? -1.0f : 1.0f;
-    const float depth = lowBiasSwitch != 0.0f ? std::abs (lowBias) * lowBiasQSwing / 10.0f : 0.0f;
-    const float q = juce::jlimit (0.001f, 100.0f, amount + amount * depth * sign);
-
-    // update() computes the peaks from all four settings as they stand, and no block runs while
-    // this does: one update after the four gives the peaks an update after each would leave.
-    auto& companion = *tapeBiasEQs[1];
-    companion.setFrequency (base / biasEQSpread);
-    companion.setQRow (0.0f);
-    companion.setAmount (0.0f);
-    companion.setGainOffsetDb (-q / 20.0f);
-    companion.update (0.0f, -1.0f);
-
-    biasPeak->setFrequency (base * (leftOffset + 1.0f), base * (rightOffset + 1.0f));
-    const float peakGain = peakGainTop - ((base - biasReferenceFrequency) * peakGainFall / peakGainFallSpan + peakGainFloor);
-    biasPeak->setGain ((double) (peakGain * (leftOffset + 1.0f)), (double) (peakGain * (rightOffset + 1.0f)));
-
-    biasHighPass->setFrequency (biasHighPassShare * base * (leftOffset + 1.0f), biasHighPassShare * base * (rightOffset + 1.0f));
-
-    tapeBiasEQs[0]->setFrequency (inputs.peakBypassed ? restingBiasEQFrequency : base * biasEQSpread);
-    tapeBiasEQs[0]->update (0.0f, -1.0f);
+    tapeBias.update ({ stageValue (StageSetting::biasFrequency), stageValue (StageSetting::biasAmount),
+                       values.effectiveLowBias.load(), values.lowBiasSwitch.load(), leftOffset, rightOffset });
 }
 
 float PluginProcessor::echoSpeedToSeconds (int index) noexcept
@@ -485,8 +432,7 @@ void PluginProcessor::InternalStages::setFilterStageShaping (double drive, doubl
 
 void PluginProcessor::InternalStages::setBiasFiltersActive (bool active)
 {
-    owner.biasPeak->setBypassed (! active);
-    owner.biasHighPass->setBypassed (! active);
+    owner.tapeBias.setFiltersActive (active);
 }
 
 void PluginProcessor::InternalStages::updateTapeBiasEQs() { owner.updateTapeBiasEQs (0.0f, -1.0f); }

@@ -175,12 +175,7 @@ void PluginProcessor::prepareGainRamps()
 
 void PluginProcessor::prepareTapeBiasStage (const juce::dsp::ProcessSpec& spec)
 {
-    biasPeak->prepare (spec);
-    biasPeak->setQ (0.55, 0.55);
-    biasHighPass->prepare (spec);
-    biasHighPass->setQ (0.707, 0.707);
-    for (auto& eq : tapeBiasEQs)
-        eq->prepare (spec);
+    tapeBias.prepare (spec);
     updateTapeBiasEQs (0.0f, -1.0f);
 }
 

@@ -58,9 +58,10 @@ public:
         offset, the peak's frequencies and gains and the high-pass's frequencies. */
     std::vector<float> tapeBiasSettings() const
     {
-        std::vector<float> s { p.tapeBiasEQs[0]->getFrequency(), p.tapeBiasEQs[1]->getFrequency(), p.tapeBiasEQs[1]->getGainOffsetDb() };
+        const auto& bias = p.tapeBias;
+        std::vector<float> s { bias.getEQ (0).getFrequency(), bias.getEQ (1).getFrequency(), bias.getEQ (1).getGainOffsetDb() };
         for (int c : { 0, 1 })
-            s.insert (s.end(), { p.biasPeak->getFrequency (c), p.biasPeak->getGain (c), p.biasHighPass->getFrequency (c) });
+            s.insert (s.end(), { bias.getPeak().getFrequency (c), bias.getPeak().getGain (c), bias.getHighPass().getFrequency (c) });
         return s;
     }
     /** The cut-off a lo-fi shelf glides to (the peak band's own). */
