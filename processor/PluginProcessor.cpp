@@ -41,12 +41,6 @@ PluginProcessor::PluginProcessor()
     for (auto& trim : formulaTrims)
         trim = std::make_unique<GainRamp>();
 
-    for (int k = 0; k < 4; ++k)
-    {
-        peakLevels[(size_t) k].store (meterFloorDb);
-        peakLevelsShown[(size_t) k].store (meterFloorDb);
-        peakPending[(size_t) k].store (false);
-    }
 
     levelMorph.setReceiver (&internalStages);
 
@@ -206,6 +200,18 @@ void PluginProcessor::addFloatParameter (juce::AudioProcessorValueTreeState::Par
                                                              valueMember.load(), attributes));
 }
 
+float PluginProcessor::getPeakLevel (int side, int channel) { return meters.getPeakLevel (side, channel); }
+
+float PluginProcessor::getVuLevel (int side, int channel)
+{
+    return meters.getVuLevel (side, channel, getMainBusNumOutputChannels());
+}
+
+double PluginProcessor::getBandLevelValue (int band) const noexcept
+{
+    return band >= 0 && band < (int) bands.size() ? bands[(size_t) band].getLevelValue() : 0.0;
+}
+
 juce::AudioProcessorParameter* PluginProcessor::getBypassParameter() const
 {
     return parameters.getParameter (ids::bypass);
@@ -279,8 +285,8 @@ void PluginProcessor::processInternal (juce::AudioBuffer<double>& buffer)
 
     if (ioRawInEnabled.load() == 0.0f)
     {
-        updatePeakLevel (buffer, 0, 0);
-        updatePeakLevel (buffer, 1, 1);
+        meters.updatePeak (buffer, 0, 0);
+        meters.updatePeak (buffer, 1, 1);
     }
 
     // The chain keeps running on the input under Bypass, so switching Bypass off crosses back
@@ -303,10 +309,10 @@ void PluginProcessor::processInternal (juce::AudioBuffer<double>& buffer)
     }
 
     // The output meters show what leaves the plug-in.
-    updatePeakLevel (buffer, 0, 2);
-    updatePeakLevel (buffer, 1, 3);
-    updateVuLevel (buffer, 0, vuLevels[2]);
-    updateVuLevel (buffer, 1, vuLevels[3]);
+    meters.updatePeak (buffer, 0, 2);
+    meters.updatePeak (buffer, 1, 3);
+    meters.updateVu (buffer, 0, 2, getMainBusNumOutputChannels());
+    meters.updateVu (buffer, 1, 3, getMainBusNumOutputChannels());
 
     switches.endBlock();
 }

@@ -29,6 +29,7 @@
 #include "ParameterTable.h"
 #include "ParameterValues.h"
 #include "PresetStore.h"
+#include "ProcessorMeters.h"
 #include "ScratchBuffer.h"
 #include "ShelfStage.h"
 #include "SubProcessor.h"
@@ -48,9 +49,10 @@
     double) and keeps the values the editor polls.
 
     The work is spread over a few files: PluginProcessor.cpp (construction, host questions, the
-    block entry points), ProcessorChain.cpp (the signal chain; its mid/side stage is
-    MidSideStage), ProcessorPreparation.cpp, ProcessorMeters.cpp and ProcessorParameters.cpp (parameter
-    changes, tape switches, latency, timers).
+    block entry points), ProcessorChain.cpp (the signal chain, a list of stages that are objects of
+    their own where they hold state: ChainSwitches, LofiStage, ShelfStage, TapeBiasStage, UserEcho,
+    MidSideStage and more), ProcessorPreparation.cpp and ProcessorParameters.cpp (parameter
+    changes through ParameterTable, tape switches, latency, timers). The meters are ProcessorMeters.
 
     Threads: the host's audio thread runs processBlock, processBlockBypassed and, under host
     automation, parameterChanged. The message thread runs construction, destruction, the editor
@@ -335,11 +337,6 @@ private:
     void prepareEQs (const juce::dsp::ProcessSpec& spec);
     void readGlobalOptionsAtPreparation();
 
-    // Meters: ProcessorMeters.cpp.
-    void prepareMeters (const juce::dsp::ProcessSpec& spec);
-    void updatePeakLevel (const juce::AudioBuffer<double>& buffer, int channel, int slot) noexcept;
-    void updateVuLevel (const juce::AudioBuffer<double>& buffer, int channel, VuMeterRamp& ramp) noexcept;
-    void advanceVuMeters() noexcept;
 
     //==============================================================================
     // Parameter changes: ProcessorParameters.cpp.
@@ -438,14 +435,7 @@ private:
     std::atomic<int> currentNumChannels { 2 };
     juce::AudioBuffer<double> workBuffer;
 
-    // Meter slots: 0 input left, 1 input right, 2 output left, 3 output right.
-    std::array<std::atomic<double>, 4> peakLevels;
-    std::array<std::atomic<double>, 4> peakLevelsShown;
-    std::array<std::atomic<bool>, 4> peakPending;
-    const float meterFloorDb = -63.0f;
-    std::array<juce::Array<float>, 4> meterHistories; // audio thread only
-    int meterHistoryLength = 8;
-    std::array<VuMeterRamp, 4> vuLevels;
+    ProcessorMeters meters;
 
     std::unique_ptr<DryWetStage> outputMix;
     std::array<SubProcessor, 5> bands;

@@ -23,15 +23,15 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer)
     auto& work = workBuffer;
 
     gainRamps[0]->process (work);
-    updateVuLevel (work, 0, vuLevels[0]);
-    updateVuLevel (work, 1, vuLevels[1]);
+    meters.updateVu (work, 0, 0, getMainBusNumOutputChannels());
+    meters.updateVu (work, 1, 1, getMainBusNumOutputChannels());
 
     shelves.process (work, switches, ChainSwitches::earlyShelves);
 
     if (ioRawInEnabled.load() != 0.0f)
     {
-        updatePeakLevel (work, 0, 0);
-        updatePeakLevel (work, 1, 1);
+        meters.updatePeak (work, 0, 0);
+        meters.updatePeak (work, 1, 1);
     }
 
     switches.run (ChainSwitches::tape, work, [this] (juce::AudioBuffer<double>& b) {

@@ -357,7 +357,7 @@ void PluginProcessor::timerCallback (int timerID)
             break;
 
         case vuTimer:
-            advanceVuMeters();
+            meters.advanceVu (currentSampleRate.load());
             break;
 
         default:

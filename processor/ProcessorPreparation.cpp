@@ -36,7 +36,7 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     const auto spec = processSpec();
 
     levelMorph.prepare (samplesPerBlock);
-    prepareMeters (spec);
+    meters.prepare (spec, currentNumChannels.load());
     startTimer (vuTimer, vuTimerIntervalMs);
 
     outputMix->prepare (spec);

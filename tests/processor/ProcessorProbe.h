@@ -73,7 +73,7 @@ public:
     double hissLevel() const { return p.hiss.getLevel(); }
     double filterStageLevelDb() const { return p.filterStage->getLevelDb(); }
 
-    int meterHistoryLength() const { return p.meterHistoryLength; }
+    int meterHistoryLength() const { return p.meters.getHistoryLength(); }
     int levelHistoryLength() const { return p.levelMorph.getHistoryLength(); }
     void advanceVu() { p.timerCallback (PluginProcessor::vuTimer); }
 
