@@ -25,7 +25,6 @@ PluginProcessor::PluginProcessor()
       parameters (*this, nullptr, juce::Identifier (ids::productCode), createParameterLayout()),
       outputMix (std::make_unique<DryWetStage>()),
       bypassDelay (std::make_unique<LatencyBuffer>()),
-      tapeOutDelay (std::make_unique<LatencyBuffer>()),
       filterStage (std::make_unique<CrossFeedFilterStage> (dspContext)),
       bwLimiter (std::make_unique<BWLimiter>()),
       threadPool (K507_THREAD_POOL_ARGS ("Pool", 3))

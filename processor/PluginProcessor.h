@@ -36,6 +36,7 @@
 #include "SwitchFade.h"
 #include "TapeBiasStage.h"
 #include "TapeEngine.h"
+#include "TapeOutPath.h"
 #include "UserEcho.h"
 #include "VuMeterRamp.h"
 #include "WowFlutterUnit.h"
@@ -441,13 +442,9 @@ private:
     std::array<SubProcessor, 5> bands;
     TapeEngine tapeEngine;
     std::array<WowFlutterUnit, 2> wowFlutterUnits; // [0] Mod. Mode on ("Slow"), [1] off
-    float modulationLatencyMs = 1.1f;
+    static constexpr float modulationLatencyMs = 1.1f;
     std::unique_ptr<LatencyBuffer> bypassDelay;
-    // While the tape block is out, the signal takes the delay the tape block would have given it,
-    // so the reported latency holds in every switch state (fed every block, so it never replays
-    // stale audio when the tape block goes out).
-    std::unique_ptr<LatencyBuffer> tapeOutDelay;
-    juce::AudioBuffer<double> tapeOutScratch;
+    TapeOutPath tapeOutPath; // the way round the tape block, at its latency
     StkContext dspContext;
     // The echo under DLY SW. Its line holds DLY Ips' longest time swung by full modulation depth,
     // its offsets DLY Offset's longest.
@@ -480,8 +477,7 @@ private:
     LevelMorph levelMorph; // owns the level history
     InternalStages internalStages { *this };
 
-    const int fxDimDefault = 1;
-    const float dimTargetDb = -6.0f;
+    static constexpr int fxDimDefault = 1;
     std::atomic<float> dimGain { 1.0f }; // the sequence's gain at the end of the last block, for readers
     DimmingSequence dimming;             // audio thread
     std::atomic<bool> hostIsPlaying { false };

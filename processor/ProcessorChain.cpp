@@ -41,33 +41,8 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer)
     // The bands are keyed by the block as it is before the lo-fi equaliser.
     const auto& sidechain = sidechainScratch.copyOf (work);
 
-    // With the tape block out, the signal takes the tape block's delay (its wow and flutter), so
-    // the latency holds; the delay hears every block, so it never replays stale audio. While the
-    // tape block is wholly in, nothing reads the delay's output: the block only goes in.
-    const bool delayed = reportsModulationLatency();
-    if (switches[ChainSwitches::tape].isOn())
-    {
-        tapeOutDelay->push (work);
-        processBandsEngineAndEchoes (work, sidechain);
-    }
-    else
-    {
-        tapeOutScratch.makeCopyOf (work, true);
-        tapeOutDelay->process (tapeOutScratch);
-        if (switches[ChainSwitches::tape].isOff())
-        {
-            if (delayed)
-                work.makeCopyOf (tapeOutScratch, true);
-        }
-        else
-        {
-            if (! delayed)
-                tapeOutScratch.makeCopyOf (work, true);
-            processBandsEngineAndEchoes (work, sidechain);
-            switches[ChainSwitches::tape].mix (tapeOutScratch, work);
-            work.makeCopyOf (tapeOutScratch, true);
-        }
-    }
+    tapeOutPath.process (work, switches[ChainSwitches::tape], reportsModulationLatency(),
+                         [&] (juce::AudioBuffer<double>& b) { processBandsEngineAndEchoes (b, sidechain); });
 
     if (InternalParameterMap::filterStageRuns (stageValue (StageSetting::filterStageMode)))
         filterStage->process (work, stageValue (StageSetting::filterStageMode));

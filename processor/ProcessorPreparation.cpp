@@ -53,8 +53,7 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     bypassDelay->prepare (spec);
     bypassDelay->setLatencySeconds (bypassDelaySeconds);
-    tapeOutDelay->prepare (spec);
-    tapeOutDelay->setLatencySeconds (bypassDelaySeconds);
+    tapeOutPath.prepare (spec, bypassDelaySeconds);
 
     dspContext.setSampleRate (sampleRate);
 
@@ -131,7 +130,6 @@ void PluginProcessor::prepareScratch (const juce::dsp::ProcessSpec& spec)
     floatPathBuffer.setSize (channels, samples, false, true, false);
     stereoMidBuffer.setSize (channels, samples, false, true, false);
     stereoSideBuffer.setSize (channels, samples, false, true, false);
-    tapeOutScratch.setSize (channels, samples, false, true, false);
     sidechainScratch.prepare (channels, samples);
 }
 
