@@ -32,6 +32,7 @@
 #include "ProcessorMeters.h"
 #include "ScratchBuffer.h"
 #include "ShelfStage.h"
+#include "StereoWidthStage.h"
 #include "SubProcessor.h"
 #include "SwitchFade.h"
 #include "TapeBiasStage.h"
@@ -300,7 +301,6 @@ private:
     void processWowAndFlutter (juce::AudioBuffer<double>& work);
     /** The targets of the switches that reconfigure the chain, at the start of a block. */
     void beginSwitchFades (int numSamples) noexcept;
-    void processStereoStage (juce::AudioBuffer<double>& work);
     void processBWLimiter (juce::AudioBuffer<double>& work);
     void processHiss (juce::AudioBuffer<double>& work);
     void setSideGainTarget();
@@ -454,8 +454,8 @@ private:
     ChainSwitches switches;           // the crossfaded switches that reconfigure the chain (audio thread)
     // The level trims around the tape block by (F, I), ramped (audio thread).
     std::array<GainRamp, 2> pairTrims;
-    std::array<std::unique_ptr<GainRamp>, 3> gainRamps; // [0] Input, [1] Output, [2] side gain
-    juce::AudioBuffer<double> stereoMidBuffer, stereoSideBuffer;
+    std::array<std::unique_ptr<GainRamp>, 2> gainRamps; // [0] Input, [1] Output
+    StereoWidthStage stereoWidth;
 
     std::unique_ptr<CrossFeedFilterStage> filterStage;
 

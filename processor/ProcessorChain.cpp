@@ -64,7 +64,7 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer)
     shelves.process (work, switches, ChainSwitches::lateShelves);
 
     if (stageValue (StageSetting::widthStagePosition) == 1.0f && mainBusIsStereo())
-        switches.run (ChainSwitches::tape, work, [this] (juce::AudioBuffer<double>& b) { processStereoStage (b); });
+        switches.run (ChainSwitches::tape, work, [this] (juce::AudioBuffer<double>& b) { stereoWidth.process (b); });
 
     switches.run (ChainSwitches::tape, work, [this] (juce::AudioBuffer<double>& b) { processHissAndTrims (b); });
 
@@ -192,7 +192,7 @@ void PluginProcessor::processBiasDriveAndSideGain (juce::AudioBuffer<double>& wo
     setSideGainTarget();
 
     if (stageValue (StageSetting::widthStagePosition) == 0.0f && mainBusIsStereo())
-        processStereoStage (work);
+        stereoWidth.process (work);
 }
 
 void PluginProcessor::processHissAndTrims (juce::AudioBuffer<double>& work)
@@ -240,7 +240,7 @@ void PluginProcessor::setSideGainTarget()
         offsetDb = offsetDb + (offsetDb / sideGainFollowDivisor) * juce::jlimit (0.0f, 2.0f, reduction) * 0.5f;
     }
 
-    gainRamps[2]->setTargetGain (decibels::gainOfDbDivided (offsetDb));
+    stereoWidth.setSideGainTarget (decibels::gainOfDbDivided (offsetDb));
 }
 
 bool PluginProcessor::mainBusIsStereo() const noexcept
@@ -249,29 +249,6 @@ bool PluginProcessor::mainBusIsStereo() const noexcept
 }
 
 //==============================================================================
-void PluginProcessor::processStereoStage (juce::AudioBuffer<double>& work)
-{
-    if (work.getNumChannels() < 2)
-        return;
-
-    // The rebuild reads one channel of the mid and of the side, so only that one is made (the
-    // side's gain ramps every channel alike).
-    const int n = work.getNumSamples();
-    stereoMidBuffer.setSize (1, n, false, false, true);
-    stereoSideBuffer.setSize (1, n, false, false, true);
-    const auto* left = work.getReadPointer (0);
-    const auto* right = work.getReadPointer (1);
-    auto* mid = stereoMidBuffer.getWritePointer (0);
-    auto* side = stereoSideBuffer.getWritePointer (0);
-    for (int i = 0; i < n; ++i)
-    {
-        mid[i] = MidSideStage::midOf (left[i], right[i]);
-        side[i] = MidSideStage::sideOf (left[i], right[i]);
-    }
-    gainRamps[2]->process (stereoSideBuffer);
-    MidSideStage::fromMidSide (stereoMidBuffer, stereoSideBuffer, work);
-}
-
 void PluginProcessor::processBWLimiter (juce::AudioBuffer<double>& work)
 {
     limiterMeter.measureInput (work);

@@ -128,9 +128,8 @@ void PluginProcessor::prepareScratch (const juce::dsp::ProcessSpec& spec)
     dryBuffer.setSize (channels, samples, false, true, false);
     workBuffer.setSize (channels, samples, false, true, false);
     floatPathBuffer.setSize (channels, samples, false, true, false);
-    stereoMidBuffer.setSize (channels, samples, false, true, false);
-    stereoSideBuffer.setSize (channels, samples, false, true, false);
     sidechainScratch.prepare (channels, samples);
+    stereoWidth.prepare (spec);
 }
 
 void PluginProcessor::prepareTapeEchoes (const juce::dsp::ProcessSpec& spec)
@@ -168,7 +167,7 @@ void PluginProcessor::prepareGainRamps()
     gainRamps[1]->setGain (gainOfDb (values.output.load()));
     // The side gain starts where the stereo stage will hold it, so the first block after
     // preparation does not glide from the Output gain.
-    gainRamps[2]->setGain (gainOfDb (stageValue (StageSetting::sideGain)));
+    stereoWidth.setSideGain (gainOfDb (stageValue (StageSetting::sideGain)));
 }
 
 void PluginProcessor::prepareTapeBiasStage (const juce::dsp::ProcessSpec& spec)

@@ -66,8 +66,8 @@ public:
     }
     /** The cut-off a lo-fi shelf glides to (the peak band's own). */
     double lofiCutoff (int k) const { return p.lofi.getCutoffTarget (k); }
-    float sideGainTarget() const { return p.gainRamps[2]->getTargetGain(); }
-    float sideGainStart() const { return p.gainRamps[2]->getCurrentGain(); }
+    float sideGainTarget() const { return p.stereoWidth.getSideGain().getTargetGain(); }
+    float sideGainStart() const { return p.stereoWidth.getSideGain().getCurrentGain(); }
     float formulaTrimTarget (int k) const { return p.formulaTrims[(size_t) k]->getTargetGain(); }
     float formulaTrimStart (int k) const { return p.formulaTrims[(size_t) k]->getCurrentGain(); }
     double hissLevel() const { return p.hiss.getLevel(); }
