@@ -24,7 +24,6 @@ PluginProcessor::PluginProcessor()
       // No undo manager: nothing in the program undoes, and a history would only grow.
       parameters (*this, nullptr, juce::Identifier (ids::productCode), createParameterLayout()),
       outputMix (std::make_unique<DryWetStage>()),
-      bypassDelay (std::make_unique<LatencyBuffer>()),
       filterStage (std::make_unique<CrossFeedFilterStage> (dspContext)),
       bwLimiter (std::make_unique<BWLimiter>()),
       threadPool (K507_THREAD_POOL_ARGS ("Pool", 3))
@@ -279,7 +278,7 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
 void PluginProcessor::processInternal (juce::AudioBuffer<double>& buffer)
 {
-    dryBuffer.makeCopyOf (buffer, true);
+    bypassPath.keepDry (buffer);
     beginSwitchFades (buffer.getNumSamples());
 
     if (ioRawInEnabled.load() == 0.0f)
@@ -292,20 +291,7 @@ void PluginProcessor::processInternal (juce::AudioBuffer<double>& buffer)
     // into a chain that is already on the signal.
     processChain (buffer);
 
-    // The bypass delay hears every block, so switching Bypass on continues from the audio just
-    // played instead of replaying whatever the delay held from the last bypassed stretch.
-    if (reportsModulationLatency())
-        bypassDelay->process (dryBuffer);
-
-    if (switches[ChainSwitches::bypass].isOn())
-    {
-        for (int c = 0; c < buffer.getNumChannels(); ++c)
-            buffer.copyFrom (c, 0, dryBuffer, c, 0, buffer.getNumSamples());
-    }
-    else if (! switches[ChainSwitches::bypass].isOff())
-    {
-        switches[ChainSwitches::bypass].mix (buffer, dryBuffer);
-    }
+    bypassPath.process (buffer, switches[ChainSwitches::bypass], reportsModulationLatency());
 
     // The output meters show what leaves the plug-in.
     meters.updatePeak (buffer, 0, 2);
@@ -318,8 +304,8 @@ void PluginProcessor::processInternal (juce::AudioBuffer<double>& buffer)
 
 void PluginProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
 {
-    if (buffer.getNumSamples() > 0 && reportsModulationLatency())
-        bypassDelay->process (buffer);
+    if (buffer.getNumSamples() > 0)
+        bypassPath.processBypassed (buffer, reportsModulationLatency());
 }
 
 void PluginProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -328,8 +314,7 @@ void PluginProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, ju
         return;
 
     auto& converted = convertToDouble (buffer);
-    if (reportsModulationLatency())
-        bypassDelay->process (converted);
+    bypassPath.processBypassed (converted, reportsModulationLatency());
     writeBackToFloat (converted, buffer);
 }
 

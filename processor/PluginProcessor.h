@@ -10,6 +10,7 @@
 
 #include "API5500.h"
 #include "BWLimiter.h"
+#include "BypassPath.h"
 #include "ChainSwitches.h"
 #include "CrossFeedFilterStage.h"
 #include "DimmingSequence.h"
@@ -429,7 +430,6 @@ private:
 
     juce::AudioProcessorValueTreeState parameters;
 
-    juce::AudioBuffer<double> dryBuffer;
     // Written by preparation, read by timers and parameter changes on other threads.
     std::atomic<double> currentSampleRate { 44100.0 };
     std::atomic<int> currentBlockSize { 512 };
@@ -443,7 +443,7 @@ private:
     TapeEngine tapeEngine;
     std::array<WowFlutterUnit, 2> wowFlutterUnits; // [0] Mod. Mode on ("Slow"), [1] off
     static constexpr float modulationLatencyMs = 1.1f;
-    std::unique_ptr<LatencyBuffer> bypassDelay;
+    BypassPath bypassPath;   // the dry block under Bypass, at the latency
     TapeOutPath tapeOutPath; // the way round the tape block, at its latency
     StkContext dspContext;
     // The echo under DLY SW. Its line holds DLY Ips' longest time swung by full modulation depth,

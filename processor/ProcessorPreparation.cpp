@@ -51,8 +51,7 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     wowFlutterUnits[1].update();
     wowFlutterUnits[1].prepare (spec);
 
-    bypassDelay->prepare (spec);
-    bypassDelay->setLatencySeconds (bypassDelaySeconds);
+    bypassPath.prepare (spec, bypassDelaySeconds);
     tapeOutPath.prepare (spec, bypassDelaySeconds);
 
     dspContext.setSampleRate (sampleRate);
@@ -125,7 +124,6 @@ void PluginProcessor::prepareScratch (const juce::dsp::ProcessSpec& spec)
     const int channels = (int) spec.numChannels;
     const int samples = (int) spec.maximumBlockSize;
 
-    dryBuffer.setSize (channels, samples, false, true, false);
     workBuffer.setSize (channels, samples, false, true, false);
     floatPathBuffer.setSize (channels, samples, false, true, false);
     sidechainScratch.prepare (channels, samples);
