@@ -329,6 +329,12 @@ private:
     //==============================================================================
     // Preparation: ProcessorPreparation.cpp.
     juce::dsp::ProcessSpec processSpec() const noexcept;
+    /** Every stage of the chain for the sample rate, block size and channels, with its fixed
+        settings. */
+    void prepareStages (const juce::dsp::ProcessSpec& spec);
+    /** After the replay: the trims, the bands' first settings, the lo-fi cut-offs, the switches
+        and the echoes start where the settings put them, with no glide. */
+    void settleAfterReplay (const juce::dsp::ProcessSpec& spec);
     void prepareScratch (const juce::dsp::ProcessSpec& spec);
     void prepareTapeEchoes (const juce::dsp::ProcessSpec& spec);
     void prepareGainRamps();

@@ -39,6 +39,27 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     meters.prepare (spec, currentNumChannels.load());
     startTimer (vuTimer, vuTimerIntervalMs);
 
+    prepareStages (spec);
+
+    readGlobalOptionsAtPreparation();
+    prepareScratch (spec);
+    dimming.prepare (sampleRate, samplesPerBlock);
+    dimGain.store (1.0f);
+
+    replayAllParameters();
+
+    // No block runs during preparation, so the replayed settings go to the objects here: the
+    // first block already runs with them.
+    applyPendingSettings();
+    // The replay has switched the tape switches at once: a transition asked for before it is over.
+    dimming.stop();
+
+    settleAfterReplay (spec);
+    updateLatency();
+}
+
+void PluginProcessor::prepareStages (const juce::dsp::ProcessSpec& spec)
+{
     outputMix->prepare (spec);
     for (auto& band : bands)
         band.prepare (spec);
@@ -54,7 +75,7 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     bypassPath.prepare (spec, bypassDelaySeconds);
     tapeOutPath.prepare (spec, bypassDelaySeconds);
 
-    dspContext.setSampleRate (sampleRate);
+    dspContext.setSampleRate (spec.sampleRate);
 
     prepareTapeEchoes (spec);
     prepareGainRamps();
@@ -74,23 +95,13 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     shelves.prepare (spec);
     lofi.prepare (spec);
 
-    // Preparation starts at the 30 ips trims; the replay below sets those of the actual speed.
+    // Preparation starts at the 30 ips trims; the replay sets those of the actual speed.
     formulaTrims[0]->setGain (tapeblocktrims::padGain (true));
     formulaTrims[1]->setGain (tapeblocktrims::makeUpGain (true));
+}
 
-    readGlobalOptionsAtPreparation();
-    prepareScratch (spec);
-    dimming.prepare (sampleRate, samplesPerBlock);
-    dimGain.store (1.0f);
-
-    replayAllParameters();
-
-    // No block runs during preparation, so the replayed settings go to the objects here: the
-    // first block already runs with them.
-    applyPendingSettings();
-    // The replay has switched the tape switches at once: a transition asked for before it is over.
-    dimming.stop();
-
+void PluginProcessor::settleAfterReplay (const juce::dsp::ProcessSpec& spec)
+{
     // The trims start at their values: the replay has set the formula trims' targets by speed.
     for (auto& trim : formulaTrims)
         trim->setGain (trim->getTargetGain());
@@ -107,7 +118,7 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     // Nothing has played yet: the lo-fi shelves start at their cut-offs without a glide.
     lofi.settle();
 
-    switches.prepare (sampleRate, samplesPerBlock, (int) spec.numChannels);
+    switches.prepare (spec.sampleRate, currentBlockSize.load(), (int) spec.numChannels);
 
     // The echoes mix at their blends from the first block: the fixed echo's wet path is silent,
     // so a glide from the prepared fully-wet state would fade the whole output in.
@@ -116,7 +127,6 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     // The echo under DLY SW starts as the switch stands.
     userEcho.start (values.delaySwitch.load() != 0.0f);
-    updateLatency();
 }
 
 void PluginProcessor::prepareScratch (const juce::dsp::ProcessSpec& spec)
