@@ -13,6 +13,36 @@ namespace
 {
     // Often enough that work requested from the audio thread is done without a noticeable lag.
     constexpr int requestTimerIntervalMs = 10;
+
+    // The text functions of the parameter layout.
+    namespace parametertexts
+    {
+        namespace T = ParameterText;
+        using ToText = std::function<juce::String (float, int)>;
+        using FromText = std::function<float (const juce::String&)>;
+
+        juce::String onOff (float v, int) { return T::twoTexts (v, "ON", "OFF"); }
+        float onOffIn (const juce::String& s) { return T::switchValue (s, "ON", "OFF"); }
+        float number (const juce::String& s) { return T::number (s); }
+        float kilo (const juce::String& s) { return T::kilo (s); }
+        juce::String truncated (float v, int) { return T::truncatedTwoPlaces (v); }
+        juce::String freq (float v, int) { return T::frequency (v); }
+        juce::String empty (float, int) { return {}; }
+        float anySwitch (const juce::String& s) { return T::switchValue (s, {}, {}); }
+        juce::String echoSpeed (float v, int) { return T::echoSpeed (v); }
+        float echoSpeedIn (const juce::String& s) { return T::echoSpeedValue (s); }
+        juce::String hissText (float v, int) { return T::hiss (v); }
+        float hissIn (const juce::String& s) { return T::hissValue (s); }
+        ToText placesText (int n)
+        {
+            return [n] (float v, int) { return T::places (v, n); };
+        }
+        std::pair<ToText, FromText> twoTexts (juce::String on, juce::String off)
+        {
+            return { [on, off] (float v, int) { return T::twoTexts (v, on, off); },
+                     [on, off] (const juce::String& s) { return T::switchValue (s, on, off); } };
+        }
+    }
 }
 
 //==============================================================================
@@ -97,39 +127,21 @@ void PluginProcessor::resetTapeEngineSettings() noexcept
 //==============================================================================
 juce::AudioProcessorValueTreeState::ParameterLayout PluginProcessor::createParameterLayout()
 {
-    namespace T = ParameterText;
+    using namespace parametertexts;
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-
-    auto onOff = [] (float v, int) { return T::twoTexts (v, "ON", "OFF"); };
-    auto onOffIn = [] (const juce::String& s) { return T::switchValue (s, "ON", "OFF"); };
-    auto number = [] (const juce::String& s) { return T::number (s); };
-    auto kilo = [] (const juce::String& s) { return T::kilo (s); };
-    auto placesText = [] (int n) { return [n] (float v, int) { return T::places (v, n); }; };
-    auto truncated = [] (float v, int) { return T::truncatedTwoPlaces (v); };
-    auto freq = [] (float v, int) { return T::frequency (v); };
-    auto twoTexts = [] (juce::String on, juce::String off) {
-        return std::make_pair (ToText ([on, off] (float v, int) { return T::twoTexts (v, on, off); }),
-                               FromText ([on, off] (const juce::String& s) { return T::switchValue (s, on, off); }));
-    };
 
     const auto ipsTexts = twoTexts ("30", "15");
     const auto formulaTexts = twoTexts ("900", "456");
     const auto tapeTexts = twoTexts ("ON", "THRU");
     const auto modeTexts = twoTexts ("Slow", "Fast");
 
-    addBoolParameter (
-        layout, ids::infoDump, "InfoDump", values.infoDump,
-        [] (float, int) { return juce::String(); },
-        [] (const juce::String& s) { return T::switchValue (s, {}, {}); });
+    addBoolParameter (layout, ids::infoDump, "InfoDump", values.infoDump, empty, anySwitch);
     addBoolParameter (layout, ids::bypass, "Bypass", values.bypass, onOff, onOffIn);
     addBoolParameter (layout, ids::polarity, "Polarity Flip", values.polarity, onOff, onOffIn);
     addFloatParameter (layout, ids::stageFocus, "Stage Focus", values.stageFocus, 0.0f, 2.0f, 1.0f, 1.0f, false, placesText (0), number);
     addBoolParameter (layout, ids::centerSwitch, "Center SW", values.centerSwitch, onOff, onOffIn);
     addBoolParameter (layout, ids::delaySwitch, "DLY SW", values.delaySwitch, onOff, onOffIn);
-    addFloatParameter (
-        layout, ids::delaySpeed, "DLY Ips", values.delaySpeed, 0.0f, 2.0f, 1.0f, 1.0f, false,
-        [] (float v, int) { return T::echoSpeed (v); },
-        [] (const juce::String& s) { return T::echoSpeedValue (s); });
+    addFloatParameter (layout, ids::delaySpeed, "DLY Ips", values.delaySpeed, 0.0f, 2.0f, 1.0f, 1.0f, false, echoSpeed, echoSpeedIn);
     addFloatParameter (layout, ids::delayFeedback, "DLY FB", values.delayFeedback, 0.0f, 100.0f, 0.1f, 1.0f, false, placesText (1), number);
     addFloatParameter (layout, ids::delayOffset, "DLY Offset", values.delayOffset, 0.0f, maxDelayOffset, 0.01f, 1.0f, false, placesText (2), number);
     addFloatParameter (layout, ids::delayBlend, "DLY Blend", values.delayBlend, 0.0f, 100.0f, 0.1f, 1.0f, false, placesText (1), number);
@@ -139,8 +151,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout PluginProcessor::createParam
     addFloatParameter (layout, ids::output, "Output", values.output, -18.0f, 18.0f, 0.01f, 0.8f, true, truncated, number);
     addFloatParameter (
         layout, ids::hiss, "Hiss", values.hiss, 0.0f, 100.0f, 1.0f, 2.0f, false,
-        [] (float v, int) { return T::hiss (v); },
-        [] (const juce::String& s) { return T::hissValue (s); });
+        hissText, hissIn);
 
     // Hiss Dim keeps its value in the process-wide flag, so a later instance starts from it.
     std::atomic<float> hissDimDefault { hissDimEnabled.load() };

@@ -98,6 +98,42 @@ std::unique_ptr<juce::XmlElement> StateBlock::toXml (const void* data, size_t si
     return xml;
 }
 
+namespace
+{
+    constexpr size_t invalidTag = ~(size_t) 0;
+
+    // The end of the opening tag at i (its ">", or the length when the text ends first), stepping
+    // over quoted attribute values. A "<" before the end is never valid (values escape it), and
+    // reading on would leave the depth count guessing where the parser thinks the tag ended:
+    // invalidTag then.
+    size_t openingTagEnd (const char* text, size_t length, size_t i) noexcept
+    {
+        size_t j = i + 1;
+        char quote = 0;
+        for (; j < length; ++j)
+        {
+            const char c = text[j];
+            if (c == '<')
+                return invalidTag;
+
+            if (quote != 0)
+            {
+                if (c == quote)
+                    quote = 0;
+            }
+            else if (c == '"' || c == '\'')
+            {
+                quote = c;
+            }
+            else if (c == '>')
+            {
+                break;
+            }
+        }
+        return j;
+    }
+}
+
 bool StateBlock::isSafeToParse (const char* text, size_t length, int maxDepth)
 {
     int depth = 0;
@@ -112,15 +148,11 @@ bool StateBlock::isSafeToParse (const char* text, size_t length, int maxDepth)
             continue;
         }
 
-        if (startsWith (text, length, i, "<!--"))
+        // Comments and character data are stepped over whole.
+        const bool comment = startsWith (text, length, i, "<!--");
+        if (comment || startsWith (text, length, i, "<![CDATA["))
         {
-            i = skipPast (text, length, i + 4, "-->");
-            continue;
-        }
-
-        if (startsWith (text, length, i, "<![CDATA["))
-        {
-            i = skipPast (text, length, i + 9, "]]>");
+            i = comment ? skipPast (text, length, i + 4, "-->") : skipPast (text, length, i + 9, "]]>");
             continue;
         }
 
@@ -147,31 +179,9 @@ bool StateBlock::isSafeToParse (const char* text, size_t length, int maxDepth)
             continue;
         }
 
-        // An opening tag: find its end, stepping over quoted attribute values. A "<" before the
-        // end is never valid (values escape it), and reading on would leave the count guessing
-        // where the parser thinks the tag ended.
-        size_t j = i + 1;
-        char quote = 0;
-        for (; j < length; ++j)
-        {
-            const char c = text[j];
-            if (c == '<')
-                return false;
-
-            if (quote != 0)
-            {
-                if (c == quote)
-                    quote = 0;
-            }
-            else if (c == '"' || c == '\'')
-            {
-                quote = c;
-            }
-            else if (c == '>')
-            {
-                break;
-            }
-        }
+        const size_t j = openingTagEnd (text, length, i);
+        if (j == invalidTag)
+            return false;
 
         rootStarted = true;
         const bool selfClosing = j < length && j > i + 1 && text[j - 1] == '/';
