@@ -1,5 +1,7 @@
 #include "PluginProcessor.h"
 
+#include "RandomPercentage.h"
+
 #include "JuceCompat.h"
 #include "ParameterIds.h"
 #include "ParameterText.h"
@@ -122,6 +124,13 @@ void PluginProcessor::resetTapeEngineSettings() noexcept
 {
     for (int i = 0; i <= TapeEngine::numSettings; ++i)
         tapeEngine.setParameter (i, i < tapeEngineDefaults.size() ? tapeEngineDefaults.getUnchecked (i) : 0.0f);
+}
+
+void PluginProcessor::freezeRandomSources()
+{
+    tapeEngine.setClock ([] { return (juce::uint32) 1000; });
+    tapeEngine.setRandomSeed (1);
+    getThreadRandom().setSeed (7);
 }
 
 //==============================================================================

@@ -146,6 +146,12 @@ public:
         its next block. */
     void resetTapeEngineSettings() noexcept;
 
+    /** Fixes every random source the chain draws from (the tape engine's drift clock and jitter,
+        and the calling thread's random generator that the morph and the hiss draw from on it), so
+        two runs of one programme agree sample for sample. For renders that compare builds and
+        for tests; message thread, never while a block runs. */
+    void freezeRandomSources();
+
     /** The audio dimming transition's state when no option is stored: on. */
     int getFxDimDefault() const noexcept { return fxDimDefault; }
 

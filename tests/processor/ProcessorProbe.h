@@ -100,12 +100,7 @@ public:
     }
 
     /** Fixes every random source the chain draws from on this thread, for reproducible runs. */
-    void makeReproducible()
-    {
-        p.tapeEngine.setClock ([] { return (juce::uint32) 1000; });
-        p.tapeEngine.setRandomSeed (1);
-        getThreadRandom().setSeed (7);
-    }
+    void makeReproducible() { p.freezeRandomSources(); }
 
 private:
     PluginProcessor& p;
