@@ -329,21 +329,17 @@ void TapeEngine::applyDetectorSetting (int index, float v) noexcept
             detector->kneeDb = (double) v;
             detector->update();
             break;
-
         case autoRelease:
             envelope.autoRelease = v != 0.0f;
             setDetectorReleaseFromSetting();
             break;
-
         case autoAttack:
             envelope.autoAttack = v != 0.0f;
             setDetectorAttackFromSetting();
             break;
-
         case envelopeTimeBase:
             envelope.setTimeBase (juce::jlimit (timeBaseMinimum, timeBaseMaximum, v * timeBasePerUnit + timeBaseOffset));
             break;
-
         case detectorMode:
             detector->mode = v == 1.0f ? DynamicsDetector::expanderMode : 0;
             detector->update();
