@@ -254,7 +254,6 @@ void TapeEngine::applyPendingSettings() noexcept
 void TapeEngine::applySetting (int index) noexcept
 {
     const float v = setting (index);
-    auto& envelope = detector->envelope;
 
     switch (index)
     {
@@ -264,6 +263,53 @@ void TapeEngine::applySetting (int index) noexcept
             detectionHighPass->setGain (1.0, 1.0);
             break;
 
+        case band0Amount:
+        case band0Frequency: setBandFilter (0); break;
+        case band1Amount:
+        case band1Frequency: setBandFilter (1); break;
+        case band2Amount:
+        case band2Frequency: setBandFilter (2); break;
+        case band3Amount:
+        case band3Frequency: setBandFilter (3); break;
+
+        case limiterThreshold:
+            limiter->thresholdDb = (double) v;
+            limiter->update();
+            break;
+
+        case harmonicsAmount:
+            setHarmonicsAmount (v);
+            harmonicsGain = gainFromDb (harmonicsDbPerUnit * v);
+            break;
+
+        case tapeDrive:
+            setTapeDrive ((double) v);
+            applySetting (harmonicsAmount);
+            break;
+
+        case dcBlockMode:
+            if (v == 0.0f)
+            {
+                for (auto* group : { dynamicSaturators, tapeSaturators })
+                    for (int i = 0; i < 2; ++i)
+                        group[i]->setDCBlockFrequency (saturatorDCBlockFrequency);
+                for (auto& s : harmonicsSaturators)
+                    s->setDCBlockFrequency (saturatorDCBlockFrequency);
+            }
+            break;
+
+        default:
+            applyDetectorSetting (index, v);
+            break;
+    }
+}
+
+void TapeEngine::applyDetectorSetting (int index, float v) noexcept
+{
+    auto& envelope = detector->envelope;
+
+    switch (index)
+    {
         case detectorThreshold:
             detector->thresholdDb = (double) v;
             detector->update();
@@ -282,63 +328,24 @@ void TapeEngine::applySetting (int index) noexcept
             detector->kneeDb = (double) v;
             detector->update();
             break;
-
-        case band0Amount:
-        case band0Frequency: setBandFilter (0); break;
-        case band1Amount:
-        case band1Frequency: setBandFilter (1); break;
-        case band2Amount:
-        case band2Frequency: setBandFilter (2); break;
-        case band3Amount:
-        case band3Frequency: setBandFilter (3); break;
-
         case autoRelease:
             envelope.autoRelease = v != 0.0f;
             setDetectorReleaseFromSetting();
             break;
-
         case autoAttack:
             envelope.autoAttack = v != 0.0f;
             setDetectorAttackFromSetting();
             break;
-
-        case limiterThreshold:
-            limiter->thresholdDb = (double) v;
-            limiter->update();
-            break;
-
-        case harmonicsAmount:
-            setHarmonicsAmount (v);
-            harmonicsGain = gainFromDb (harmonicsDbPerUnit * v);
-            break;
-
         case envelopeTimeBase:
             envelope.setTimeBase (juce::jlimit (timeBaseMinimum, timeBaseMaximum, v * timeBasePerUnit + timeBaseOffset));
             break;
-
         case detectorMode:
             detector->mode = v == 1.0f ? DynamicsDetector::expanderMode : 0;
             detector->update();
             break;
 
-        case tapeDrive:
-            setTapeDrive ((double) v);
-            applySetting (harmonicsAmount);
-            break;
-
         case attackScale: envelope.attackScale = envelopeScale (v); break;
         case releaseScale: envelope.releaseScale = envelopeScale (v); break;
-
-        case dcBlockMode:
-            if (v == 0.0f)
-            {
-                for (auto* group : { dynamicSaturators, tapeSaturators })
-                    for (int i = 0; i < 2; ++i)
-                        group[i]->setDCBlockFrequency (saturatorDCBlockFrequency);
-                for (auto& s : harmonicsSaturators)
-                    s->setDCBlockFrequency (saturatorDCBlockFrequency);
-            }
-            break;
 
         case randomAttack:
             detector->randomAttack = v != 0.0f;

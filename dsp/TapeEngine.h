@@ -187,6 +187,8 @@ private:
     static bool isStored (int index) noexcept;
     void markPending (int index) noexcept;
     void applySetting (int index) noexcept;
+    /** The detector and envelope settings, for applySetting. */
+    void applyDetectorSetting (int index, float value) noexcept;
     float setting (int index) const noexcept;
     void setBandFilter (int group) noexcept;
     void setBandOffsets (float offset) noexcept;

@@ -136,6 +136,12 @@ namespace InternalParameterMap
 
     FilterStageShaping filterStageShapingFor (float mode) noexcept;
 
+    /** Modes up to this one leave the filter stage out of the chain; the shaping modes 3 and 4
+        (and any above) run it. */
+    constexpr float highestIdleFilterStageMode = 2.0f;
+
+    constexpr bool filterStageRuns (float mode) noexcept { return mode > highestIdleFilterStageMode; }
+
     /** The stored side gain (index 78): value / 1.618034^n with n = 2 - stageFocus, plus 3 while
         Center SW is on.
         @returns false (and leaves `stored` alone) for a Stage Focus other than 0, 1 or 2 */
@@ -157,15 +163,19 @@ namespace InternalParameterMap
     /** The indexes of a control: up to two, unused entries -1. */
     constexpr std::array<int, 2> indexesFor (MorphControl control) noexcept
     {
+        constexpr int sideGainIndex = indexOf (StageSetting::sideGain);
+        constexpr int depthIndex = indexOf (StageSetting::slowWowDepth);
+        constexpr int rateIndex = indexOf (StageSetting::slowWowRate);
+        constexpr int harmonicsIndex = indexOf (StageSetting::tapeEngineHarmonics);
         switch (control)
         {
             case MorphControl::stageFocus:
-            case MorphControl::centerSwitch: return { 78, -1 };
-            case MorphControl::wow: return { 65, -1 };
-            case MorphControl::flutter: return { 66, -1 };
-            case MorphControl::lofiSwitch: return { 65, 66 };
+            case MorphControl::centerSwitch: return { sideGainIndex, -1 };
+            case MorphControl::wow: return { depthIndex, -1 };
+            case MorphControl::flutter: return { rateIndex, -1 };
+            case MorphControl::lofiSwitch: return { depthIndex, rateIndex };
             case MorphControl::highBiasSwitch:
-            case MorphControl::highBiasRange: return { 70, -1 };
+            case MorphControl::highBiasRange: return { harmonicsIndex, -1 };
         }
         return { -1, -1 };
     }

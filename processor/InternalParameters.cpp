@@ -2,6 +2,20 @@
 
 using namespace InternalParameterMap;
 
+namespace
+{
+    // The slow wow-and-flutter unit's depth or rate from its base; Lo-fi SW draws its variation.
+    void applySlowWowSetting (StageSetting setting, float value, const InternalParameters::Controls& controls,
+                              InternalParameters::Stages& stages)
+    {
+        const double random = controls.lofiSwitch ? stages.randomFraction() : 0.0;
+        if (setting == StageSetting::slowWowDepth)
+            stages.setSlowWowDepth (slowWowDepthPercent (value, controls.effectiveWow, controls.lofiSwitch, random));
+        else
+            stages.setSlowWowRate (slowWowRatePercent (value, controls.effectiveFlutter, controls.lofiSwitch, random));
+    }
+}
+
 InternalParameters::InternalParameters() noexcept
 {
     for (size_t i = 0; i < values.size(); ++i)
@@ -52,26 +66,12 @@ bool InternalParameters::applyStageSetting (int index, float value, const Contro
     switch (setting)
     {
         case StageSetting::slowWowDepth:
-        {
-            const double random = controls.lofiSwitch ? stages.randomFraction() : 0.0;
-            stages.setSlowWowDepth (slowWowDepthPercent (value, controls.effectiveWow, controls.lofiSwitch, random));
-            break;
-        }
-
-        case StageSetting::slowWowRate:
-        {
-            const double random = controls.lofiSwitch ? stages.randomFraction() : 0.0;
-            stages.setSlowWowRate (slowWowRatePercent (value, controls.effectiveFlutter, controls.lofiSwitch, random));
-            break;
-        }
+        case StageSetting::slowWowRate: applySlowWowSetting (setting, value, controls, stages); break;
 
         case StageSetting::filterStageMode:
-        {
-            const auto shaping = filterStageShapingFor (value);
-            if (shaping.applies)
+            if (const auto shaping = filterStageShapingFor (value); shaping.applies)
                 stages.setFilterStageShaping (shaping.drive, shaping.levelDb);
             break;
-        }
 
         case StageSetting::tapeEngineHarmonics:
             stages.setTapeEngineHarmonics (tapeEngineHarmonicsSetting (value, controls.highBiasSwitch,

@@ -87,6 +87,22 @@ void MidSideStage::prepare (const juce::dsp::ProcessSpec& spec)
         scratch->prepare (numChannels, samples);
 }
 
+namespace
+{
+    // Further channels are not rebuilt: the difference holds the block's own part with its sign turned.
+    void writeFurtherChannels (const juce::AudioBuffer<double>& work, juce::AudioBuffer<double>& difference) noexcept
+    {
+        const int n = work.getNumSamples();
+        for (int c = 2; c < work.getNumChannels(); ++c)
+        {
+            const auto* in = work.getReadPointer (c);
+            auto* out = difference.getWritePointer (c);
+            for (int i = 0; i < n; ++i)
+                out[i] = ((0.0 * stageUp - (in[i] * stageDown) * stageUp) * differenceBoost) * shaperInputGain;
+        }
+    }
+}
+
 void MidSideStage::process (juce::AudioBuffer<double>& work)
 {
     if (numChannels <= 1 || work.getNumChannels() < 2)
@@ -129,14 +145,7 @@ void MidSideStage::process (juce::AudioBuffer<double>& work)
         differenceLeft[i] = shaperIn;
         differenceRight[i] = shaperIn;
     }
-    // Further channels are not rebuilt: the difference holds the block's own part with its sign turned.
-    for (int c = 2; c < channels; ++c)
-    {
-        const auto* in = work.getReadPointer (c);
-        auto* out = difference.getWritePointer (c);
-        for (int i = 0; i < n; ++i)
-            out[i] = ((0.0 * stageUp - (in[i] * stageDown) * stageUp) * differenceBoost) * shaperInputGain;
-    }
+    writeFurtherChannels (work, difference);
 
     applyShapers (difference);
 

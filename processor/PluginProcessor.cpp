@@ -1,5 +1,7 @@
 #include "PluginProcessor.h"
 
+#include "RandomPercentage.h"
+
 #include "JuceCompat.h"
 #include "ParameterIds.h"
 #include "ParameterText.h"
@@ -13,6 +15,36 @@ namespace
 {
     // Often enough that work requested from the audio thread is done without a noticeable lag.
     constexpr int requestTimerIntervalMs = 10;
+
+    // The text functions of the parameter layout.
+    namespace parametertexts
+    {
+        namespace T = ParameterText;
+        using ToText = std::function<juce::String (float, int)>;
+        using FromText = std::function<float (const juce::String&)>;
+
+        juce::String onOff (float v, int) { return T::twoTexts (v, "ON", "OFF"); }
+        float onOffIn (const juce::String& s) { return T::switchValue (s, "ON", "OFF"); }
+        float number (const juce::String& s) { return T::number (s); }
+        float kilo (const juce::String& s) { return T::kilo (s); }
+        juce::String truncated (float v, int) { return T::truncatedTwoPlaces (v); }
+        juce::String freq (float v, int) { return T::frequency (v); }
+        juce::String empty (float, int) { return {}; }
+        float anySwitch (const juce::String& s) { return T::switchValue (s, {}, {}); }
+        juce::String echoSpeed (float v, int) { return T::echoSpeed (v); }
+        float echoSpeedIn (const juce::String& s) { return T::echoSpeedValue (s); }
+        juce::String hissText (float v, int) { return T::hiss (v); }
+        float hissIn (const juce::String& s) { return T::hissValue (s); }
+        ToText placesText (int n)
+        {
+            return [n] (float v, int) { return T::places (v, n); };
+        }
+        std::pair<ToText, FromText> twoTexts (juce::String on, juce::String off)
+        {
+            return { [on, off] (float v, int) { return T::twoTexts (v, on, off); },
+                     [on, off] (const juce::String& s) { return T::switchValue (s, on, off); } };
+        }
+    }
 }
 
 //==============================================================================
@@ -24,37 +56,21 @@ PluginProcessor::PluginProcessor()
       // No undo manager: nothing in the program undoes, and a history would only grow.
       parameters (*this, nullptr, juce::Identifier (ids::productCode), createParameterLayout()),
       outputMix (std::make_unique<DryWetStage>()),
-      bypassDelay (std::make_unique<LatencyBuffer>()),
-      tapeOutDelay (std::make_unique<LatencyBuffer>()),
       filterStage (std::make_unique<CrossFeedFilterStage> (dspContext)),
-      biasPeak (std::make_unique<ModBiquad> (ModBiquad::peak)),
-      biasHighPass (std::make_unique<ModBiquad> (ModBiquad::highPass)),
       bwLimiter (std::make_unique<BWLimiter>()),
       threadPool (K507_THREAD_POOL_ARGS ("Pool", 3))
 {
-    // Echo lines sized for what can reach them, not for the lines' 18 s default. The user echo:
-    // DLY Ips' longest time swung by full modulation depth, and DLY Offset's longest offset. The
-    // fixed echo is given no echo time, so its line sits at its own length, and its blend is 0
-    // within 60 ms of preparation: a 0.1 s line is silent for longer. Its offsets hold one sample.
-    const auto userEchoSeconds = (float) (echoSpeedToSeconds (0) * (1.0 + stk::BBDelay::modulationSwing));
-    tapeEchoes[0] = std::make_unique<K_614> (dspContext, userEchoSeconds, (double) (maxDelayOffset / 100.0f));
-    tapeEchoes[1] = std::make_unique<K_614> (dspContext, 0.1f, 0.001);
+    // Echo lines sized for what can reach them, not for the lines' 18 s default (the user echo's in
+    // its member). The fixed echo is given no echo time, so its line sits at its own length, and
+    // its blend is 0 within 60 ms of preparation: a 0.1 s line is silent for longer. Its offsets
+    // hold one sample.
+    fixedEcho = std::make_unique<K_614> (dspContext, 0.1f, 0.001);
     for (auto& ramp : gainRamps)
         ramp = std::make_unique<GainRamp>();
     midSideStage = std::make_unique<MidSideStage> (dspContext);
-    for (auto& eq : tapeBiasEQs)
-        eq = std::make_unique<TapeBiasEQ>();
     for (auto& trim : formulaTrims)
         trim = std::make_unique<GainRamp>();
 
-    for (int k = 0; k < 4; ++k)
-    {
-        peakLevels[(size_t) k].store (meterFloorDb);
-        peakLevelsShown[(size_t) k].store (meterFloorDb);
-        peakPending[(size_t) k].store (false);
-    }
-    for (auto& flag : parameterEnabled)
-        flag.store (1);
 
     levelMorph.setReceiver (&internalStages);
 
@@ -110,77 +126,65 @@ void PluginProcessor::resetTapeEngineSettings() noexcept
         tapeEngine.setParameter (i, i < tapeEngineDefaults.size() ? tapeEngineDefaults.getUnchecked (i) : 0.0f);
 }
 
+void PluginProcessor::freezeRandomSources()
+{
+    tapeEngine.setClock ([] { return (juce::uint32) 1000; });
+    tapeEngine.setRandomSeed (1);
+    getThreadRandom().setSeed (7);
+}
+
 //==============================================================================
 juce::AudioProcessorValueTreeState::ParameterLayout PluginProcessor::createParameterLayout()
 {
-    namespace T = ParameterText;
+    using namespace parametertexts;
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-
-    auto onOff = [] (float v, int) { return T::twoTexts (v, "ON", "OFF"); };
-    auto onOffIn = [] (const juce::String& s) { return T::switchValue (s, "ON", "OFF"); };
-    auto number = [] (const juce::String& s) { return T::number (s); };
-    auto kilo = [] (const juce::String& s) { return T::kilo (s); };
-    auto placesText = [] (int n) { return [n] (float v, int) { return T::places (v, n); }; };
-    auto truncated = [] (float v, int) { return T::truncatedTwoPlaces (v); };
-    auto freq = [] (float v, int) { return T::frequency (v); };
-    auto twoTexts = [] (juce::String on, juce::String off) {
-        return std::make_pair (ToText ([on, off] (float v, int) { return T::twoTexts (v, on, off); }),
-                               FromText ([on, off] (const juce::String& s) { return T::switchValue (s, on, off); }));
-    };
 
     const auto ipsTexts = twoTexts ("30", "15");
     const auto formulaTexts = twoTexts ("900", "456");
     const auto tapeTexts = twoTexts ("ON", "THRU");
     const auto modeTexts = twoTexts ("Slow", "Fast");
 
-    addBoolParameter (
-        layout, ids::infoDump, "InfoDump", infoDumpValue,
-        [] (float, int) { return juce::String(); },
-        [] (const juce::String& s) { return T::switchValue (s, {}, {}); });
-    addBoolParameter (layout, ids::bypass, "Bypass", bypassValue, onOff, onOffIn);
-    addBoolParameter (layout, ids::polarity, "Polarity Flip", polarityValue, onOff, onOffIn);
-    addFloatParameter (layout, ids::stageFocus, "Stage Focus", stageFocusValue, 0.0f, 2.0f, 1.0f, 1.0f, false, placesText (0), number);
-    addBoolParameter (layout, ids::centerSwitch, "Center SW", centerSwitchValue, onOff, onOffIn);
-    addBoolParameter (layout, ids::delaySwitch, "DLY SW", delaySwitchValue, onOff, onOffIn);
+    addBoolParameter (layout, ids::infoDump, "InfoDump", values.infoDump, empty, anySwitch);
+    addBoolParameter (layout, ids::bypass, "Bypass", values.bypass, onOff, onOffIn);
+    addBoolParameter (layout, ids::polarity, "Polarity Flip", values.polarity, onOff, onOffIn);
+    addFloatParameter (layout, ids::stageFocus, "Stage Focus", values.stageFocus, 0.0f, 2.0f, 1.0f, 1.0f, false, placesText (0), number);
+    addBoolParameter (layout, ids::centerSwitch, "Center SW", values.centerSwitch, onOff, onOffIn);
+    addBoolParameter (layout, ids::delaySwitch, "DLY SW", values.delaySwitch, onOff, onOffIn);
+    addFloatParameter (layout, ids::delaySpeed, "DLY Ips", values.delaySpeed, 0.0f, 2.0f, 1.0f, 1.0f, false, echoSpeed, echoSpeedIn);
+    addFloatParameter (layout, ids::delayFeedback, "DLY FB", values.delayFeedback, 0.0f, 100.0f, 0.1f, 1.0f, false, placesText (1), number);
+    addFloatParameter (layout, ids::delayOffset, "DLY Offset", values.delayOffset, 0.0f, maxDelayOffset, 0.01f, 1.0f, false, placesText (2), number);
+    addFloatParameter (layout, ids::delayBlend, "DLY Blend", values.delayBlend, 0.0f, 100.0f, 0.1f, 1.0f, false, placesText (1), number);
+    addFloatParameter (layout, ids::delayLowPass, "DLY LP", values.delayLowPass, 500.0f, 21000.0f, 0.1f, 1.0f, false, freq, kilo);
+    addFloatParameter (layout, ids::delayHighPass, "DLY HP", values.delayHighPass, 1.0f, 2000.0f, 0.1f, 1.0f, false, freq, kilo);
+    addFloatParameter (layout, ids::input, "Input", values.input, -18.0f, 18.0f, 0.01f, 0.8f, true, truncated, number);
+    addFloatParameter (layout, ids::output, "Output", values.output, -18.0f, 18.0f, 0.01f, 0.8f, true, truncated, number);
     addFloatParameter (
-        layout, ids::delaySpeed, "DLY Ips", delaySpeedValue, 0.0f, 2.0f, 1.0f, 1.0f, false,
-        [] (float v, int) { return T::echoSpeed (v); },
-        [] (const juce::String& s) { return T::echoSpeedValue (s); });
-    addFloatParameter (layout, ids::delayFeedback, "DLY FB", delayFeedbackValue, 0.0f, 100.0f, 0.1f, 1.0f, false, placesText (1), number);
-    addFloatParameter (layout, ids::delayOffset, "DLY Offset", delayOffsetValue, 0.0f, maxDelayOffset, 0.01f, 1.0f, false, placesText (2), number);
-    addFloatParameter (layout, ids::delayBlend, "DLY Blend", delayBlendValue, 0.0f, 100.0f, 0.1f, 1.0f, false, placesText (1), number);
-    addFloatParameter (layout, ids::delayLowPass, "DLY LP", delayLowPassValue, 500.0f, 21000.0f, 0.1f, 1.0f, false, freq, kilo);
-    addFloatParameter (layout, ids::delayHighPass, "DLY HP", delayHighPassValue, 1.0f, 2000.0f, 0.1f, 1.0f, false, freq, kilo);
-    addFloatParameter (layout, ids::input, "Input", inputValue, -18.0f, 18.0f, 0.01f, 0.8f, true, truncated, number);
-    addFloatParameter (layout, ids::output, "Output", outputValue, -18.0f, 18.0f, 0.01f, 0.8f, true, truncated, number);
-    addFloatParameter (
-        layout, ids::hiss, "Hiss", hissValue, 0.0f, 100.0f, 1.0f, 2.0f, false,
-        [] (float v, int) { return T::hiss (v); },
-        [] (const juce::String& s) { return T::hissValue (s); });
+        layout, ids::hiss, "Hiss", values.hiss, 0.0f, 100.0f, 1.0f, 2.0f, false,
+        hissText, hissIn);
 
     // Hiss Dim keeps its value in the process-wide flag, so a later instance starts from it.
     std::atomic<float> hissDimDefault { hissDimEnabled.load() };
     addBoolParameter (layout, ids::hissDim, "Hiss Dim", hissDimDefault, onOff, onOffIn);
 
-    addBoolParameter (layout, ids::shelfPosition, "SHLF Pos SW", shelfPositionValue, onOff, onOffIn);
-    addBoolParameter (layout, ids::lowShelfSwitch, "LS SW", lowShelfSwitchValue, onOff, onOffIn);
-    addFloatParameter (layout, ids::lowShelfGain, "LS Gain", lowShelfGainValue, -10.0f, 10.0f, 0.01f, 1.0f, false, truncated, number);
-    addBoolParameter (layout, ids::highShelfSwitch, "HS SW", highShelfSwitchValue, onOff, onOffIn);
-    addFloatParameter (layout, ids::highShelfGain, "HS Gain", highShelfGainValue, -10.0f, 10.0f, 0.01f, 1.0f, false, truncated, number);
-    addBoolParameter (layout, ids::tapeSpeed, "IPS SW", tapeSpeedValue, ipsTexts.first, ipsTexts.second);
-    addBoolParameter (layout, ids::tapeFormula, "Formula SW", tapeFormulaValue, formulaTexts.first, formulaTexts.second);
-    addBoolParameter (layout, ids::tapeMode, "Tape SW", tapeModeValue, tapeTexts.first, tapeTexts.second);
-    addBoolParameter (layout, ids::lofiSwitch, "Lo-fi SW", lofiSwitchValue, onOff, onOffIn);
-    addFloatParameter (layout, ids::lofiRange, "Lo-fi Range", lofiRangeValue, -10.0f, 10.0f, 0.1f, 1.0f, false, placesText (1), number);
-    addBoolParameter (layout, ids::lowBiasSwitch, "Bias LO SW", lowBiasSwitchValue, onOff, onOffIn);
-    addFloatParameter (layout, ids::lowBias, "Bias LO Range", lowBiasValue, -10.0f, 10.0f, 0.1f, 1.0f, false, placesText (1), number);
-    addBoolParameter (layout, ids::highBiasSwitch, "Bias HI SW", highBiasSwitchValue, onOff, onOffIn);
-    addFloatParameter (layout, ids::highBias, "Bias HI Range", highBiasValue, -10.0f, 10.0f, 0.1f, 1.0f, false, placesText (1), number);
-    addBoolParameter (layout, ids::modulationSwitch, "Modulation SW", modulationSwitchValue, onOff, onOffIn);
-    addBoolParameter (layout, ids::modulationMode, "Mod. Mode", modulationModeValue, modeTexts.first, modeTexts.second);
-    addFloatParameter (layout, ids::wow, "Wow", wowValue, 0.0f, 100.0f, 0.1f, 1.0f, false, placesText (1), number);
-    addFloatParameter (layout, ids::flutter, "Flutter", flutterValue, 0.0f, 100.0f, 0.1f, 1.0f, false, placesText (1), number);
-    addBoolParameter (layout, ids::flange, "Flange SW", flangeValue, onOff, onOffIn);
+    addBoolParameter (layout, ids::shelfPosition, "SHLF Pos SW", values.shelfPosition, onOff, onOffIn);
+    addBoolParameter (layout, ids::lowShelfSwitch, "LS SW", values.lowShelfSwitch, onOff, onOffIn);
+    addFloatParameter (layout, ids::lowShelfGain, "LS Gain", values.lowShelfGain, -10.0f, 10.0f, 0.01f, 1.0f, false, truncated, number);
+    addBoolParameter (layout, ids::highShelfSwitch, "HS SW", values.highShelfSwitch, onOff, onOffIn);
+    addFloatParameter (layout, ids::highShelfGain, "HS Gain", values.highShelfGain, -10.0f, 10.0f, 0.01f, 1.0f, false, truncated, number);
+    addBoolParameter (layout, ids::tapeSpeed, "IPS SW", values.tapeSpeed, ipsTexts.first, ipsTexts.second);
+    addBoolParameter (layout, ids::tapeFormula, "Formula SW", values.tapeFormula, formulaTexts.first, formulaTexts.second);
+    addBoolParameter (layout, ids::tapeMode, "Tape SW", values.tapeMode, tapeTexts.first, tapeTexts.second);
+    addBoolParameter (layout, ids::lofiSwitch, "Lo-fi SW", values.lofiSwitch, onOff, onOffIn);
+    addFloatParameter (layout, ids::lofiRange, "Lo-fi Range", values.lofiRange, -10.0f, 10.0f, 0.1f, 1.0f, false, placesText (1), number);
+    addBoolParameter (layout, ids::lowBiasSwitch, "Bias LO SW", values.lowBiasSwitch, onOff, onOffIn);
+    addFloatParameter (layout, ids::lowBias, "Bias LO Range", values.lowBias, -10.0f, 10.0f, 0.1f, 1.0f, false, placesText (1), number);
+    addBoolParameter (layout, ids::highBiasSwitch, "Bias HI SW", values.highBiasSwitch, onOff, onOffIn);
+    addFloatParameter (layout, ids::highBias, "Bias HI Range", values.highBias, -10.0f, 10.0f, 0.1f, 1.0f, false, placesText (1), number);
+    addBoolParameter (layout, ids::modulationSwitch, "Modulation SW", values.modulationSwitch, onOff, onOffIn);
+    addBoolParameter (layout, ids::modulationMode, "Mod. Mode", values.modulationMode, modeTexts.first, modeTexts.second);
+    addFloatParameter (layout, ids::wow, "Wow", values.wow, 0.0f, 100.0f, 0.1f, 1.0f, false, placesText (1), number);
+    addFloatParameter (layout, ids::flutter, "Flutter", values.flutter, 0.0f, 100.0f, 0.1f, 1.0f, false, placesText (1), number);
+    addBoolParameter (layout, ids::flange, "Flange SW", values.flange, onOff, onOffIn);
 
     return layout;
 }
@@ -214,21 +218,16 @@ void PluginProcessor::addFloatParameter (juce::AudioProcessorValueTreeState::Par
                                                              valueMember.load(), attributes));
 }
 
-std::atomic<float>* PluginProcessor::valueMemberFor (const juce::String& id) noexcept
-{
-    std::atomic<float>* members[] = {
-        &infoDumpValue, &bypassValue, &polarityValue, &stageFocusValue, &centerSwitchValue,
-        &delaySwitchValue, &delaySpeedValue, &delayFeedbackValue, &delayOffsetValue, &delayBlendValue,
-        &delayLowPassValue, &delayHighPassValue, &inputValue, &outputValue, &hissValue,
-        nullptr /* Hiss Dim */, &shelfPositionValue, &lowShelfSwitchValue, &lowShelfGainValue,
-        &highShelfSwitchValue, &highShelfGainValue, &tapeSpeedValue, &tapeFormulaValue, &tapeModeValue,
-        &lofiSwitchValue, &lofiRangeValue, &lowBiasSwitchValue, &lowBiasValue, &highBiasSwitchValue,
-        &highBiasValue, &modulationSwitchValue, &modulationModeValue, &wowValue, &flutterValue, &flangeValue
-    };
-    static_assert (std::size (members) == 35);
+float PluginProcessor::getPeakLevel (int side, int channel) { return meters.getPeakLevel (side, channel); }
 
-    const int index = parameterIDs.indexOf (id);
-    return juce::isPositiveAndBelow (index, (int) std::size (members)) ? members[index] : nullptr;
+float PluginProcessor::getVuLevel (int side, int channel)
+{
+    return meters.getVuLevel (side, channel, getMainBusNumOutputChannels());
+}
+
+double PluginProcessor::getBandLevelValue (int band) const noexcept
+{
+    return band >= 0 && band < (int) bands.size() ? bands[(size_t) band].getLevelValue() : 0.0;
 }
 
 juce::AudioProcessorParameter* PluginProcessor::getBypassParameter() const
@@ -239,7 +238,7 @@ juce::AudioProcessorParameter* PluginProcessor::getBypassParameter() const
 //==============================================================================
 bool PluginProcessor::reportsModulationLatency() const noexcept
 {
-    return modulationSwitchValue.load() != 0.0f && flangeValue.load() == 0.0f;
+    return values.modulationSwitch.load() != 0.0f && values.flange.load() == 0.0f;
 }
 
 void PluginProcessor::releaseResources() {}
@@ -265,8 +264,8 @@ void PluginProcessor::beginBlock (int numSamples)
     dimGain.store (dimming.currentGain(), std::memory_order_relaxed);
 
     // The echoes read their blend once per block, at the end of the block they process.
-    for (auto& echo : tapeEchoes)
-        echo->advanceBlend (numSamples);
+    userEcho.getEcho().advanceBlend (numSamples);
+    fixedEcho->advanceBlend (numSamples);
 
     bool playing = false;
     if (auto* playHead = getPlayHead())
@@ -299,47 +298,34 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
 void PluginProcessor::processInternal (juce::AudioBuffer<double>& buffer)
 {
-    dryBuffer.makeCopyOf (buffer, true);
+    bypassPath.keepDry (buffer);
     beginSwitchFades (buffer.getNumSamples());
 
     if (ioRawInEnabled.load() == 0.0f)
     {
-        updatePeakLevel (buffer, 0, 0);
-        updatePeakLevel (buffer, 1, 1);
+        meters.updatePeak (buffer, 0, 0);
+        meters.updatePeak (buffer, 1, 1);
     }
 
     // The chain keeps running on the input under Bypass, so switching Bypass off crosses back
     // into a chain that is already on the signal.
     processChain (buffer);
 
-    // The bypass delay hears every block, so switching Bypass on continues from the audio just
-    // played instead of replaying whatever the delay held from the last bypassed stretch.
-    if (reportsModulationLatency())
-        bypassDelay->process (dryBuffer);
-
-    if (bypassFade.isOn())
-    {
-        for (int c = 0; c < buffer.getNumChannels(); ++c)
-            buffer.copyFrom (c, 0, dryBuffer, c, 0, buffer.getNumSamples());
-    }
-    else if (! bypassFade.isOff())
-    {
-        bypassFade.mix (buffer, dryBuffer);
-    }
+    bypassPath.process (buffer, switches[ChainSwitches::bypass], reportsModulationLatency());
 
     // The output meters show what leaves the plug-in.
-    updatePeakLevel (buffer, 0, 2);
-    updatePeakLevel (buffer, 1, 3);
-    updateVuLevel (buffer, 0, vuLevels[2]);
-    updateVuLevel (buffer, 1, vuLevels[3]);
+    meters.updatePeak (buffer, 0, 2);
+    meters.updatePeak (buffer, 1, 3);
+    meters.updateVu (buffer, 0, 2, getMainBusNumOutputChannels());
+    meters.updateVu (buffer, 1, 3, getMainBusNumOutputChannels());
 
-    endSwitchFades();
+    switches.endBlock();
 }
 
 void PluginProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
 {
-    if (buffer.getNumSamples() > 0 && reportsModulationLatency())
-        bypassDelay->process (buffer);
+    if (buffer.getNumSamples() > 0)
+        bypassPath.processBypassed (buffer, reportsModulationLatency());
 }
 
 void PluginProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -348,8 +334,7 @@ void PluginProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, ju
         return;
 
     auto& converted = convertToDouble (buffer);
-    if (reportsModulationLatency())
-        bypassDelay->process (converted);
+    bypassPath.processBypassed (converted, reportsModulationLatency());
     writeBackToFloat (converted, buffer);
 }
 

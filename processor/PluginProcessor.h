@@ -10,6 +10,8 @@
 
 #include "API5500.h"
 #include "BWLimiter.h"
+#include "BypassPath.h"
+#include "ChainSwitches.h"
 #include "CrossFeedFilterStage.h"
 #include "DimmingSequence.h"
 #include "DryWetStage.h"
@@ -22,14 +24,22 @@
 #include "K_652.h"
 #include "LatencyBuffer.h"
 #include "LevelMorph.h"
+#include "LofiStage.h"
 #include "MidSideStage.h"
 #include "ModBiquad.h"
+#include "ParameterTable.h"
+#include "ParameterValues.h"
 #include "PresetStore.h"
+#include "ProcessorMeters.h"
 #include "ScratchBuffer.h"
+#include "ShelfStage.h"
+#include "StereoWidthStage.h"
 #include "SubProcessor.h"
 #include "SwitchFade.h"
-#include "TapeBiasEQ.h"
+#include "TapeBiasStage.h"
 #include "TapeEngine.h"
+#include "TapeOutPath.h"
+#include "UserEcho.h"
 #include "VuMeterRamp.h"
 #include "WowFlutterUnit.h"
 #include "stk/StkContext.h"
@@ -42,9 +52,10 @@
     double) and keeps the values the editor polls.
 
     The work is spread over a few files: PluginProcessor.cpp (construction, host questions, the
-    block entry points), ProcessorChain.cpp (the signal chain; its mid/side stage is
-    MidSideStage), ProcessorPreparation.cpp, ProcessorMeters.cpp and ProcessorParameters.cpp (parameter
-    changes, tape switches, latency, timers).
+    block entry points), ProcessorChain.cpp (the signal chain, a list of stages that are objects of
+    their own where they hold state: ChainSwitches, LofiStage, ShelfStage, TapeBiasStage, UserEcho,
+    MidSideStage and more), ProcessorPreparation.cpp and ProcessorParameters.cpp (parameter
+    changes through ParameterTable, tape switches, latency, timers). The meters are ProcessorMeters.
 
     Threads: the host's audio thread runs processBlock, processBlockBypassed and, under host
     automation, parameterChanged. The message thread runs construction, destruction, the editor
@@ -137,6 +148,12 @@ public:
         the options menu does this each time it opens. Any thread; the engine takes the values at
         its next block. */
     void resetTapeEngineSettings() noexcept;
+
+    /** Fixes every random source the chain draws from (the tape engine's drift clock and jitter,
+        and the calling thread's random generator that the morph and the hiss draw from on it), so
+        two runs of one programme agree sample for sample. For renders that compare builds and
+        for tests; message thread, never while a block runs. */
+    void freezeRandomSources();
 
     /** The audio dimming transition's state when no option is stored: on. */
     int getFxDimDefault() const noexcept { return fxDimDefault; }
@@ -273,9 +290,6 @@ private:
                             float start, float end, float interval, float skew, bool symmetricSkew,
                             ToText toText, FromText fromText);
 
-    /** The value member that mirrors a host parameter, or null (Hiss Dim has none). */
-    std::atomic<float>* valueMemberFor (const juce::String& parameterID) noexcept;
-
     /** Every parameter id with its default in the parameter's own range (state restores). */
     juce::NamedValueSet parameterDefaults() const;
 
@@ -294,20 +308,9 @@ private:
     void processBiasDriveAndSideGain (juce::AudioBuffer<double>& work);
     /** Hiss, the formula trim after the tape block and the output trim. */
     void processHissAndTrims (juce::AudioBuffer<double>& work);
-    /** The shelves at one of their two places, faded in and out there by SHLF Pos SW. */
-    void processShelves (juce::AudioBuffer<double>& work, const SwitchFade& place, ModBiquad& low, ModBiquad& high);
     void processWowAndFlutter (juce::AudioBuffer<double>& work);
-    /** The lo-fi equaliser with its make-up gain; a new Lo-fi Range glides its cut-offs there. */
-    void processLofi (juce::AudioBuffer<double>& work);
-    /** The switches that reconfigure the chain: their targets, taken over at the start of a block
-        (at once on the first block after preparation), then the block's fade gains. */
+    /** The targets of the switches that reconfigure the chain, at the start of a block. */
     void beginSwitchFades (int numSamples) noexcept;
-    void endSwitchFades() noexcept;
-    /** The echo under DLY SW: fades its send in and out, lets its tails ring out after DLY SW
-        goes off, and stops once they have died away. */
-    void processUserEcho (juce::AudioBuffer<double>& work);
-    void processTapeBiasStage (juce::AudioBuffer<double>& work);
-    void processStereoStage (juce::AudioBuffer<double>& work);
     void processBWLimiter (juce::AudioBuffer<double>& work);
     void processHiss (juce::AudioBuffer<double>& work);
     void setSideGainTarget();
@@ -315,9 +318,6 @@ private:
         polarity flip, on the block the chain hands back. */
     void applyDimmingAndPolarity (juce::AudioBuffer<double>& buffer) noexcept;
     static void invertPolarity (juce::AudioBuffer<double>& buffer) noexcept;
-    /** Level trims around the tape block by formula and speed (F, I); 1 where none applies. */
-    static float inputTrimGain (int formula, int speed) noexcept;
-    static float outputTrimGain (int formula, int speed) noexcept;
     bool mainBusIsStereo() const noexcept;
 
     /** The slots of tapeSwitchState: the integer copies of Tape SW, Formula SW and IPS SW. */
@@ -338,6 +338,12 @@ private:
     //==============================================================================
     // Preparation: ProcessorPreparation.cpp.
     juce::dsp::ProcessSpec processSpec() const noexcept;
+    /** Every stage of the chain for the sample rate, block size and channels, with its fixed
+        settings. */
+    void prepareStages (const juce::dsp::ProcessSpec& spec);
+    /** After the replay: the trims, the bands' first settings, the lo-fi cut-offs, the switches
+        and the echoes start where the settings put them, with no glide. */
+    void settleAfterReplay (const juce::dsp::ProcessSpec& spec);
     void prepareScratch (const juce::dsp::ProcessSpec& spec);
     void prepareTapeEchoes (const juce::dsp::ProcessSpec& spec);
     void prepareGainRamps();
@@ -346,14 +352,8 @@ private:
     void prepareBWLimiter (const juce::dsp::ProcessSpec& spec);
     void preparePostDrivePeak (const juce::dsp::ProcessSpec& spec);
     void prepareEQs (const juce::dsp::ProcessSpec& spec);
-    void prepareLofiEQ (const juce::dsp::ProcessSpec& spec);
     void readGlobalOptionsAtPreparation();
 
-    // Meters: ProcessorMeters.cpp.
-    void prepareMeters (const juce::dsp::ProcessSpec& spec);
-    void updatePeakLevel (const juce::AudioBuffer<double>& buffer, int channel, int slot) noexcept;
-    void updateVuLevel (const juce::AudioBuffer<double>& buffer, int channel, VuMeterRamp& ramp) noexcept;
-    void advanceVuMeters() noexcept;
 
     //==============================================================================
     // Parameter changes: ProcessorParameters.cpp.
@@ -365,16 +365,6 @@ private:
     void applyTapeSwitchesNow();
     void updateLatency();
     void updateTapeBiasEQs (float leftOffset, float rightOffset);
-    /** Everything updateTapeBiasEQs computes the bias filters from. */
-    struct TapeBiasInputs
-    {
-        float base, amount, lowBias, lowBiasSwitch, leftOffset, rightOffset;
-        bool peakBypassed;
-    };
-    // What the bias filters were last set from (none before the first update): the only writer
-    // of their settings is updateTapeBiasEQs. Audio thread (or preparation).
-    TapeBiasInputs lastTapeBiasInputs {};
-    bool tapeBiasInputsKnown = false;
     static float echoSpeedToSeconds (int index) noexcept;
     /** The top of DLY Offset's range, in hundredths of a second. */
     static constexpr float maxDelayOffset = 10.0f;
@@ -386,26 +376,6 @@ private:
         ~ScopedPreparation() noexcept;
     };
 
-    /** Settings made of several values, or of objects the audio thread runs, reach the DSP
-        objects through the audio thread: the caller raises a bit, the block start applies it. */
-    enum PendingSetting : std::uint32_t {
-        pendingEchoSpeed = 1u << 0,
-        pendingEchoFeedback = 1u << 1,
-        pendingEchoOffset = 1u << 2,
-        pendingEchoBlend = 1u << 3,
-        pendingEchoLowPass = 1u << 4,
-        pendingEchoHighPass = 1u << 5,
-        pendingModulation = 1u << 6,
-        pendingWideWow = 1u << 7,
-        pendingLowShelf = 1u << 8,
-        pendingHighShelf = 1u << 9,
-        pendingLofi = 1u << 10,
-        pendingTapeBias = 1u << 11,
-        pendingBiasLowShelves = 1u << 12,
-        pendingBiasHighShelves = 1u << 13,
-        pendingTapeSwitches = 1u << 14,
-        pendingDimTransition = 1u << 15
-    };
     void requestSetting (std::uint32_t bits) noexcept;
     /** Applies every requested setting. Audio thread at block start, or preparation. */
     void applyPendingSettings();
@@ -459,18 +429,8 @@ private:
     };
 
     //==============================================================================
-    // Value members: one per host parameter except Hiss Dim (whose value lives in hissDimEnabled).
-    std::atomic<float> infoDumpValue { 0.0f }, bypassValue { 0.0f }, polarityValue { 0.0f },
-        stageFocusValue { 2.0f }, centerSwitchValue { 0.0f }, delaySwitchValue { 0.0f },
-        delaySpeedValue { 0.0f }, delayFeedbackValue { 0.0f }, delayOffsetValue { 0.0f },
-        delayBlendValue { 50.0f }, delayLowPassValue { 21000.0f }, delayHighPassValue { 1.0f },
-        inputValue { 0.0f }, outputValue { 0.0f }, hissValue { 0.0f }, shelfPositionValue { 0.0f },
-        lowShelfSwitchValue { 1.0f }, lowShelfGainValue { 0.0f }, highShelfSwitchValue { 1.0f },
-        highShelfGainValue { 0.0f }, tapeSpeedValue { 0.0f }, tapeFormulaValue { 0.0f },
-        tapeModeValue { 0.0f }, lofiSwitchValue { 0.0f }, lofiRangeValue { 0.0f },
-        lowBiasSwitchValue { 1.0f }, lowBiasValue { 0.0f }, highBiasSwitchValue { 1.0f },
-        highBiasValue { 0.0f }, modulationSwitchValue { 1.0f }, modulationModeValue { 1.0f },
-        wowValue { 10.0f }, flutterValue { 10.0f }, flangeValue { 0.0f };
+    // The value members, effective values and enable flags the parameter listener keeps.
+    ParameterValues values;
 
     // Guards the state tree against the host's state calls on other threads (no undo manager:
     // nothing in the program undoes, and a history would only grow).
@@ -479,80 +439,52 @@ private:
     // The stage settings the level morph sends (indexes 65 to 80) with their dispatch.
     InternalParameters internalParameters;
 
-    // The control's value, or 0 while the control is disabled.
-    std::atomic<float> effectiveHiss { 0.0f }, effectiveLowBias { 0.0f }, effectiveHighBias { 0.0f },
-        effectiveWow { 10.0f }, effectiveFlutter { 10.0f };
-
     // Integer copies of Tape SW, Formula SW and IPS SW the chain runs with (applyTapeSwitchesNow),
     // in TapeSwitch order.
     std::array<std::atomic<int>, 3> tapeSwitchState {};
 
     juce::AudioProcessorValueTreeState parameters;
 
-    juce::AudioBuffer<double> dryBuffer;
     // Written by preparation, read by timers and parameter changes on other threads.
     std::atomic<double> currentSampleRate { 44100.0 };
     std::atomic<int> currentBlockSize { 512 };
     std::atomic<int> currentNumChannels { 2 };
     juce::AudioBuffer<double> workBuffer;
 
-    // Meter slots: 0 input left, 1 input right, 2 output left, 3 output right.
-    std::array<std::atomic<double>, 4> peakLevels;
-    std::array<std::atomic<double>, 4> peakLevelsShown;
-    std::array<std::atomic<bool>, 4> peakPending;
-    const float meterFloorDb = -63.0f;
-    std::array<juce::Array<float>, 4> meterHistories; // audio thread only
-    int meterHistoryLength = 8;
-    std::array<VuMeterRamp, 4> vuLevels;
+    ProcessorMeters meters;
 
     std::unique_ptr<DryWetStage> outputMix;
     std::array<SubProcessor, 5> bands;
     TapeEngine tapeEngine;
     std::array<WowFlutterUnit, 2> wowFlutterUnits; // [0] Mod. Mode on ("Slow"), [1] off
-    float modulationLatencyMs = 1.1f;
-    std::unique_ptr<LatencyBuffer> bypassDelay;
-    // While the tape block is out, the signal takes the delay the tape block would have given it,
-    // so the reported latency holds in every switch state (fed every block, so it never replays
-    // stale audio when the tape block goes out).
-    std::unique_ptr<LatencyBuffer> tapeOutDelay;
-    juce::AudioBuffer<double> tapeOutScratch;
+    static constexpr float modulationLatencyMs = 1.1f;
+    BypassPath bypassPath;   // the dry block under Bypass, at the latency
+    TapeOutPath tapeOutPath; // the way round the tape block, at its latency
     StkContext dspContext;
-    std::array<std::unique_ptr<K_614>, 2> tapeEchoes; // [0] under DLY SW, [1] always
-    // Crossfades of the switches that reconfigure the chain (audio thread). A stage that comes back
-    // runs unheard for a short hold first, so it settles on the signal it now gets.
-    SwitchFade bypassFade, polarityFade, earlyShelfFade, lateShelfFade, lowShelfFade, highShelfFade,
-        lofiFade, biasHighFade, biasLowFade, fastWowFade, formulaTrimFade, tapeFade;
-    juce::AudioBuffer<double> tapeScratch; // the tape block's stretches while it crosses over
+    // The echo under DLY SW. Its line holds DLY Ips' longest time swung by full modulation depth,
+    // its offsets DLY Offset's longest.
+    UserEcho userEcho { dspContext, (float) (echoSpeedToSeconds (0) * (1.0 + stk::BBDelay::modulationSwing)),
+                        (double) (maxDelayOffset / 100.0f) };
+    std::unique_ptr<K_614> fixedEcho; // always in the chain
+    ChainSwitches switches;           // the crossfaded switches that reconfigure the chain (audio thread)
     // The level trims around the tape block by (F, I), ramped (audio thread).
     std::array<GainRamp, 2> pairTrims;
-    bool switchFadesSettled = false; // false until the first block after preparation
-    std::array<juce::AudioBuffer<double>, 3> switchScratch;
-    SwitchFade echoSend;      // what the echo under DLY SW hears (audio thread)
-    bool echoRunning = false; // it runs while DLY SW is on or its tails ring
-    int echoQuietSamples = 0; // how long its ringing tail has been below the floor
-    juce::AudioBuffer<double> echoSendBuffer;
-    std::array<std::unique_ptr<GainRamp>, 3> gainRamps; // [0] Input, [1] Output, [2] side gain
-    juce::AudioBuffer<double> stereoMidBuffer, stereoSideBuffer;
+    std::array<std::unique_ptr<GainRamp>, 2> gainRamps; // [0] Input, [1] Output
+    StereoWidthStage stereoWidth;
 
     std::unique_ptr<CrossFeedFilterStage> filterStage;
 
     std::unique_ptr<MidSideStage> midSideStage;
 
-    std::unique_ptr<ModBiquad> biasPeak;
-    std::array<std::unique_ptr<TapeBiasEQ>, 2> tapeBiasEQs;
-    std::unique_ptr<ModBiquad> biasHighPass;
+    TapeBiasStage tapeBias;
     DualDrive dualDrive { dspContext };
     HissGenerator hiss { dspContext };
     ModBiquad postDrivePeak { ModBiquad::peak };
     std::unique_ptr<BWLimiter> bwLimiter;
     GainReductionMeter limiterMeter; // the limiter's gain reduction
 
-    API5500<double> lofiBands[3] { API5500<double> ("lowShelf"), API5500<double> ("highShelf"), API5500<double> ("peak") };
-    std::array<double, 2> lofiCutoffTargets { 95.0, 5000.0 }; // of the two shelves (audio thread, preparation)
-    ModBiquad lowShelfFilter { ModBiquad::lowShelf };         // the shelves after the limiter (SHLF Pos SW off)
-    ModBiquad highShelfFilter { ModBiquad::highShelf };
-    ModBiquad earlyLowShelf { ModBiquad::lowShelf }; // the same shelves before the tape block (on)
-    ModBiquad earlyHighShelf { ModBiquad::highShelf };
+    LofiStage lofi;
+    ShelfStage shelves;
     ModBiquad tapeHighShelf { ModBiquad::highShelf };
     ModBiquad biasLowShelves[2] { ModBiquad (ModBiquad::lowShelf), ModBiquad (ModBiquad::lowShelf) };
     ModBiquad biasHighShelves[2] { ModBiquad (ModBiquad::highShelf), ModBiquad (ModBiquad::highShelf) };
@@ -560,16 +492,11 @@ private:
     LevelMorph levelMorph; // owns the level history
     InternalStages internalStages { *this };
 
-    std::atomic<float> fxDimEnabled { 1.0f };
-    const int fxDimDefault = 1;
-    const float dimTargetDb = -6.0f;
+    static constexpr int fxDimDefault = 1;
     std::atomic<float> dimGain { 1.0f }; // the sequence's gain at the end of the last block, for readers
     DimmingSequence dimming;             // audio thread
     std::atomic<bool> hostIsPlaying { false };
     std::array<std::unique_ptr<GainRamp>, 2> formulaTrims; // around the tape block
-
-    // Enable flags of the switchable controls (not stored with the state).
-    std::array<std::atomic<int>, 13> parameterEnabled;
 
     std::atomic<std::uint32_t> pendingSettings { 0 };
     std::atomic<std::uint32_t> pendingMessageThreadWork { 0 };

@@ -5,76 +5,15 @@
 #include "Decibels.h"
 
 #include "ProcessWideFlags.h"
+#include "TapeBlockTrims.h"
 
 namespace
 {
     float powerOfTen (float exponent) noexcept { return std::pow (10.0f, exponent); }
 
-    // Hiss colour by the Formula SW and IPS SW values: the power of ten of the noise gain.
-    bool hissFormulaExponent (float formula, float speed, float& exponent) noexcept
-    {
-        if (formula == 0.0f && speed == 0.0f)
-        {
-            exponent = 0.0f;
-            return true;
-        }
-        if (formula == 0.0f && speed == 1.0f)
-        {
-            exponent = -0.5f;
-            return true;
-        }
-        if (formula == 1.0f && speed == 0.0f)
-        {
-            exponent = 0.1f;
-            return true;
-        }
-        if (formula == 1.0f && speed == 1.0f)
-        {
-            exponent = -0.1f;
-            return true;
-        }
-        return false;
-    }
 
-    constexpr float lofiMakeUpExponent = -0.15f; // the lo-fi equaliser's level loss
-
-    // A wow-and-flutter unit that comes in runs unheard this long first, so its delay line holds
-    // the signal it now gets (its longest delay is a few ms).
-    constexpr double wowWarmUpSeconds = 0.01;
-
-    // A stage coming back runs unheard this long first, so its filters (and the tape block's
-    // delays and detectors) have settled on the signal it now gets.
-    constexpr double stageWarmUpSeconds = 0.03;
-    constexpr double tapeWarmUpSeconds = 0.03;
-
-    // A new Lo-fi Range: the shelves' cut-offs glide there with this time constant, in pieces.
-    constexpr double lofiGlideSeconds = 0.01;
-    constexpr int lofiGlidePieceSamples = 8;
-
-    /** Runs a stage under a switch. On: in place, as it always runs. Off: not at all. Coming
-        back, the stage first runs unheard on a copy for the switch's hold (it settles on the signal
-        it now gets), then crosses over; going out, it crosses over on the copy. */
-    template <typename Stage>
-    void runSwitched (juce::AudioBuffer<double>& work, const SwitchFade& fade, juce::AudioBuffer<double>& scratch, Stage&& stage)
-    {
-        if (fade.isOn())
-        {
-            stage (work);
-            return;
-        }
-        if (fade.isOff())
-            return;
-        scratch.makeCopyOf (work, true);
-        stage (scratch);
-        if (! fade.isOff())
-            fade.mix (work, scratch);
-    }
-    constexpr float goldenRatio = 1.618f; // scales the side gain's follow of the limiter
-
-    // A ringing echo stops when its tail stays below -120 dBFS for a second (longer than the
-    // longest echo time plus offset, so a repeat still under way is never cut).
-    constexpr double echoTailFloor = 1.0e-6;
-    constexpr double echoTailQuietSeconds = 1.0;
+    // The side gain follows the limiter by its offset over this divisor (the golden ratio, as written).
+    constexpr float sideGainFollowDivisor = 1.618f;
 }
 
 //==============================================================================
@@ -84,59 +23,34 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer)
     auto& work = workBuffer;
 
     gainRamps[0]->process (work);
-    updateVuLevel (work, 0, vuLevels[0]);
-    updateVuLevel (work, 1, vuLevels[1]);
+    meters.updateVu (work, 0, 0, getMainBusNumOutputChannels());
+    meters.updateVu (work, 1, 1, getMainBusNumOutputChannels());
 
-    processShelves (work, earlyShelfFade, earlyLowShelf, earlyHighShelf);
+    shelves.process (work, switches, ChainSwitches::earlyShelves);
 
     if (ioRawInEnabled.load() != 0.0f)
     {
-        updatePeakLevel (work, 0, 0);
-        updatePeakLevel (work, 1, 1);
+        meters.updatePeak (work, 0, 0);
+        meters.updatePeak (work, 1, 1);
     }
 
-    runSwitched (work, tapeFade, tapeScratch, [this] (juce::AudioBuffer<double>& b) {
-        runSwitched (b, formulaTrimFade, switchScratch[0], [this] (juce::AudioBuffer<double>& c) { formulaTrims[0]->process (c); });
+    switches.run (ChainSwitches::tape, work, [this] (juce::AudioBuffer<double>& b) {
+        switches.run (ChainSwitches::formulaTrim, b, [this] (juce::AudioBuffer<double>& c) { formulaTrims[0]->process (c); });
     });
 
     // The bands are keyed by the block as it is before the lo-fi equaliser.
     const auto& sidechain = sidechainScratch.copyOf (work);
 
-    // With the tape block out, the signal takes the tape block's delay (its wow and flutter), so
-    // the latency holds; the delay hears every block, so it never replays stale audio. While the
-    // tape block is wholly in, nothing reads the delay's output: the block only goes in.
-    const bool delayed = reportsModulationLatency();
-    if (tapeFade.isOn())
-    {
-        tapeOutDelay->push (work);
-        processBandsEngineAndEchoes (work, sidechain);
-    }
-    else
-    {
-        tapeOutScratch.makeCopyOf (work, true);
-        tapeOutDelay->process (tapeOutScratch);
-        if (tapeFade.isOff())
-        {
-            if (delayed)
-                work.makeCopyOf (tapeOutScratch, true);
-        }
-        else
-        {
-            if (! delayed)
-                tapeOutScratch.makeCopyOf (work, true);
-            processBandsEngineAndEchoes (work, sidechain);
-            tapeFade.mix (tapeOutScratch, work);
-            work.makeCopyOf (tapeOutScratch, true);
-        }
-    }
+    tapeOutPath.process (work, switches[ChainSwitches::tape], reportsModulationLatency(),
+                         [&] (juce::AudioBuffer<double>& b) { processBandsEngineAndEchoes (b, sidechain); });
 
-    if (stageValue (StageSetting::filterStageMode) > 2.0f)
+    if (InternalParameterMap::filterStageRuns (stageValue (StageSetting::filterStageMode)))
         filterStage->process (work, stageValue (StageSetting::filterStageMode));
 
     if (stageValue (StageSetting::midSideSwitch) != 0.0f)
         midSideStage->process (work);
 
-    runSwitched (work, tapeFade, tapeScratch, [this] (juce::AudioBuffer<double>& b) { processBiasDriveAndSideGain (b); });
+    switches.run (ChainSwitches::tape, work, [this] (juce::AudioBuffer<double>& b) { processBiasDriveAndSideGain (b); });
 
     // While the tape block is out, the limiter runs at 0 dB.
     if (tapeSwitch (TapeSwitch::tape) == 1 && stageValue (StageSetting::limiterThreshold) != 0.0f)
@@ -145,14 +59,14 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer)
     if (stageValue (StageSetting::limiterSwitch) != 0.0f)
         processBWLimiter (work);
 
-    runSwitched (work, tapeFade, tapeScratch, [this] (juce::AudioBuffer<double>& b) { tapeHighShelf.process (b); });
+    switches.run (ChainSwitches::tape, work, [this] (juce::AudioBuffer<double>& b) { tapeHighShelf.process (b); });
 
-    processShelves (work, lateShelfFade, lowShelfFilter, highShelfFilter);
+    shelves.process (work, switches, ChainSwitches::lateShelves);
 
     if (stageValue (StageSetting::widthStagePosition) == 1.0f && mainBusIsStereo())
-        runSwitched (work, tapeFade, tapeScratch, [this] (juce::AudioBuffer<double>& b) { processStereoStage (b); });
+        switches.run (ChainSwitches::tape, work, [this] (juce::AudioBuffer<double>& b) { stereoWidth.process (b); });
 
-    runSwitched (work, tapeFade, tapeScratch, [this] (juce::AudioBuffer<double>& b) { processHissAndTrims (b); });
+    switches.run (ChainSwitches::tape, work, [this] (juce::AudioBuffer<double>& b) { processHissAndTrims (b); });
 
     gainRamps[1]->process (work);
 
@@ -166,153 +80,71 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer)
 void PluginProcessor::applyDimmingAndPolarity (juce::AudioBuffer<double>& buffer) noexcept
 {
     // The dimming acts on the tape block's share of the output.
-    if (! tapeFade.isOff() && ! isNonRealtime() && dimming.dimsThisBlock())
+    if (! switches[ChainSwitches::tape].isOff() && ! isNonRealtime() && dimming.dimsThisBlock())
     {
         const int n = buffer.getNumSamples();
-        const bool whole = tapeFade.isOn();
+        const bool whole = switches[ChainSwitches::tape].isOn();
         for (int c = 0; c < buffer.getNumChannels(); ++c)
         {
             auto* x = buffer.getWritePointer (c);
             for (int i = 0; i < n; ++i)
-                x[i] *= whole ? dimming.gain (i) : 1.0 + tapeFade.gain (i) * (dimming.gain (i) - 1.0);
+                x[i] *= whole ? dimming.gain (i) : 1.0 + switches[ChainSwitches::tape].gain (i) * (dimming.gain (i) - 1.0);
         }
     }
 
-    if (polarityFade.isOn())
+    if (switches[ChainSwitches::polarity].isOn())
     {
         invertPolarity (buffer);
     }
-    else if (! polarityFade.isOff())
+    else if (! switches[ChainSwitches::polarity].isOff())
     {
         const int n = buffer.getNumSamples();
         for (int c = 0; c < buffer.getNumChannels(); ++c)
         {
             auto* x = buffer.getWritePointer (c);
             for (int i = 0; i < n; ++i)
-                x[i] *= 1.0 - 2.0 * polarityFade.gain (i);
+                x[i] *= 1.0 - 2.0 * switches[ChainSwitches::polarity].gain (i);
         }
     }
-}
-
-float PluginProcessor::inputTrimGain (int formula, int speed) noexcept
-{
-    if (formula == 1 && speed == 0)
-        return powerOfTen (-0.015f);
-    if (speed == 1 && (formula == 0 || formula == 1))
-        return powerOfTen (-0.045f);
-    return 1.0f;
-}
-
-float PluginProcessor::outputTrimGain (int formula, int speed) noexcept
-{
-    if (formula == 0 && speed == 1)
-        return powerOfTen (0.0225f);
-    if ((formula == 1 && (speed == 0 || speed == 1)) || (formula == 0 && speed == 0))
-        return powerOfTen (-0.015f);
-    return 1.0f;
-}
-
-void PluginProcessor::processShelves (juce::AudioBuffer<double>& work, const SwitchFade& place,
-                                      ModBiquad& low, ModBiquad& high)
-{
-    runSwitched (work, place, switchScratch[0], [&] (juce::AudioBuffer<double>& b) {
-        runSwitched (b, lowShelfFade, switchScratch[1], [&] (juce::AudioBuffer<double>& c) { low.process (c); });
-        runSwitched (b, highShelfFade, switchScratch[1], [&] (juce::AudioBuffer<double>& c) { high.process (c); });
-    });
 }
 
 void PluginProcessor::processWowAndFlutter (juce::AudioBuffer<double>& work)
 {
     // Mod. Mode picks the slow unit (on) or the fast one (off); Modulation SW acts through the
     // units' own bypass.
-    if (fastWowFade.isOff())
+    if (switches[ChainSwitches::fastWow].isOff())
     {
         wowFlutterUnits[0].process (work);
         return;
     }
-    if (fastWowFade.isOn())
+    if (switches[ChainSwitches::fastWow].isOn())
     {
         wowFlutterUnits[1].process (work);
         return;
     }
-    auto& fast = switchScratch[0];
+    auto& fast = switches.scratchFor (ChainSwitches::fastWow);
     fast.makeCopyOf (work, true);
     wowFlutterUnits[1].process (fast);
     wowFlutterUnits[0].process (work);
-    fastWowFade.mix (work, fast);
-}
-
-void PluginProcessor::processLofi (juce::AudioBuffer<double>& work)
-{
-    const bool gliding = lofiBands[0].getCutoff() != lofiCutoffTargets[0] || lofiBands[1].getCutoff() != lofiCutoffTargets[1];
-    if (! gliding)
-    {
-        for (auto& band : lofiBands)
-            band.process (work);
-    }
-    else
-    {
-        // The shelves move towards their new cut-offs in small pieces, along the octaves.
-        const int n = work.getNumSamples();
-        const double rate = currentSampleRate.load();
-        for (int start = 0; start < n; start += lofiGlidePieceSamples)
-        {
-            const int length = juce::jmin (lofiGlidePieceSamples, n - start);
-            const double share = 1.0 - std::exp (-(double) length / (lofiGlideSeconds * rate));
-            for (size_t k = 0; k < lofiCutoffTargets.size(); ++k)
-            {
-                const double now = lofiBands[k].getCutoff();
-                const double target = lofiCutoffTargets[k];
-                const double octaves = std::log2 (target / now);
-                lofiBands[k].setCutoff (std::abs (octaves) < 1.0e-3 ? target : now * std::exp2 (share * octaves));
-            }
-            juce::AudioBuffer<double> piece (work.getArrayOfWritePointers(), work.getNumChannels(), start, length);
-            for (auto& band : lofiBands)
-                band.process (piece);
-        }
-    }
-    work.applyGain ((double) powerOfTen (lofiMakeUpExponent));
+    switches[ChainSwitches::fastWow].mix (work, fast);
 }
 
 void PluginProcessor::beginSwitchFades (int numSamples) noexcept
 {
-    // hold: how long a stage coming back runs unheard before it crosses over (0: at once).
-    // holdsBothWays: Mod. Mode swaps two units, so whichever way it goes a unit comes in.
-    // One call per switch, not a table: this runs on every block.
-    const auto begin = [this, numSamples] (SwitchFade& fade, bool on, double hold, bool holdsBothWays) {
-        // Nothing was heard before the first block: it takes every switch as it stands.
-        if (! switchFadesSettled)
-            fade.jumpTo (on);
-        else if (on != fade.target()) // a fade already heading there needs no new target
-        {
-            if (hold > 0.0 && (on || holdsBothWays))
-                fade.setTargetAfterHold (on, hold);
-            else
-                fade.setTarget (on);
-        }
-        fade.beginBlock (numSamples);
-    };
-
-    begin (bypassFade, bypassValue.load() != 0.0f, 0.0, false);
-    begin (polarityFade, polarityValue.load() != 0.0f, 0.0, false);
-    begin (earlyShelfFade, shelfPositionValue.load() == 1.0f, stageWarmUpSeconds, false);
-    begin (lateShelfFade, shelfPositionValue.load() == 0.0f, stageWarmUpSeconds, false);
-    begin (lowShelfFade, lowShelfSwitchValue.load() != 0.0f, stageWarmUpSeconds, false);
-    begin (highShelfFade, highShelfSwitchValue.load() != 0.0f, stageWarmUpSeconds, false);
-    begin (lofiFade, lofiSwitchValue.load() != 0.0f, stageWarmUpSeconds, false);
-    begin (biasHighFade, highBiasSwitchValue.load() != 0.0f, stageWarmUpSeconds, false);
-    begin (biasLowFade, lowBiasSwitchValue.load() != 0.0f, stageWarmUpSeconds, false);
-    begin (fastWowFade, modulationModeValue.load() == 0.0f, wowWarmUpSeconds, true);
-    begin (formulaTrimFade, tapeFormulaValue.load() == 0.0f, 0.0, false);
-    begin (tapeFade, tapeBlockRuns(), tapeWarmUpSeconds, false);
-    switchFadesSettled = true;
-}
-
-void PluginProcessor::endSwitchFades() noexcept
-{
-    for (auto* fade : { &bypassFade, &polarityFade, &earlyShelfFade, &lateShelfFade, &lowShelfFade, &highShelfFade,
-                        &lofiFade, &biasHighFade, &biasLowFade, &fastWowFade, &formulaTrimFade, &tapeFade })
-        fade->endBlock();
+    ChainSwitches::Targets targets {};
+    targets[ChainSwitches::bypass] = values.bypass.load() != 0.0f;
+    targets[ChainSwitches::polarity] = values.polarity.load() != 0.0f;
+    targets[ChainSwitches::earlyShelves] = values.shelfPosition.load() == 1.0f;
+    targets[ChainSwitches::lateShelves] = values.shelfPosition.load() == 0.0f;
+    targets[ChainSwitches::lowShelf] = values.lowShelfSwitch.load() != 0.0f;
+    targets[ChainSwitches::highShelf] = values.highShelfSwitch.load() != 0.0f;
+    targets[ChainSwitches::lofi] = values.lofiSwitch.load() != 0.0f;
+    targets[ChainSwitches::biasHigh] = values.highBiasSwitch.load() != 0.0f;
+    targets[ChainSwitches::biasLow] = values.lowBiasSwitch.load() != 0.0f;
+    targets[ChainSwitches::fastWow] = values.modulationMode.load() == 0.0f;
+    targets[ChainSwitches::formulaTrim] = values.tapeFormula.load() == 0.0f;
+    targets[ChainSwitches::tape] = tapeBlockRuns();
+    switches.beginBlock (targets, numSamples);
 }
 
 void PluginProcessor::processBandsEngineAndEchoes (juce::AudioBuffer<double>& work,
@@ -321,9 +153,9 @@ void PluginProcessor::processBandsEngineAndEchoes (juce::AudioBuffer<double>& wo
     const int formula = tapeSwitch (TapeSwitch::formula);
     const int speed = tapeSwitch (TapeSwitch::speed);
 
-    runSwitched (work, lofiFade, switchScratch[0], [this] (juce::AudioBuffer<double>& b) { processLofi (b); });
+    switches.run (ChainSwitches::lofi, work, [this] (juce::AudioBuffer<double>& b) { lofi.process (b); });
 
-    pairTrims[0].setTargetGain (inputTrimGain (formula, speed));
+    pairTrims[0].setTargetGain (tapeblocktrims::inputTrimGain (formula, speed));
     pairTrims[0].process (work);
 
     // In series on the block, all keyed by the same side chain.
@@ -331,7 +163,7 @@ void PluginProcessor::processBandsEngineAndEchoes (juce::AudioBuffer<double>& wo
 
     levelMorph.applyLevelMorph (work, formula, speed);
 
-    runSwitched (work, biasHighFade, switchScratch[0], [this] (juce::AudioBuffer<double>& b) {
+    switches.run (ChainSwitches::biasHigh, work, [this] (juce::AudioBuffer<double>& b) {
         for (auto& shelf : biasHighShelves)
             shelf.process (b);
     });
@@ -341,106 +173,45 @@ void PluginProcessor::processBandsEngineAndEchoes (juce::AudioBuffer<double>& wo
 
     processWowAndFlutter (work);
 
-    processUserEcho (work);
-    tapeEchoes[1]->process (work);
+    userEcho.process (work, values.delaySwitch.load() != 0.0f);
+    fixedEcho->process (work);
 }
 
 void PluginProcessor::processBiasDriveAndSideGain (juce::AudioBuffer<double>& work)
 {
-    runSwitched (work, biasLowFade, switchScratch[0], [this] (juce::AudioBuffer<double>& b) {
+    switches.run (ChainSwitches::biasLow, work, [this] (juce::AudioBuffer<double>& b) {
         for (auto& shelf : biasLowShelves)
             shelf.process (b);
     });
 
-    processTapeBiasStage (work);
+    tapeBias.process (work, stageValue (StageSetting::biasAmount));
     dualDrive.process (work);
     postDrivePeak.process (work);
 
     setSideGainTarget();
 
     if (stageValue (StageSetting::widthStagePosition) == 0.0f && mainBusIsStereo())
-        processStereoStage (work);
+        stereoWidth.process (work);
 }
 
 void PluginProcessor::processHissAndTrims (juce::AudioBuffer<double>& work)
 {
-    if (effectiveHiss.load() > 0.0f)
+    if (values.effectiveHiss.load() > 0.0f)
         processHiss (work);
 
-    runSwitched (work, formulaTrimFade, switchScratch[0], [this] (juce::AudioBuffer<double>& c) { formulaTrims[1]->process (c); });
+    switches.run (ChainSwitches::formulaTrim, work, [this] (juce::AudioBuffer<double>& c) { formulaTrims[1]->process (c); });
 
-    pairTrims[1].setTargetGain (outputTrimGain (tapeSwitch (TapeSwitch::formula), tapeSwitch (TapeSwitch::speed)));
+    pairTrims[1].setTargetGain (tapeblocktrims::outputTrimGain (tapeSwitch (TapeSwitch::formula), tapeSwitch (TapeSwitch::speed)));
     pairTrims[1].process (work);
-}
-
-void PluginProcessor::processUserEcho (juce::AudioBuffer<double>& work)
-{
-    auto& echo = *tapeEchoes[0];
-    echoSend.setTarget (delaySwitchValue.load() != 0.0f);
-
-    if (echoSend.isOn())
-    {
-        echoRunning = true;
-        echo.process (work);
-        return;
-    }
-    if (echoSend.isOff() && ! echoRunning)
-        return;
-
-    // Starting again: the echo's lines are silent (its last tail died away), and its dry/wet stage
-    // must not glide in from where it stopped.
-    if (! echoRunning)
-        echo.settleMix();
-    echoRunning = true;
-
-    // The echo hears the block through its send; what the send holds back passes dry. So the dry
-    // signal moves smoothly between its level with and without the echo, and the echo's tails
-    // ring out after DLY SW goes off.
-    const int channels = work.getNumChannels();
-    const int n = work.getNumSamples();
-    echoSend.beginBlock (n);
-    echoSendBuffer.makeCopyOf (work, true);
-    for (int c = 0; c < channels; ++c)
-    {
-        auto* sent = echoSendBuffer.getWritePointer (c);
-        for (int i = 0; i < n; ++i)
-            sent[i] *= echoSend.gain (i);
-    }
-
-    echo.process (echoSendBuffer);
-
-    for (int c = 0; c < channels; ++c)
-    {
-        auto* y = work.getWritePointer (c);
-        const auto* e = echoSendBuffer.getReadPointer (c);
-        for (int i = 0; i < n; ++i)
-            y[i] = (1.0 - echoSend.gain (i)) * y[i] + e[i];
-    }
-    echoSend.endBlock();
-
-    if (! echoSend.isOff())
-    {
-        echoQuietSamples = 0;
-        return;
-    }
-
-    // Nothing goes in any more, so what comes out is the tail alone: once it has stayed below the
-    // floor for longer than the longest gap between two repeats, the echo stops.
-    double tail = 0.0;
-    for (int c = 0; c < channels; ++c)
-        tail = juce::jmax (tail, echoSendBuffer.getMagnitude (c, 0, n));
-    echoQuietSamples = tail < echoTailFloor ? echoQuietSamples + n : 0;
-    if (echoQuietSamples > (int) (echoTailQuietSeconds * currentSampleRate.load()))
-        echoRunning = false;
 }
 
 void PluginProcessor::processHiss (juce::AudioBuffer<double>& work)
 {
-    const float formula = tapeFormulaValue.load();
-    const float speed = tapeSpeedValue.load();
+    const float formula = values.tapeFormula.load();
+    const float speed = values.tapeSpeed.load();
 
     float exponent = 0.0f;
-    if (hissFormulaExponent (formula, speed, exponent))
+    if (tapeblocktrims::hissExponent (formula, speed, exponent))
     {
         const double gain = (double) powerOfTen (exponent);
         if (hiss.getFormulaGain() != gain)
@@ -452,7 +223,7 @@ void PluginProcessor::processHiss (juce::AudioBuffer<double>& work)
     else if (formula == 1.0f)
         hiss.setExtraHighShelf (true);
 
-    const float level = effectiveHiss.load();
+    const float level = values.effectiveHiss.load();
     const bool dimmed = hissDimEnabled.load() != 0.0f && ! hostIsPlaying.load (std::memory_order_relaxed);
     hiss.setLevel (dimmed ? 0.0 : (double) level);
 
@@ -465,10 +236,10 @@ void PluginProcessor::setSideGainTarget()
     if (stageValue (StageSetting::widthFollowsGainReduction) != 0.0f)
     {
         const auto reduction = (float) limiterMeter.getCurrentDb();
-        offsetDb = offsetDb + (offsetDb / goldenRatio) * juce::jlimit (0.0f, 2.0f, reduction) * 0.5f;
+        offsetDb = offsetDb + (offsetDb / sideGainFollowDivisor) * juce::jlimit (0.0f, 2.0f, reduction) * 0.5f;
     }
 
-    gainRamps[2]->setTargetGain (decibels::gainOfDbDivided (offsetDb));
+    stereoWidth.setSideGainTarget (decibels::gainOfDbDivided (offsetDb));
 }
 
 bool PluginProcessor::mainBusIsStereo() const noexcept
@@ -477,38 +248,6 @@ bool PluginProcessor::mainBusIsStereo() const noexcept
 }
 
 //==============================================================================
-void PluginProcessor::processStereoStage (juce::AudioBuffer<double>& work)
-{
-    if (work.getNumChannels() < 2)
-        return;
-
-    // The rebuild reads one channel of the mid and of the side, so only that one is made (the
-    // side's gain ramps every channel alike).
-    const int n = work.getNumSamples();
-    stereoMidBuffer.setSize (1, n, false, false, true);
-    stereoSideBuffer.setSize (1, n, false, false, true);
-    const auto* left = work.getReadPointer (0);
-    const auto* right = work.getReadPointer (1);
-    auto* mid = stereoMidBuffer.getWritePointer (0);
-    auto* side = stereoSideBuffer.getWritePointer (0);
-    for (int i = 0; i < n; ++i)
-    {
-        mid[i] = MidSideStage::midOf (left[i], right[i]);
-        side[i] = MidSideStage::sideOf (left[i], right[i]);
-    }
-    gainRamps[2]->process (stereoSideBuffer);
-    MidSideStage::fromMidSide (stereoMidBuffer, stereoSideBuffer, work);
-}
-
-void PluginProcessor::processTapeBiasStage (juce::AudioBuffer<double>& work)
-{
-    biasPeak->process (work);
-    tapeBiasEQs[0]->process (work);
-    if (! biasPeak->isBypassed() && stageValue (StageSetting::biasAmount) != 0.0f)
-        tapeBiasEQs[1]->process (work);
-    biasHighPass->process (work);
-}
-
 void PluginProcessor::processBWLimiter (juce::AudioBuffer<double>& work)
 {
     limiterMeter.measureInput (work);

@@ -17,7 +17,6 @@
 #include "RandomPercentage.h"
 #include "TapeBlockTrims.h"
 
-#include <cstring>
 
 namespace
 {
@@ -32,36 +31,6 @@ namespace
 
     constexpr int modifiedMarkerIntervalMs = 1000;
 
-    // The switchable controls of the audition, in flag order.
-    const juce::String* const switchableIds[] = {
-        &ids::wow, &ids::flutter, &ids::lofiRange, &ids::delayHighPass, &ids::delayLowPass,
-        &ids::delayFeedback, &ids::delayOffset, &ids::delayBlend, &ids::lowShelfGain,
-        &ids::highShelfGain, &ids::lowBias, &ids::highBias, &ids::hiss
-    };
-
-    int switchableIndexOf (const juce::String& id) noexcept
-    {
-        for (int k = 0; k < (int) std::size (switchableIds); ++k)
-            if (id.equalsIgnoreCase (*switchableIds[k]))
-                return k;
-        return -1;
-    }
-
-    enum SwitchableControl {
-        enabledWow,
-        enabledFlutter,
-        enabledLofiRange,
-        enabledDelayHighPass,
-        enabledDelayLowPass,
-        enabledDelayFeedback,
-        enabledDelayOffset,
-        enabledDelayBlend,
-        enabledLowShelfGain,
-        enabledHighShelfGain,
-        enabledLowBias,
-        enabledHighBias,
-        enabledHiss
-    };
 }
 
 //==============================================================================
@@ -70,165 +39,41 @@ void PluginProcessor::parameterChanged (const juce::String& id, float v)
     if (modifiedMarkerTimerRunning.load() && ! isReplaying())
         modifiedPending.store (true);
 
-    auto enabled = [this] (int k) { return parameterEnabled[(size_t) k].load() != 0; };
-    auto store = [this, &id, v] {
-        if (auto* member = valueMemberFor (id))
-            member->store (v);
-    };
-    using Control = InternalParameterMap::MorphControl;
+    const auto* row = ParameterTable::find (id);
+    if (row == nullptr)
+        return;
 
-    if (id == ids::infoDump || id == ids::bypass || id == ids::polarity || id == ids::shelfPosition
-        || id == ids::lowShelfSwitch || id == ids::highShelfSwitch || id == ids::modulationMode)
-    {
-        store();
-    }
-    else if (id == ids::stageFocus)
-    {
-        store();
-        resendMorphControl (Control::stageFocus);
-    }
-    else if (id == ids::centerSwitch)
-    {
-        store();
-        resendMorphControl (Control::centerSwitch);
-    }
-    else if (id == ids::modulationSwitch)
-    {
-        store();
-        requestSetting (pendingModulation);
+    if (row->value != nullptr)
+        (values.*(row->value)).store (v);
+    if (row->effective != nullptr)
+        (values.*(row->effective)).store (values.isEnabled (row->enableSlot) ? v : 0.0f);
+    if (row->ramp != ParameterTable::noRamp)
+        gainRamps[(size_t) row->ramp]->setTargetGain (gainOfDb (v));
+    if (row->pending != 0)
+        requestSetting (row->pending);
+    if (row->morph.has_value())
+        resendMorphControl (*row->morph);
+    if (row->updatesLatency)
         updateLatency();
-    }
-    else if (id == ids::delaySwitch)
+
+    switch (row->handling)
     {
-        store();
-        updateLatency();
-    }
-    else if (id == ids::delaySpeed)
-    {
-        store();
-        requestSetting (pendingEchoSpeed);
-    }
-    else if (id == ids::delayFeedback)
-    {
-        store();
-        requestSetting (pendingEchoFeedback);
-    }
-    else if (id == ids::delayOffset)
-    {
-        store();
-        requestSetting (pendingEchoOffset);
-    }
-    else if (id == ids::delayBlend)
-    {
-        store();
-        requestSetting (pendingEchoBlend);
-    }
-    else if (id == ids::delayLowPass)
-    {
-        store();
-        requestSetting (pendingEchoLowPass);
-    }
-    else if (id == ids::delayHighPass)
-    {
-        store();
-        requestSetting (pendingEchoHighPass);
-    }
-    else if (id == ids::input)
-    {
-        store();
-        gainRamps[0]->setTargetGain (gainOfDb (v));
-    }
-    else if (id == ids::output)
-    {
-        store();
-        gainRamps[1]->setTargetGain (gainOfDb (v));
-    }
-    else if (id == ids::hiss)
-    {
-        store();
-        effectiveHiss.store (enabled (enabledHiss) ? v : 0.0f);
-    }
-    else if (id == ids::hissDim)
-    {
-        hissDimEnabled.store (v);
-        requestMessageThreadWork (workHissDimOption);
-    }
-    else if (id == ids::lowShelfGain)
-    {
-        store();
-        requestSetting (pendingLowShelf);
-    }
-    else if (id == ids::highShelfGain)
-    {
-        store();
-        requestSetting (pendingHighShelf);
-    }
-    else if (id == ids::tapeSpeed || id == ids::tapeFormula || id == ids::tapeMode)
-    {
-        store();
-        // Replays switch at once; live changes fade around the switch when the option is on. The
-        // fade is counted in processed audio, so a bounce switches where playback would.
-        if (isReplaying() || fxDimEnabled.load() == 0.0f)
-            applyTapeSwitches();
-        else
-            requestSetting (pendingDimTransition);
-    }
-    else if (id == ids::lofiSwitch)
-    {
-        store();
-        resendMorphControl (Control::lofiSwitch);
-    }
-    else if (id == ids::lofiRange)
-    {
-        store();
-        requestSetting (pendingLofi);
-    }
-    else if (id == ids::fxDim)
-    {
-        fxDimEnabled.store (v);
-    }
-    else if (id == ids::lowBiasSwitch)
-    {
-        store();
-        requestSetting (pendingTapeBias);
-    }
-    else if (id == ids::lowBias)
-    {
-        store();
-        effectiveLowBias.store (enabled (enabledLowBias) ? v : 0.0f);
-        requestSetting (pendingTapeBias | pendingBiasLowShelves);
-    }
-    else if (id == ids::highBiasSwitch)
-    {
-        store();
-        resendMorphControl (Control::highBiasSwitch);
-    }
-    else if (id == ids::highBias)
-    {
-        store();
-        effectiveHighBias.store (enabled (enabledHighBias) ? v : 0.0f);
-        requestSetting (pendingBiasHighShelves);
-        resendMorphControl (Control::highBiasRange);
-    }
-    else if (id == ids::wow)
-    {
-        store();
-        effectiveWow.store (enabled (enabledWow) ? v : 0.0f);
-        requestSetting (pendingWideWow);
-        resendMorphControl (Control::wow);
-    }
-    else if (id == ids::flutter)
-    {
-        store();
-        effectiveFlutter.store (enabled (enabledFlutter) ? v : 0.0f);
-        requestSetting (pendingWideWow);
-        resendMorphControl (Control::flutter);
-    }
-    else if (id == ids::flange)
-    {
-        store();
-        requestSetting (pendingModulation);
-        updateLatency();
+        case ParameterTable::Handling::tapeSwitch:
+            // Replays switch at once; live changes fade around the switch when the option is on.
+            // The fade is counted in processed audio, so a bounce switches where playback would.
+            if (isReplaying() || values.fxDim.load() == 0.0f)
+                applyTapeSwitches();
+            else
+                requestSetting (ParameterTable::pendingDimTransition);
+            break;
+
+        case ParameterTable::Handling::hissDim:
+            hissDimEnabled.store (v);
+            requestMessageThreadWork (workHissDimOption);
+            break;
+
+        case ParameterTable::Handling::none:
+            break;
     }
 }
 
@@ -249,20 +94,18 @@ void PluginProcessor::replayAllParameters()
 //==============================================================================
 void PluginProcessor::setParameterEnabled (const juce::String& id, int enabled)
 {
-    const int k = switchableIndexOf (id);
-    if (k < 0)
+    const auto* row = ParameterTable::findSwitchable (id);
+    if (row == nullptr)
         return;
 
-    parameterEnabled[(size_t) k].store (enabled);
-    const auto& controlId = *switchableIds[k];
-    if (auto* member = valueMemberFor (controlId))
-        parameterChanged (controlId, member->load());
+    values.enabled[(size_t) row->enableSlot].store (enabled);
+    parameterChanged (row->id, (values.*(row->value)).load());
 }
 
 bool PluginProcessor::isParameterEnabled (juce::String id) const
 {
-    const int k = switchableIndexOf (id);
-    return k < 0 || parameterEnabled[(size_t) k].load() != 0;
+    const auto* row = ParameterTable::findSwitchable (id);
+    return row == nullptr || values.isEnabled (row->enableSlot);
 }
 
 //==============================================================================
@@ -281,45 +124,44 @@ void PluginProcessor::applyPendingSettings()
     applyModulationSettings (bits);
     applyFilterSettings (bits);
 
-    if ((bits & pendingTapeBias) != 0)
+    if ((bits & ParameterTable::pendingTapeBias) != 0)
         updateTapeBiasEQs (0.0f, -1.0f);
-    if ((bits & pendingTapeSwitches) != 0)
+    if ((bits & ParameterTable::pendingTapeSwitches) != 0)
         applyTapeSwitchesNow();
-    if ((bits & pendingDimTransition) != 0)
+    if ((bits & ParameterTable::pendingDimTransition) != 0)
         dimming.start();
 }
 
 void PluginProcessor::applyEchoSettings (std::uint32_t bits)
 {
-    auto enabled = [this] (int k) { return parameterEnabled[(size_t) k].load() != 0; };
-    auto& echo = *tapeEchoes[0];
+    auto& echo = userEcho.getEcho();
 
-    if ((bits & pendingEchoSpeed) != 0)
+    if ((bits & ParameterTable::pendingEchoSpeed) != 0)
     {
-        const float seconds = echoSpeedToSeconds ((int) delaySpeedValue.load());
+        const float seconds = echoSpeedToSeconds ((int) values.delaySpeed.load());
         echo.setEchoDelayTimes (seconds, seconds);
     }
-    if ((bits & pendingEchoFeedback) != 0)
-        echo.setFeedback (enabled (enabledDelayFeedback) ? delayFeedbackValue.load() / 100.0f * 0.7f : 0.0f);
-    if ((bits & pendingEchoOffset) != 0)
+    if ((bits & ParameterTable::pendingEchoFeedback) != 0)
+        echo.setFeedback (values.isEnabled (ParameterValues::delayFeedbackSlot) ? values.delayFeedback.load() / 100.0f * 0.7f : 0.0f);
+    if ((bits & ParameterTable::pendingEchoOffset) != 0)
     {
-        const float seconds = enabled (enabledDelayOffset) ? delayOffsetValue.load() / 100.0f : 0.0f;
+        const float seconds = values.isEnabled (ParameterValues::delayOffsetSlot) ? values.delayOffset.load() / 100.0f : 0.0f;
         echo.setDelayTimes (seconds, seconds);
     }
-    if ((bits & pendingEchoBlend) != 0)
-        echo.setBlend (enabled (enabledDelayBlend) ? delayBlendValue.load() / 100.0f : 0.5f);
-    if ((bits & pendingEchoLowPass) != 0)
-        echo.setLowPassCutoff (enabled (enabledDelayLowPass) ? delayLowPassValue.load() : 21000.0f);
-    if ((bits & pendingEchoHighPass) != 0)
-        echo.setHighPassCutoff (enabled (enabledDelayHighPass) ? delayHighPassValue.load() : 1.0f);
+    if ((bits & ParameterTable::pendingEchoBlend) != 0)
+        echo.setBlend (values.isEnabled (ParameterValues::delayBlendSlot) ? values.delayBlend.load() / 100.0f : ParameterValues::defaultDelayBlend / 100.0f);
+    if ((bits & ParameterTable::pendingEchoLowPass) != 0)
+        echo.setLowPassCutoff (values.isEnabled (ParameterValues::delayLowPassSlot) ? values.delayLowPass.load() : ParameterValues::defaultDelayLowPass);
+    if ((bits & ParameterTable::pendingEchoHighPass) != 0)
+        echo.setHighPassCutoff (values.isEnabled (ParameterValues::delayHighPassSlot) ? values.delayHighPass.load() : ParameterValues::defaultDelayHighPass);
 }
 
 void PluginProcessor::applyModulationSettings (std::uint32_t bits)
 {
-    if ((bits & pendingModulation) != 0)
+    if ((bits & ParameterTable::pendingModulation) != 0)
     {
-        const bool bypassed = modulationSwitchValue.load() == 0.0f;
-        const double mix = flangeValue.load() == 0.0f ? 1.0 : 0.5;
+        const bool bypassed = values.modulationSwitch.load() == 0.0f;
+        const double mix = values.flange.load() == 0.0f ? 1.0 : 0.5;
         for (auto& unit : wowFlutterUnits)
         {
             unit.bypassed = bypassed;
@@ -329,51 +171,44 @@ void PluginProcessor::applyModulationSettings (std::uint32_t bits)
         }
     }
 
-    if ((bits & pendingWideWow) != 0)
+    if ((bits & ParameterTable::pendingWideWow) != 0)
     {
         auto& unit = wowFlutterUnits[1];
-        unit.depthPercent = effectiveWow.load();
-        unit.ratePercent = effectiveFlutter.load();
+        unit.depthPercent = values.effectiveWow.load();
+        unit.ratePercent = values.effectiveFlutter.load();
         unit.update();
     }
 }
 
 void PluginProcessor::applyFilterSettings (std::uint32_t bits)
 {
-    auto enabled = [this] (int k) { return parameterEnabled[(size_t) k].load() != 0; };
-
-    if ((bits & pendingLowShelf) != 0)
+    if ((bits & ParameterTable::pendingLowShelf) != 0)
     {
-        const float v = lowShelfGainValue.load();
-        const double g = enabled (enabledLowShelfGain) ? (double) gainOfDb ((v + 10.0f) * 12.0f / 20.0f - 6.0f) : 1.0;
-        lowShelfFilter.setGain (g, g);
-        earlyLowShelf.setGain (g, g);
+        const float v = values.lowShelfGain.load();
+        const double g = values.isEnabled (ParameterValues::lowShelfGainSlot) ? (double) gainOfDb ((v + 10.0f) * 12.0f / 20.0f - 6.0f) : 1.0;
+        shelves.setLowGain (g);
     }
-    if ((bits & pendingHighShelf) != 0)
+    if ((bits & ParameterTable::pendingHighShelf) != 0)
     {
-        const float v = highShelfGainValue.load();
-        const double g = enabled (enabledHighShelfGain) ? (double) gainOfDb ((v + 10.0f) * 13.8f / 20.0f - 6.9f) : 1.0;
-        highShelfFilter.setGain (g, g);
-        earlyHighShelf.setGain (g, g);
+        const float v = values.highShelfGain.load();
+        const double g = values.isEnabled (ParameterValues::highShelfGainSlot) ? (double) gainOfDb ((v + 10.0f) * 13.8f / 20.0f - 6.9f) : 1.0;
+        shelves.setHighGain (g);
     }
-    if ((bits & pendingLofi) != 0)
+    if ((bits & ParameterTable::pendingLofi) != 0)
     {
-        const float e = enabled (enabledLofiRange) ? lofiRangeValue.load() : 0.0f;
-        // The chain glides the shelves there, so a jump of the range does not click.
-        lofiCutoffTargets[0] = (double) (e >= 0.0f ? 96.0f + e * 904.0f / 10.0f : 95.0f);
-        lofiCutoffTargets[1] = (double) (e > 0.0f ? 5000.0f : 500.0f + (e + 10.0f) * 4500.0f / 10.0f);
+        lofi.setRange (values.isEnabled (ParameterValues::lofiRangeSlot) ? values.lofiRange.load() : 0.0f);
     }
-    if ((bits & pendingBiasLowShelves) != 0)
+    if ((bits & ParameterTable::pendingBiasLowShelves) != 0)
     {
-        const float e = effectiveLowBias.load();
+        const float e = values.effectiveLowBias.load();
         const double g0 = (double) gainOfDb (e / 10.0f);
         const double g1 = (double) gainOfDb (1.5f * e / 10.0f);
         biasLowShelves[0].setGain (g0, g0);
         biasLowShelves[1].setGain (g1, g1);
     }
-    if ((bits & pendingBiasHighShelves) != 0)
+    if ((bits & ParameterTable::pendingBiasHighShelves) != 0)
     {
-        const double g = (double) gainOfDb (1.5f * effectiveHighBias.load() / 10.0f);
+        const double g = (double) gainOfDb (1.5f * values.effectiveHighBias.load() / 10.0f);
         for (auto& shelf : biasHighShelves)
             shelf.setGain (g, g);
     }
@@ -382,23 +217,23 @@ void PluginProcessor::applyFilterSettings (std::uint32_t bits)
 //==============================================================================
 void PluginProcessor::applyTapeSwitches()
 {
-    requestSetting (pendingTapeSwitches);
+    requestSetting (ParameterTable::pendingTapeSwitches);
 }
 
 void PluginProcessor::applyTapeSwitchesNow()
 {
     // In TapeSwitch order: tape, formula, speed.
-    const std::atomic<float>* values[] = { &tapeModeValue, &tapeFormulaValue, &tapeSpeedValue };
+    const std::atomic<float>* switches[] = { &values.tapeMode, &values.tapeFormula, &values.tapeSpeed };
     for (size_t k = 0; k < 3; ++k)
     {
-        const float value = values[k]->load();
+        const float value = switches[k]->load();
         if (value != (float) tapeSwitchState[k].load())
             tapeSwitchState[k].store ((int) value);
     }
 
     levelMorph.requestHistoryReset();
 
-    const float speed = tapeSpeedValue.load();
+    const float speed = values.tapeSpeed.load();
     if (speed == 1.0f)
     {
         formulaTrims[0]->setTargetGain (tapeblocktrims::padGain (true));
@@ -419,8 +254,8 @@ void PluginProcessor::applyTapeSwitchesNow()
 void PluginProcessor::updateLatency()
 {
     int samples = 0;
-    if (flangeValue.load() == 0.0f)
-        samples = (int) ((double) (modulationSwitchValue.load() * modulationLatencyMs / 1000.0f) * currentSampleRate.load());
+    if (values.flange.load() == 0.0f)
+        samples = (int) ((double) (values.modulationSwitch.load() * modulationLatencyMs / 1000.0f) * currentSampleRate.load());
 
     // The morph's band-on settings ask for this check in every pass of a whole zone: a plain
     // load finds the latency unchanged without a locked exchange.
@@ -443,44 +278,8 @@ void PluginProcessor::updateLatency()
 
 void PluginProcessor::updateTapeBiasEQs (float leftOffset, float rightOffset)
 {
-    const float base = stageValue (StageSetting::biasFrequency);
-    const float amount = stageValue (StageSetting::biasAmount);
-    const float lowBias = effectiveLowBias.load();
-    const float lowBiasSwitch = lowBiasSwitchValue.load();
-
-    // The level morph sends the three bias settings every block of a whole zone, each asking
-    // for this update: from the same inputs it would set every filter to what it holds.
-    const TapeBiasInputs inputs { base, amount, lowBias, lowBiasSwitch, leftOffset, rightOffset, biasPeak->isBypassed() };
-    const auto sameBits = [] (float a, float b) { return std::memcmp (&a, &b, sizeof (float)) == 0; };
-    if (tapeBiasInputsKnown && sameBits (inputs.base, lastTapeBiasInputs.base) && sameBits (inputs.amount, lastTapeBiasInputs.amount)
-        && sameBits (inputs.lowBias, lastTapeBiasInputs.lowBias) && sameBits (inputs.lowBiasSwitch, lastTapeBiasInputs.lowBiasSwitch)
-        && sameBits (inputs.leftOffset, lastTapeBiasInputs.leftOffset) && sameBits (inputs.rightOffset, lastTapeBiasInputs.rightOffset)
-        && inputs.peakBypassed == lastTapeBiasInputs.peakBypassed)
-        return;
-    lastTapeBiasInputs = inputs;
-    tapeBiasInputsKnown = true;
-
-    const float sign = lowBias > 0.0f ? -1.0f : 1.0f;
-    const float depth = lowBiasSwitch != 0.0f ? std::abs (lowBias) * 3.135f / 10.0f : 0.0f;
-    const float q = juce::jlimit (0.001f, 100.0f, amount + amount * depth * sign);
-
-    // update() computes the peaks from all four settings as they stand, and no block runs while
-    // this does: one update after the four gives the peaks an update after each would leave.
-    auto& companion = *tapeBiasEQs[1];
-    companion.setFrequency (base / 1.618f);
-    companion.setQRow (0.0f);
-    companion.setAmount (0.0f);
-    companion.setGainOffsetDb (-q / 20.0f);
-    companion.update (0.0f, -1.0f);
-
-    biasPeak->setFrequency (base * (leftOffset + 1.0f), base * (rightOffset + 1.0f));
-    const float peakGain = 2.914f - ((base - 10.0f) * 0.486f / 35.0f + 1.214f);
-    biasPeak->setGain ((double) (peakGain * (leftOffset + 1.0f)), (double) (peakGain * (rightOffset + 1.0f)));
-
-    biasHighPass->setFrequency (0.2f * base * (leftOffset + 1.0f), 0.2f * base * (rightOffset + 1.0f));
-
-    tapeBiasEQs[0]->setFrequency (inputs.peakBypassed ? 16.18f : base * 1.618f);
-    tapeBiasEQs[0]->update (0.0f, -1.0f);
+    tapeBias.update ({ stageValue (StageSetting::biasFrequency), stageValue (StageSetting::biasAmount),
+                       values.effectiveLowBias.load(), values.lowBiasSwitch.load(), leftOffset, rightOffset });
 }
 
 float PluginProcessor::echoSpeedToSeconds (int index) noexcept
@@ -558,7 +357,7 @@ void PluginProcessor::timerCallback (int timerID)
             break;
 
         case vuTimer:
-            advanceVuMeters();
+            meters.advanceVu (currentSampleRate.load());
             break;
 
         default:
@@ -570,13 +369,13 @@ void PluginProcessor::timerCallback (int timerID)
 InternalParameters::Controls PluginProcessor::morphControls() const noexcept
 {
     InternalParameters::Controls controls;
-    controls.stageFocus = stageFocusValue.load();
-    controls.centerSwitch = centerSwitchValue.load() != 0.0f;
-    controls.effectiveWow = effectiveWow.load();
-    controls.effectiveFlutter = effectiveFlutter.load();
-    controls.lofiSwitch = lofiSwitchValue.load() != 0.0f;
-    controls.highBiasSwitch = highBiasSwitchValue.load() != 0.0f;
-    controls.effectiveHighBias = effectiveHighBias.load();
+    controls.stageFocus = values.stageFocus.load();
+    controls.centerSwitch = values.centerSwitch.load() != 0.0f;
+    controls.effectiveWow = values.effectiveWow.load();
+    controls.effectiveFlutter = values.effectiveFlutter.load();
+    controls.lofiSwitch = values.lofiSwitch.load() != 0.0f;
+    controls.highBiasSwitch = values.highBiasSwitch.load() != 0.0f;
+    controls.effectiveHighBias = values.effectiveHighBias.load();
     return controls;
 }
 
@@ -623,7 +422,7 @@ void PluginProcessor::InternalStages::setSlowWowRate (double percent)
 
 void PluginProcessor::InternalStages::setTapeEngineHarmonics (float value)
 {
-    owner.tapeEngine.setParameter (35, value);
+    owner.tapeEngine.setParameter (TapeEngine::harmonicsAmount, value);
 }
 
 void PluginProcessor::InternalStages::setFilterStageShaping (double drive, double levelDb)
@@ -633,8 +432,7 @@ void PluginProcessor::InternalStages::setFilterStageShaping (double drive, doubl
 
 void PluginProcessor::InternalStages::setBiasFiltersActive (bool active)
 {
-    owner.biasPeak->setBypassed (! active);
-    owner.biasHighPass->setBypassed (! active);
+    owner.tapeBias.setFiltersActive (active);
 }
 
 void PluginProcessor::InternalStages::updateTapeBiasEQs() { owner.updateTapeBiasEQs (0.0f, -1.0f); }

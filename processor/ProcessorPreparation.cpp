@@ -37,9 +37,30 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     const auto spec = processSpec();
 
     levelMorph.prepare (samplesPerBlock);
-    prepareMeters (spec);
+    meters.prepare (spec, currentNumChannels.load());
     startTimer (vuTimer, vuTimerIntervalMs);
 
+    prepareStages (spec);
+
+    readGlobalOptionsAtPreparation();
+    prepareScratch (spec);
+    dimming.prepare (sampleRate, samplesPerBlock);
+    dimGain.store (1.0f);
+
+    replayAllParameters();
+
+    // No block runs during preparation, so the replayed settings go to the objects here: the
+    // first block already runs with them.
+    applyPendingSettings();
+    // The replay has switched the tape switches at once: a transition asked for before it is over.
+    dimming.stop();
+
+    settleAfterReplay (spec);
+    updateLatency();
+}
+
+void PluginProcessor::prepareStages (const juce::dsp::ProcessSpec& spec)
+{
     outputMix->prepare (spec);
     for (auto& band : bands)
         band.prepare (spec);
@@ -52,12 +73,10 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     wowFlutterUnits[1].update();
     wowFlutterUnits[1].prepare (spec);
 
-    bypassDelay->prepare (spec);
-    bypassDelay->setLatencySeconds (bypassDelaySeconds);
-    tapeOutDelay->prepare (spec);
-    tapeOutDelay->setLatencySeconds (bypassDelaySeconds);
+    bypassPath.prepare (spec, bypassDelaySeconds);
+    tapeOutPath.prepare (spec, bypassDelaySeconds);
 
-    dspContext.setSampleRate (sampleRate);
+    dspContext.setSampleRate (spec.sampleRate);
 
     prepareTapeEchoes (spec);
     prepareGainRamps();
@@ -74,30 +93,21 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     preparePostDrivePeak (spec);
     prepareEQs (spec);
-    prepareLofiEQ (spec);
+    shelves.prepare (spec);
+    lofi.prepare (spec);
 
-    // Preparation starts at the 30 ips trims; the replay below sets those of the actual speed.
+    // Preparation starts at the 30 ips trims; the replay sets those of the actual speed.
     formulaTrims[0]->setGain (tapeblocktrims::padGain (true));
     formulaTrims[1]->setGain (tapeblocktrims::makeUpGain (true));
+}
 
-    readGlobalOptionsAtPreparation();
-    prepareScratch (spec);
-    dimming.prepare (sampleRate, samplesPerBlock);
-    dimGain.store (1.0f);
-
-    replayAllParameters();
-
-    // No block runs during preparation, so the replayed settings go to the objects here: the
-    // first block already runs with them.
-    applyPendingSettings();
-    // The replay has switched the tape switches at once: a transition asked for before it is over.
-    dimming.stop();
-
+void PluginProcessor::settleAfterReplay (const juce::dsp::ProcessSpec& spec)
+{
     // The trims start at their values: the replay has set the formula trims' targets by speed.
     for (auto& trim : formulaTrims)
         trim->setGain (trim->getTargetGain());
-    pairTrims[0].setGain (inputTrimGain (tapeSwitch (TapeSwitch::formula), tapeSwitch (TapeSwitch::speed)));
-    pairTrims[1].setGain (outputTrimGain (tapeSwitch (TapeSwitch::formula), tapeSwitch (TapeSwitch::speed)));
+    pairTrims[0].setGain (tapeblocktrims::inputTrimGain (tapeSwitch (TapeSwitch::formula), tapeSwitch (TapeSwitch::speed)));
+    pairTrims[1].setGain (tapeblocktrims::outputTrimGain (tapeSwitch (TapeSwitch::formula), tapeSwitch (TapeSwitch::speed)));
 
     // The dynamic bands take their settings from the level morph, whose first pass would come
     // only after the first block: they would run that block on their constructed settings and
@@ -107,26 +117,17 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
         levelMorph.sendSettingsForHistory (tapeSwitch (TapeSwitch::formula), tapeSwitch (TapeSwitch::speed));
 
     // Nothing has played yet: the lo-fi shelves start at their cut-offs without a glide.
-    for (size_t k = 0; k < lofiCutoffTargets.size(); ++k)
-        lofiBands[k].setCutoff (lofiCutoffTargets[k]);
+    lofi.settle();
 
-    for (auto* fade : { &bypassFade, &polarityFade, &earlyShelfFade, &lateShelfFade, &lowShelfFade, &highShelfFade,
-                        &lofiFade, &biasHighFade, &biasLowFade, &fastWowFade, &formulaTrimFade, &tapeFade })
-        fade->prepare (sampleRate, samplesPerBlock);
-    switchFadesSettled = false;
+    switches.prepare (spec.sampleRate, currentBlockSize.load(), (int) spec.numChannels);
 
     // The echoes mix at their blends from the first block: the fixed echo's wet path is silent,
     // so a glide from the prepared fully-wet state would fade the whole output in.
-    for (auto& echo : tapeEchoes)
-        echo->settleMix();
+    userEcho.getEcho().settleMix();
+    fixedEcho->settleMix();
 
     // The echo under DLY SW starts as the switch stands.
-    const bool delayOn = delaySwitchValue.load() != 0.0f;
-    echoSend.prepare (sampleRate, samplesPerBlock);
-    echoSend.jumpTo (delayOn);
-    echoRunning = delayOn;
-    echoQuietSamples = 0;
-    updateLatency();
+    userEcho.start (values.delaySwitch.load() != 0.0f);
 }
 
 void PluginProcessor::prepareScratch (const juce::dsp::ProcessSpec& spec)
@@ -134,33 +135,17 @@ void PluginProcessor::prepareScratch (const juce::dsp::ProcessSpec& spec)
     const int channels = (int) spec.numChannels;
     const int samples = (int) spec.maximumBlockSize;
 
-    dryBuffer.setSize (channels, samples, false, true, false);
     workBuffer.setSize (channels, samples, false, true, false);
     floatPathBuffer.setSize (channels, samples, false, true, false);
-    stereoMidBuffer.setSize (channels, samples, false, true, false);
-    stereoSideBuffer.setSize (channels, samples, false, true, false);
-    echoSendBuffer.setSize (channels, samples, false, true, false);
-    for (auto& scratch : switchScratch)
-        scratch.setSize (channels, samples, false, true, false);
-    tapeScratch.setSize (channels, samples, false, true, false);
-    tapeOutScratch.setSize (channels, samples, false, true, false);
     sidechainScratch.prepare (channels, samples);
+    stereoWidth.prepare (spec);
 }
 
 void PluginProcessor::prepareTapeEchoes (const juce::dsp::ProcessSpec& spec)
 {
-    auto& user = *tapeEchoes[0];
-    auto& fixed = *tapeEchoes[1];
+    userEcho.prepare (spec);
 
-    user.prepare (spec);
-    user.setModulationRate (0.0f);
-    user.setModulationDepth (0.0f);
-    user.setEchoDrive (0.0f);
-    user.setSaturatorDrive (0.0f);
-    user.setInputGain (std::pow (10.0f, 0.6f));
-    user.setOutputGain (std::pow (10.0f, -0.3f));
-    user.useSin3dBMixing();
-
+    auto& fixed = *fixedEcho;
     fixed.prepare (spec);
     fixed.setDelayTimes (0.0f, 0.0f);
     fixed.setFeedback (0.0f);
@@ -187,21 +172,16 @@ void PluginProcessor::prepareGainRamps()
                         &pairTrims[0], &pairTrims[1] })
         ramp->setMinimumRampSamples (minimumRamp);
 
-    gainRamps[0]->setGain (gainOfDb (inputValue.load()));
-    gainRamps[1]->setGain (gainOfDb (outputValue.load()));
+    gainRamps[0]->setGain (gainOfDb (values.input.load()));
+    gainRamps[1]->setGain (gainOfDb (values.output.load()));
     // The side gain starts where the stereo stage will hold it, so the first block after
     // preparation does not glide from the Output gain.
-    gainRamps[2]->setGain (gainOfDb (stageValue (StageSetting::sideGain)));
+    stereoWidth.setSideGain (gainOfDb (stageValue (StageSetting::sideGain)));
 }
 
 void PluginProcessor::prepareTapeBiasStage (const juce::dsp::ProcessSpec& spec)
 {
-    biasPeak->prepare (spec);
-    biasPeak->setQ (0.55, 0.55);
-    biasHighPass->prepare (spec);
-    biasHighPass->setQ (0.707, 0.707);
-    for (auto& eq : tapeBiasEQs)
-        eq->prepare (spec);
+    tapeBias.prepare (spec);
     updateTapeBiasEQs (0.0f, -1.0f);
 }
 
@@ -238,10 +218,6 @@ void PluginProcessor::prepareEQs (const juce::dsp::ProcessSpec& spec)
         float frequency;
     };
     const Setting settings[] = {
-        { lowShelfFilter, 0.15, 65.406f },
-        { highShelfFilter, 0.6, 2637.02f },
-        { earlyLowShelf, 0.15, 65.406f },
-        { earlyHighShelf, 0.6, 2637.02f },
         { tapeHighShelf, 0.6, 2637.02f },
         { biasLowShelves[0], 0.5, 150.0f },
         { biasLowShelves[1], 0.4, 80.0f },
@@ -258,35 +234,11 @@ void PluginProcessor::prepareEQs (const juce::dsp::ProcessSpec& spec)
     }
 }
 
-void PluginProcessor::prepareLofiEQ (const juce::dsp::ProcessSpec& spec)
-{
-    struct Setting
-    {
-        int mode;
-        double cutoff;
-        double gain;
-    };
-    const Setting settings[] = { { 2, 95.0, -0.5 }, { 3, 5000.0, -0.5 }, { 5, 800.0, 0.63 } };
-
-    for (int k = 0; k < 3; ++k)
-        lofiBands[k].setMode (settings[k].mode);
-    for (int k = 0; k < 3; ++k)
-    {
-        lofiBands[k].prepare (spec);
-        lofiBands[k].setCutoff (settings[k].cutoff);
-    }
-    for (int k = 0; k < 3; ++k)
-        lofiBands[k].setGain (settings[k].gain);
-
-    lofiBands[2].setQ (0.5);
-    lofiCutoffTargets = { settings[0].cutoff, settings[1].cutoff };
-}
-
 void PluginProcessor::readGlobalOptionsAtPreparation()
 {
     // Options are stored as state + 1: a missing one reads -1.
     const int fxDim = StateTree::readSwitch (getGlobalOption (ids::fxDim, ids::extraSection));
-    fxDimEnabled.store (fxDim == -1 ? (float) fxDimDefault : (float) (fxDim - 1));
+    values.fxDim.store (fxDim == -1 ? (float) fxDimDefault : (float) (fxDim - 1));
 
     float colourBlind = (float) StateTree::readNumber (getGlobalOption (ids::colourBlind, ids::extraSection), -1.0, 2.0, 0.0) - 1.0f;
     if (colourBlind < -1.0f)

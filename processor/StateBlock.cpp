@@ -233,35 +233,129 @@ std::unique_ptr<juce::XmlElement> StateBlock::toXml (const void* data, size_t si
     return xml;
 }
 
+namespace
+{
+    constexpr size_t invalidTag = ~(size_t) 0;
+
+    /** The position of the quote that closes the value opened at `open`, or invalidTag when the
+        value holds a "<" or a loose reference, or runs on to the end of the text. */
+    size_t quotedValueEnd (const char* text, size_t length, size_t open)
+    {
+        const char quote = text[open];
+        for (size_t k = open + 1; k < length; ++k)
+        {
+            if (text[k] == quote)
+                return k;
+            if (text[k] == '<')
+                return invalidTag;
+            if (text[k] == '&')
+            {
+                const auto n = referenceLength (text, length, k);
+                if (n == 0)
+                    return invalidTag;
+                k += n - 1;
+            }
+        }
+        return invalidTag;
+    }
+
+    /** Reads the opening tag at `i` as the framework's parser reads one that it accepts: a name,
+        then attributes as name="value" or name='value', then > or />. The bytes outside the
+        values are ASCII; a quote opens a value only after "=", and a "<" never appears (values
+        escape it), so this reading and the parser's agree on where every name and value is.
+        Collects the attribute names (at most `attributeRoom`) and returns the position of the
+        tag's ">" (the length when the text ends first), or invalidTag when the tag holds what no
+        state writes. */
+    size_t openingTagEnd (const char* text, size_t length, size_t i, size_t attributeRoom,
+                          std::vector<std::string_view>& attributeNames)
+    {
+        attributeNames.clear();
+        bool tagNamed = false, valueDue = false;
+        size_t j = i + 1;
+        for (; j < length; ++j)
+        {
+            const auto c = (unsigned char) text[j];
+            if (c == '<' || c >= 0x80)
+                return invalidTag;
+
+            if (c == '"' || c == '\'')
+            {
+                if (! valueDue || (j = quotedValueEnd (text, length, j)) == invalidTag)
+                    return invalidTag;
+                valueDue = false;
+            }
+            else if (valueDue)
+            {
+                if (! isXmlSpace (c))
+                    return invalidTag;
+            }
+            else if (c == '=')
+            {
+                valueDue = true;
+            }
+            else if (c == '>')
+            {
+                break;
+            }
+            else if (isNameByte (c))
+            {
+                size_t end = j;
+                while (end < length && isNameByte ((unsigned char) text[end]))
+                    ++end;
+
+                const std::string_view name (text + j, end - j);
+                if (! isAsciiXmlName (name))
+                    return invalidTag;
+
+                if (tagNamed)
+                {
+                    if (name.substr (0, binaryAttributePrefix.size()) == binaryAttributePrefix
+                        || attributeNames.size() >= attributeRoom)
+                        return invalidTag;
+                    attributeNames.push_back (name);
+                }
+                tagNamed = true;
+                j = end - 1;
+            }
+        }
+
+        return j;
+    }
+
+    // Each attribute name once per element, as XML demands: the framework would keep a repeated
+    // name twice, and its tree and its text would then disagree about which one counts.
+    bool holdsARepeatedName (std::vector<std::string_view>& names)
+    {
+        std::sort (names.begin(), names.end());
+        return std::adjacent_find (names.begin(), names.end()) != names.end();
+    }
+}
+
 bool StateBlock::isSafeToParse (const char* text, size_t length, int maxDepth)
 {
     int depth = 0, elements = 0;
-    size_t attributes = 0;
+    size_t attributes = 0, i = 0;
     bool rootStarted = false;
     std::vector<std::string_view> attributeNames;
-    size_t i = 0;
-
     while (i < length)
     {
+        // Text: a state holds none; the whitespace of a hand-indented file is no text node.
         if (text[i] != '<')
         {
-            // Text: a state holds none; the whitespace of a hand-indented file is no text node.
-            if (! isXmlSpace ((unsigned char) text[i]))
+            if (! isXmlSpace ((unsigned char) text[i++]))
                 return false;
-            ++i;
             continue;
         }
 
-        if (startsWith (text, length, i, "<!--"))
+        // Comments are stepped over. Document type and entity declarations: never written by us,
+        // and a way to make a small file expand into a huge one. CDATA: a text node.
+        if (startsWith (text, length, i, "<!"))
         {
+            if (! startsWith (text, length, i, "<!--"))
+                return false;
             i = skipPast (text, length, i + 4, "-->");
             continue;
         }
-
-        // Document type and entity declarations: never written by us, and a way to make a small
-        // file expand into a huge one. CDATA: a text node.
-        if (startsWith (text, length, i, "<!"))
-            return false;
 
         if (startsWith (text, length, i, "<?"))
         {
@@ -281,89 +375,10 @@ bool StateBlock::isSafeToParse (const char* text, size_t length, int maxDepth)
             continue;
         }
 
-        // An opening tag, read as the framework's parser reads one that it accepts: a name, then
-        // attributes as name="value" or name='value', then > or />. The bytes outside the values
-        // are ASCII; a quote opens a value only after "=", and a "<" never appears (values
-        // escape it), so this reading and the parser's agree on where every name and value is.
-        attributeNames.clear();
-        bool tagNamed = false, valueDue = false;
-        size_t j = i + 1;
-        for (; j < length; ++j)
-        {
-            const auto c = (unsigned char) text[j];
-            if (c == '<' || c >= 0x80)
-                return false;
-
-            if (c == '"' || c == '\'')
-            {
-                if (! valueDue)
-                    return false;
-
-                size_t k = j + 1;
-                for (; k < length && text[k] != (char) c; ++k)
-                {
-                    if (text[k] == '<')
-                        return false;
-                    if (text[k] == '&')
-                    {
-                        const auto n = referenceLength (text, length, k);
-                        if (n == 0)
-                            return false;
-                        k += n - 1;
-                    }
-                }
-                if (k >= length)
-                    return false;
-
-                j = k;
-                valueDue = false;
-            }
-            else if (valueDue)
-            {
-                if (! isXmlSpace (c))
-                    return false;
-            }
-            else if (c == '=')
-            {
-                valueDue = true;
-            }
-            else if (c == '>')
-            {
-                break;
-            }
-            else if (isNameByte (c))
-            {
-                size_t end = j;
-                while (end < length && isNameByte ((unsigned char) text[end]))
-                    ++end;
-
-                const std::string_view name (text + j, end - j);
-                if (! isAsciiXmlName (name))
-                    return false;
-
-                if (tagNamed)
-                {
-                    if (name.substr (0, binaryAttributePrefix.size()) == binaryAttributePrefix)
-                        return false;
-                    if (attributes + attributeNames.size() >= (size_t) maxAttributes)
-                        return false;
-                    attributeNames.push_back (name);
-                }
-                tagNamed = true;
-                j = end - 1;
-            }
-        }
-
+        const size_t j = openingTagEnd (text, length, i, (size_t) maxAttributes - attributes, attributeNames);
+        if (j == invalidTag || holdsARepeatedName (attributeNames) || ++elements > maxElements)
+            return false;
         attributes += attributeNames.size();
-        if (++elements > maxElements)
-            return false;
-
-        // Each attribute name once per element, as XML demands: the framework would keep a
-        // repeated name twice, and its tree and its text would then disagree about which counts.
-        std::sort (attributeNames.begin(), attributeNames.end());
-        if (std::adjacent_find (attributeNames.begin(), attributeNames.end()) != attributeNames.end())
-            return false;
-
         rootStarted = true;
         const bool selfClosing = j < length && j > i + 1 && text[j - 1] == '/';
         if (! selfClosing && ++depth > maxDepth)

@@ -282,6 +282,27 @@ TEST (Chain, LimiterMeterJumpsUpAndFallsOverTwoSeconds)
     EXPECT_GT (p->getBWLimiterGainReduction(), 1.0);
 }
 
+TEST (Chain, WithTheTapeBlockOutFromTheStartTheStagesRestOnTheirFirstSettings)
+{
+    // The level morph never runs while the tape block is out, so the tape-stage settings keep the
+    // values they start with: the limiter stays out, the bias stage sits at its 10 Hz reference
+    // and the width stage leaves the side as it is.
+    auto p = std::make_unique<PluginProcessor>();
+    setParameter (*p, ids::tapeMode, 1.0f);
+    p->setPlayConfigDetails (2, 2, 48000.0, 512);
+    p->prepareToPlay (48000.0, 512);
+    ProcessorProbe probe (*p);
+
+    auto loud = testsignals::sine (100.0, 48000.0, 48000, 2, 2.0);
+    run (*p, loud, 512);
+    EXPECT_EQ (p->getBWLimiterGainReduction(), 0.0) << "a +6 dBFS tone meets no limiter";
+
+    const auto bias = probe.tapeBiasSettings();
+    EXPECT_EQ (bias[3], 10.0f) << "the bias peak's frequency";
+    EXPECT_FLOAT_EQ (bias[5], 2.0f) << "the bias high-pass's frequency";
+    EXPECT_EQ (probe.sideGainStart(), 1.0f);
+}
+
 TEST (Chain, TrimsByFormulaAndSpeed)
 {
     struct Case

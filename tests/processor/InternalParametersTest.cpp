@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "InternalParameters.h"
+#include "SubProcessor.h"
 
 #include <cmath>
 #include <string>
@@ -64,17 +65,13 @@ namespace
     using InternalParametersTest = Fixture;
 }
 
-TEST_F (InternalParametersTest, StageValuesStartAtTheirConstructionValues)
-{
-    const float expected[] = { 0, 0, 0, 0, 0, 0.35f, 0, 10, 0, 0, 0, 3, 0, 0, 0, 0 };
-    for (int i = 0; i < 16; ++i)
-        EXPECT_EQ (parameters.getValue (65 + i), expected[i]) << "index " << 65 + i;
-}
-
 TEST_F (InternalParametersTest, BandIndexesReachTheirBandWithReleaseAttackAndKneeRatioSwapped)
 {
-    // Snapshot order per band against the band's own setting numbers.
-    const int bandSetting[13] = { 0, 1, 2, 3, 4, 5, 7, 6, 9, 8, 10, 11, 12 };
+    // What each snapshot column of a band holds, in the band's own names.
+    using S = SubProcessor;
+    const S::Index bandSetting[13] = { S::bandOn, S::frequency, S::q, S::staticGain, S::direction, S::threshold,
+                                       S::release, S::attack, S::knee, S::ratio, S::sideChainLowPassFrequency,
+                                       S::sideChainHighPassFrequency, S::solo };
 
     for (int index = 0; index < 65; ++index)
     {

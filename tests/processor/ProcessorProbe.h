@@ -6,6 +6,7 @@
 #include "PluginProcessor.h"
 #include "ProcessorHelpers.h"
 #include "RandomPercentage.h"
+#include "TapeBlockTrims.h"
 
 #include <vector>
 
@@ -24,17 +25,17 @@ public:
     void applyPendingSettings() { p.applyPendingSettings(); }
 
     float bandSetting (int band, int index) const { return p.bands[(size_t) band].getParameter (index); }
-    double echoBlendTarget() const { return p.tapeEchoes[0]->getBlendTarget(); }
-    double echoOffsetTarget (int channel) const { return p.tapeEchoes[0]->getOffsetDelayTarget (channel); }
-    double echoLineFeedback (int channel) const { return p.tapeEchoes[0]->getEchoLine (channel).getFeedback(); }
-    double echoLineDelayTime (int channel) const { return p.tapeEchoes[0]->getEchoLine (channel).getDelayTime(); }
-    double echoLineDelaySamples (int channel) const { return p.tapeEchoes[0]->getEchoLine (channel).getCurrentDelaySamples(); }
-    double echoOffset (int channel) const { return p.tapeEchoes[0]->getOffsetDelay (channel); }
+    double echoBlendTarget() const { return p.userEcho.getEcho().getBlendTarget(); }
+    double echoOffsetTarget (int channel) const { return p.userEcho.getEcho().getOffsetDelayTarget (channel); }
+    double echoLineFeedback (int channel) const { return p.userEcho.getEcho().getEchoLine (channel).getFeedback(); }
+    double echoLineDelayTime (int channel) const { return p.userEcho.getEcho().getEchoLine (channel).getDelayTime(); }
+    double echoLineDelaySamples (int channel) const { return p.userEcho.getEcho().getEchoLine (channel).getCurrentDelaySamples(); }
+    double echoOffset (int channel) const { return p.userEcho.getEcho().getOffsetDelay (channel); }
     float slowWowDepth() const { return p.wowFlutterUnits[0].depthPercent.load(); }
     void fillLevelHistory (float levelDb) { p.levelMorph.fillHistory (levelDb); }
     float morphAverage() const { return p.levelMorph.getLastAverage(); }
-    float effectiveHiss() const { return p.effectiveHiss.load(); }
-    float fxDim() const { return p.fxDimEnabled.load(); }
+    float effectiveHiss() const { return p.values.effectiveHiss.load(); }
+    float fxDim() const { return p.values.fxDim.load(); }
     /** Starts a dimming transition and moves it `blocksIn` blocks of numSamples along, then begins
         one more block of that length (whose gains dimmingGain reads). */
     void beginDimmedBlock (int numSamples, int blocksIn)
@@ -48,8 +49,8 @@ public:
     float tapeEngineSetting (int index) const { return p.tapeEngine.getParameter (index); }
     void setTapeEngineSetting (int index, float value) { p.tapeEngine.setParameter (index, value); }
 
-    double lowShelfGain() const { return p.lowShelfFilter.getGain (0); }
-    double highShelfGain() const { return p.highShelfFilter.getGain (0); }
+    double lowShelfGain() const { return p.shelves.getLowGain(); }
+    double highShelfGain() const { return p.shelves.getHighGain(); }
     double tapeShelfGain() const { return p.tapeHighShelf.getGain (0); }
     double biasLowShelfGain (int k) const { return p.biasLowShelves[k].getGain (0); }
     double biasHighShelfGain (int k) const { return p.biasHighShelves[k].getGain (0); }
@@ -57,26 +58,27 @@ public:
         offset, the peak's frequencies and gains and the high-pass's frequencies. */
     std::vector<float> tapeBiasSettings() const
     {
-        std::vector<float> s { p.tapeBiasEQs[0]->getFrequency(), p.tapeBiasEQs[1]->getFrequency(), p.tapeBiasEQs[1]->getGainOffsetDb() };
+        const auto& bias = p.tapeBias;
+        std::vector<float> s { bias.getEQ (0).getFrequency(), bias.getEQ (1).getFrequency(), bias.getEQ (1).getGainOffsetDb() };
         for (int c : { 0, 1 })
-            s.insert (s.end(), { p.biasPeak->getFrequency (c), p.biasPeak->getGain (c), p.biasHighPass->getFrequency (c) });
+            s.insert (s.end(), { bias.getPeak().getFrequency (c), bias.getPeak().getGain (c), bias.getHighPass().getFrequency (c) });
         return s;
     }
     /** The cut-off a lo-fi shelf glides to (the peak band's own). */
-    double lofiCutoff (int k) const { return k < 2 ? p.lofiCutoffTargets[(size_t) k] : p.lofiBands[k].getCutoff(); }
-    float sideGainTarget() const { return p.gainRamps[2]->getTargetGain(); }
-    float sideGainStart() const { return p.gainRamps[2]->getCurrentGain(); }
+    double lofiCutoff (int k) const { return p.lofi.getCutoffTarget (k); }
+    float sideGainTarget() const { return p.stereoWidth.getSideGain().getTargetGain(); }
+    float sideGainStart() const { return p.stereoWidth.getSideGain().getCurrentGain(); }
     float formulaTrimTarget (int k) const { return p.formulaTrims[(size_t) k]->getTargetGain(); }
     float formulaTrimStart (int k) const { return p.formulaTrims[(size_t) k]->getCurrentGain(); }
     double hissLevel() const { return p.hiss.getLevel(); }
     double filterStageLevelDb() const { return p.filterStage->getLevelDb(); }
 
-    int meterHistoryLength() const { return p.meterHistoryLength; }
+    int meterHistoryLength() const { return p.meters.getHistoryLength(); }
     int levelHistoryLength() const { return p.levelMorph.getHistoryLength(); }
     void advanceVu() { p.timerCallback (PluginProcessor::vuTimer); }
 
-    static float inputTrim (int f, int i) { return PluginProcessor::inputTrimGain (f, i); }
-    static float outputTrim (int f, int i) { return PluginProcessor::outputTrimGain (f, i); }
+    static float inputTrim (int f, int i) { return tapeblocktrims::inputTrimGain (f, i); }
+    static float outputTrim (int f, int i) { return tapeblocktrims::outputTrimGain (f, i); }
     static float echoSeconds (int index) { return PluginProcessor::echoSpeedToSeconds (index); }
 
     void midSideStage (juce::AudioBuffer<double>& b) { p.midSideStage->process (b); }
@@ -98,12 +100,7 @@ public:
     }
 
     /** Fixes every random source the chain draws from on this thread, for reproducible runs. */
-    void makeReproducible()
-    {
-        p.tapeEngine.setClock ([] { return (juce::uint32) 1000; });
-        p.tapeEngine.setRandomSeed (1);
-        getThreadRandom().setSeed (7);
-    }
+    void makeReproducible() { p.freezeRandomSources(); }
 
 private:
     PluginProcessor& p;

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "AllocationProbe.h"
+#include "AudioThreadPlay.h"
 
 namespace
 {
@@ -26,53 +27,21 @@ namespace
         return instance;
     }
 
-    struct PerBlock
-    {
-        allocprobe::Counts inProcessBlock, inAutomation;
-        int blocks = 0;
-    };
-
     /** Plays noise through the instance on an audio thread of its own; with automation, a few
         parameters move before every block as a host's automation does. */
-    PerBlock play (juce::AudioPluginInstance& p, double rate, int blockSize, double seconds, bool automate)
+    allocprobe::PlayResult play (juce::AudioPluginInstance& p, double rate, int blockSize, double seconds, bool automate)
     {
-        PerBlock result;
-        std::thread audio ([&] {
-            juce::AudioBuffer<float> block (2, blockSize);
-            juce::MidiBuffer midi;
-            juce::Random random (42);
-            const auto& params = p.getParameters();
-            const int totalBlocks = (int) (seconds * rate / blockSize);
-            for (int b = 0; b < totalBlocks; ++b)
+        const auto& params = p.getParameters();
+        const auto moveParameters = [&] (juce::Random& random) {
+            for (int k = 0; k < 3; ++k)
             {
-                for (int c = 0; c < 2; ++c)
-                    for (int i = 0; i < blockSize; ++i)
-                        block.setSample (c, i, (float) (0.3 * (2.0 * random.nextDouble() - 1.0)));
-                if (automate)
-                {
-                    allocprobe::ScopedRegion region;
-                    for (int k = 0; k < 3; ++k)
-                    {
-                        auto* param = params[random.nextInt (params.size())];
-                        if (param != p.getBypassParameter() && ! param->isBoolean())
-                            param->setValueNotifyingHost (random.nextFloat());
-                    }
-                    const auto c = region.counts();
-                    result.inAutomation.allocations += c.allocations;
-                    result.inAutomation.locks += c.locks;
-                }
-                {
-                    allocprobe::ScopedRegion region;
-                    p.processBlock (block, midi);
-                    const auto c = region.counts();
-                    result.inProcessBlock.allocations += c.allocations;
-                    result.inProcessBlock.locks += c.locks;
-                }
-                ++result.blocks;
+                auto* param = params[random.nextInt (params.size())];
+                if (param != p.getBypassParameter() && ! param->isBoolean())
+                    param->setValueNotifyingHost (random.nextFloat());
             }
-        });
-        audio.join();
-        return result;
+        };
+        return allocprobe::playOnAudioThread<float> (p, rate, blockSize, seconds,
+                                                     automate ? std::function<void (juce::Random&)> (moveParameters) : nullptr);
     }
 }
 

@@ -19,7 +19,7 @@
 #include <juce_events/juce_events.h>
 
 #include "ChainSettings.h"
-#include "ProcessorProbe.h"
+#include "ProcessorHelpers.h"
 #include "Rand15.h"
 #include "SharedDocumentsFolder.h"
 
@@ -60,7 +60,7 @@ namespace
         p.setPlayConfigDetails (2, 2, rate, block);
         p.prepareToPlay (rate, block);
         chainsettings::apply (p, setting);
-        ProcessorProbe (p).makeReproducible();
+        p.freezeRandomSources();
         Rand15::seed (12345);
     }
 
@@ -69,7 +69,7 @@ namespace
         auto p = std::make_unique<PluginProcessor>();
         prepareReproducible (*p, rate, setting, block);
         auto buffer = programme (rate);
-        probe::run (*p, buffer, block);
+        processortest::run (*p, buffer, block);
         return buffer;
     }
 
