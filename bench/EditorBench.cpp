@@ -10,7 +10,7 @@
 #include <memory>
 #include <thread>
 
-#include "BinaryData.h"
+#include "ImageService.h"
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 
@@ -40,20 +40,8 @@ namespace
         return editor;
     }
 
-    /** Bytes of every embedded image the image cache holds decoded (32-bit pixels). */
-    double decodedImageBytes()
-    {
-        double bytes = 0;
-        for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
-        {
-            int size = 0;
-            const auto* data = BinaryData::getNamedResource (BinaryData::namedResourceList[i], size);
-            const auto image = juce::ImageCache::getFromHashCode ((juce::int64) (juce::pointer_sized_int) data);
-            if (image.isValid())
-                bytes += 4.0 * image.getWidth() * image.getHeight();
-        }
-        return bytes;
-    }
+    /** Bytes of image pixels the editor's image service holds (32-bit pixels). */
+    double decodedImageBytes() { return (double) ImageService::shared().getHeldBytes(); }
 
     double threadCpuSeconds()
     {
@@ -82,10 +70,7 @@ static void EditorOpenCold (benchmark::State& state)
     PluginProcessor processor;
     for (auto _ : state)
     {
-        // Nothing decoded: every image the editor draws is decoded again.
-        state.PauseTiming();
-        juce::ImageCache::releaseUnusedImages();
-        state.ResumeTiming();
+        // Nothing decoded: the last editor took its images with it, so every image is decoded again.
         auto editor = openAndPaint (processor);
         state.PauseTiming();
         editor.reset();

@@ -11,6 +11,7 @@
 #include "MToggleButton.h"
 #include "ParameterIds.h"
 #include "PanelSupport.h"
+#include "SizedArt.h"
 #include "SliderLAF.h"
 
 class PluginProcessor;
@@ -56,8 +57,7 @@ public:
 private:
     float dimLevel = 0.0f;
     PluginProcessor& processor;
-    juce::Image background;
-    PrescaledImages sizedBackground;
+    SizedArt background { K507_ART (_K507_background_lowfx_png, 1) };
 
 public:
     LAFs::ButtonLAF modeAreaLook { 0, false, false };

@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "ImageService.h"
+
 #include <memory>
 
 #include "ButtonLAF.h"
@@ -104,6 +106,12 @@ public:
     void showMissingFileDialog();
 
     //==============================================================================
+    /** Declared first, so it goes last: lets go of the whole images the editor's parts held. */
+    struct ImageRelease
+    {
+        ~ImageRelease() { ImageService::shared().releaseUnused(); }
+    } imageRelease;
+
     PluginProcessor& processor;
 
     LAFs::ButtonLAF optionsButtonLook { 21, false, true };

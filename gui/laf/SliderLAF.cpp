@@ -9,29 +9,23 @@ namespace LAFs
 {
     namespace
     {
-        struct Strip
-        {
-            juce::Image image;
-            int frames = 0;
-        };
-
-        Strip stripOf (int index)
+        ImageService::Resource stripOf (int index)
         {
             switch (index)
             {
-                case 2: return { K507_IMAGE (K507_KNBIG_OUT_png), 151 };
-                case 3: return { K507_IMAGE (K507_KNBIG_IN_png), 151 };
-                case 9: return { K507_IMAGE (K507_KNsml_SCREW_png), 140 };
-                case 10: return { K507_IMAGE (K507_KNsml_LO_png), 121 };
-                case 11: return { K507_IMAGE (K507_KNsml_HI_png), 121 };
-                case 21: return { K507_IMAGE (K507_SWITCH_png), 2 };
-                case 23: return { K507_IMAGE (K507_KNsmlFX1_png), 121 };
-                case 24: return { K507_IMAGE (K507_KNsmlFX2_png), 121 };
-                case 25: return { K507_IMAGE (K507_KNsmlFX3_png), 121 };
-                case 26: return { K507_IMAGE (K507_KNsmlFX4_png), 121 };
-                case 27: return { K507_IMAGE (K507_SWITCH_FX_png), 2 };
-                case 28: return { K507_IMAGE (SLD_04_stereo_png), 3 };
-                case 29: return { K507_IMAGE (K507_KNsmlVU_png), 81 };
+                case 2: return K507_ART (K507_KNBIG_OUT_png, 151);
+                case 3: return K507_ART (K507_KNBIG_IN_png, 151);
+                case 9: return K507_ART (K507_KNsml_SCREW_png, 140);
+                case 10: return K507_ART (K507_KNsml_LO_png, 121);
+                case 11: return K507_ART (K507_KNsml_HI_png, 121);
+                case 21: return K507_ART (K507_SWITCH_png, 2);
+                case 23: return K507_ART (K507_KNsmlFX1_png, 121);
+                case 24: return K507_ART (K507_KNsmlFX2_png, 121);
+                case 25: return K507_ART (K507_KNsmlFX3_png, 121);
+                case 26: return K507_ART (K507_KNsmlFX4_png, 121);
+                case 27: return K507_ART (K507_SWITCH_FX_png, 2);
+                case 28: return K507_ART (SLD_04_stereo_png, 3);
+                case 29: return K507_ART (K507_KNsmlVU_png, 81);
                 default: return {};
             }
         }
@@ -69,8 +63,6 @@ namespace LAFs
         if (isLampGroup (index))
         {
             frameCount = index == 14 ? 3 : 2;
-            frames.clearQuick();
-            frames.insertMultiple (0, juce::Image(), frameCount);
 
             juce::Image lamps[3];
             if (index == 14)
@@ -100,14 +92,22 @@ namespace LAFs
             return;
         }
 
-        const auto strip = stripOf (index);
-        if (strip.frames > 0)
+        if (const auto resource = stripOf (index); resource.data != nullptr)
         {
-            frameCount = strip.frames;
-            frames = cut (strip.image, frameCount);
+            frameCount = resource.frameCount;
+            strip = SizedArt (resource);
+            stripFrameSize = strip.getArtFrameSize();
         }
         if (index == 9)
             overlayImage = K507_IMAGE (K507_KNsml_SCREW_OVERLAP_png);
+    }
+
+    juce::Image SliderLAF::getFrame (int i) const
+    {
+        if (! juce::isPositiveAndBelow (i, frameCount))
+            return {};
+        const auto native = ImageService::shared().getFrames (stripOf (imageIndex));
+        return native != nullptr ? native->images[i] : juce::Image();
     }
 
     juce::Image SliderLAF::getLampImage (int lamp, int slice) const
@@ -213,9 +213,8 @@ namespace LAFs
 
     void SliderLAF::updateDrawnRectangle()
     {
-        const auto frame0 = frames[0];
-        const float w0 = frame0.isValid() ? (float) frame0.getWidth() : 0.0f;
-        const float h0 = frame0.isValid() ? (float) frame0.getHeight() : 0.0f;
+        const float w0 = (float) stripFrameSize.x;
+        const float h0 = (float) stripFrameSize.y;
 
         // No frame to take the aspect ratio from (no strip, a lamp group, a failed decode) or no width
         // to place it in: the frame, if any, fills the control.
@@ -263,9 +262,9 @@ namespace LAFs
         const int v = (int) value;
 
         auto drawFrame = [&] (int frame) {
-            if (juce::isPositiveAndBelow (frame, frames.size()) && frames.getReference (frame).isValid())
+            if (juce::isPositiveAndBelow (frame, strip.getFrameCount()) && stripFrameSize.x > 0)
             {
-                drawImage (g, frames.getReference (frame), drawnRectangle);
+                strip.draw (g, frame, drawnRectangle);
                 lastFrameDrawn = frame;
             }
         };

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "BinaryData.h"
+
+#include <map>
+#include <memory>
+#include <tuple>
+
+/**
+    Every image the editor's panels draw, held only at the size it is drawn at and only while a
+    panel holds it.
+
+    An image is an embedded resource cut into equal frames stacked from the top (a film strip; a
+    plain image is one frame). A panel asks for its frames at a size in physical pixels: the first
+    request decodes the resource, later requests for the same resource, frame count and size share
+    the same frames. Frames at the art's own size are views into the decode; frames at any other
+    size are resampled once from it, after which the decode is let go. When the last holder lets go
+    of a set of frames, its pixels go too: nothing is kept for a panel that may open later.
+
+    Message thread only: the panels paint there, and nothing here is shared with the audio thread.
+*/
+class ImageService
+{
+public:
+    /** An embedded resource (data address and length) and the frames it is cut into. */
+    struct Resource
+    {
+        const void* data = nullptr;
+        int size = 0;
+        int frameCount = 1;
+    };
+
+    /** Frames of one resource at one size; each frame is frameSize (a frame may be null when the
+        resource does not decode). */
+    struct Frames
+    {
+        juce::Array<juce::Image> images;
+        juce::Point<int> frameSize;
+    };
+    using FramesPtr = std::shared_ptr<const Frames>;
+
+    /** The service every panel of every open editor shares. */
+    static ImageService& shared();
+
+    /** The frames of resource at size (physical pixels; 0 x 0 or the art's own frame size: the
+        frames as decoded). Null when the resource does not decode. */
+    FramesPtr getFrames (const Resource&, juce::Point<int> size = {});
+
+    /** The whole image of a resource as decoded, shared with every other holder of it; kept
+        until nobody else holds it (then let go at the next request or releaseUnused). */
+    juce::Image getImage (const void* data, int size);
+
+    /** Lets go of every whole image nobody else holds (an editor closing calls it). */
+    void releaseUnused();
+
+    /** The size of one frame of the art, read from the image header without decoding it (0 x 0
+        when the bytes are no image the editor can read). */
+    static juce::Point<int> getFrameSize (const Resource&);
+
+    /** Bytes of pixels (4 a pixel) of every set of frames someone still holds; a set shown at its
+        own size counts its whole decode. */
+    size_t getHeldBytes() const;
+
+    /** How many decodes have been made since the process started (for tests of what is shared). */
+    int getDecodeCount() const noexcept { return decodes; }
+
+private:
+    using Key = std::tuple<const void*, int, int, int>; // data, frame count, width, height
+
+    FramesPtr find (const Key&);
+    FramesPtr decode (const Resource&);
+    void forgetReleased();
+
+    std::map<Key, std::weak_ptr<const Frames>> held;
+    std::map<const void*, juce::Image> wholeImages;
+    int decodes = 0;
+};
+
+/** An embedded resource by identifier, cut into frameCount frames, e.g. K507_ART (K507_KNsmlVU_png, 81). */
+#define K507_ART(identifier, frameCount) \
+    ImageService::Resource { BinaryData::identifier, BinaryData::identifier##Size, frameCount }
