@@ -57,7 +57,7 @@ public:
 private:
     float dimLevel = 0.0f;
     PluginProcessor& processor;
-    SizedArt background { K507_ART (_K507_background_lowfx_png, 1) };
+    SizedArt background { K507_STRIP (_K507_background_lowfx_png, 1) };
 
 public:
     LAFs::ButtonLAF modeAreaLook { 0, false, false };

@@ -72,15 +72,15 @@ private:
     void setupButton (juce::ToggleButton& button, LAFs::ButtonLAF& look);
     void showingChanged (bool showing);
 
-    SizedArt background { K507_ART (_K507_background_fx_png, 1) };
-    std::array<SizedArt, numLamps> lampImages { { SizedArt (K507_ART (K507_LED_panel_POWER_png, 1)),
-                                                  SizedArt (K507_ART (K507_LED_panel_30_IPS_png, 1)),
-                                                  SizedArt (K507_ART (K507_LED_panel_LOAD_png, 1)),
-                                                  SizedArt (K507_ART (K507_LED_panel_PRE_png, 1)),
-                                                  SizedArt (K507_ART (K507_LED_panel_PLAY_png, 1)),
-                                                  SizedArt (K507_ART (K507_LED_panel_RECORD_png, 1)),
-                                                  SizedArt (K507_ART (K507_LED_panel_STOP_png, 1)),
-                                                  SizedArt (K507_ART (K507_LED_panel_SYNC_png, 1)) } };
+    SizedArt background { K507_STRIP (_K507_background_fx_png, 1) };
+    std::array<SizedArt, numLamps> lampImages { { SizedArt (K507_STRIP (K507_LED_panel_POWER_png, 1)),
+                                                  SizedArt (K507_STRIP (K507_LED_panel_30_IPS_png, 1)),
+                                                  SizedArt (K507_STRIP (K507_LED_panel_LOAD_png, 1)),
+                                                  SizedArt (K507_STRIP (K507_LED_panel_PRE_png, 1)),
+                                                  SizedArt (K507_STRIP (K507_LED_panel_PLAY_png, 1)),
+                                                  SizedArt (K507_STRIP (K507_LED_panel_RECORD_png, 1)),
+                                                  SizedArt (K507_STRIP (K507_LED_panel_STOP_png, 1)),
+                                                  SizedArt (K507_STRIP (K507_LED_panel_SYNC_png, 1)) } };
     std::array<juce::Rectangle<float>, numLamps> lampAreas {};
     std::array<bool, numLamps> lampShownLit {}; // as last painted
     PluginProcessor& processor;

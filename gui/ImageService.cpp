@@ -1,5 +1,7 @@
 #include "ImageService.h"
 
+#include "StripDecoder.h"
+
 #include <array>
 #include <cstring>
 
@@ -105,12 +107,62 @@ namespace
     {
         if (! source.isValid())
             return {};
-        juce::Image image (source.hasAlphaChannel() ? juce::Image::ARGB : juce::Image::RGB, size.x, size.y, true);
+        // Made on whichever thread resamples: a software image, never one of the platform's.
+        juce::Image image (source.hasAlphaChannel() ? juce::Image::ARGB : juce::Image::RGB, size.x, size.y, true,
+                           juce::SoftwareImageType());
         juce::Graphics g (image);
         g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
         g.drawImage (source, image.getBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
         return image;
     }
+}
+
+void ImageService::resampleWhileReading (StripDecoder& strip, juce::Array<juce::Image>& out, juce::Point<int> size)
+{
+    // The message thread reads one batch of frames while helper threads resample the batch before
+    // it, each frame on its own: opening the editor waits for the longest of the two, not their sum.
+    // Only two batches of full-size frames exist at a time.
+    constexpr int batchFrames = 8;
+    if (workers == nullptr)
+        workers = std::make_unique<juce::ThreadPool> (juce::jlimit (1, 4, juce::SystemStats::getNumCpus() - 1));
+
+    struct Batch
+    {
+        std::array<juce::Image, batchFrames> source;
+        int first = 0, count = 0;
+        std::atomic<int> remaining { 0 };
+        juce::WaitableEvent done;
+    };
+    std::array<Batch, 2> batches;
+    auto waitFor = [] (Batch& batch) {
+        if (batch.count > 0)
+            batch.done.wait();
+        batch.count = 0;
+    };
+
+    const int frameCount = out.size();
+    auto* results = out.getRawDataPointer();
+    for (int first = 0, which = 0; first < frameCount; first += batchFrames, which ^= 1)
+    {
+        auto& batch = batches[(size_t) which];
+        waitFor (batch); // its last frames are resampled: its buffers may be read into again
+        batch.first = first;
+        batch.count = juce::jmin (batchFrames, frameCount - first);
+        for (int i = 0; i < batch.count; ++i)
+            if (! strip.readNextFrame (batch.source[(size_t) i]))
+                batch.source[(size_t) i] = {};
+
+        batch.done.reset();
+        batch.remaining.store (batch.count);
+        for (int i = 0; i < batch.count; ++i)
+            workers->addJob ([&batch, i, results, size] {
+                results[batch.first + i] = resampled (batch.source[(size_t) i], size);
+                if (batch.remaining.fetch_sub (1, std::memory_order_acq_rel) == 1)
+                    batch.done.signal();
+            });
+    }
+    for (auto& batch : batches)
+        waitFor (batch);
 }
 
 ImageService& ImageService::shared()
@@ -178,26 +230,50 @@ ImageService::FramesPtr ImageService::getFrames (const Resource& resource, juce:
     if (auto frames = find (key))
         return frames;
 
-    // The decode at the art's own size, shared while anyone draws it there.
+    // The decode at the art's own size, when someone draws it there.
     const Key nativeKey { resource.data, resource.frameCount, nativeSize.x, nativeSize.y };
     auto native = find (nativeKey);
-    if (native == nullptr)
+    if (native == nullptr && size == nativeSize)
     {
         native = decode (resource);
         if (native->frameSize.x <= 0)
             return {};
         held[nativeKey] = native;
     }
-    if (size == native->frameSize)
+    if (native != nullptr && size == native->frameSize)
         return native;
 
     auto frames = std::make_shared<Frames>();
     frames->frameSize = size;
-    frames->images.ensureStorageAllocated (native->images.size());
-    for (const auto& frame : native->images)
-        frames->images.add (resampled (frame, size));
+    frames->images.ensureStorageAllocated (resource.frameCount);
+    if (native != nullptr)
+    {
+        for (const auto& frame : native->images)
+            frames->images.add (resampled (frame, size));
+    }
+    else
+    {
+        // Nobody draws it at its own size: the strip is read a frame at a time, never whole.
+        if (! isSafeToDecode (resource.data, resource.size))
+            return {};
+        StripDecoder strip (resource.data, resource.size, resource.frameCount);
+        if (! strip.isValid())
+        {
+            native = decode (resource);
+            if (native->frameSize.x <= 0)
+                return {};
+            for (const auto& frame : native->images)
+                frames->images.add (resampled (frame, size));
+        }
+        else
+        {
+            ++decodes;
+            frames->images.insertMultiple (0, {}, resource.frameCount);
+            resampleWhileReading (strip, frames->images, size);
+        }
+    }
     held[key] = frames;
-    return frames; // the decode goes with native, unless someone draws it at its own size
+    return frames;
 }
 
 juce::Point<int> ImageService::getFrameSize (const Resource& resource)

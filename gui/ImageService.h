@@ -8,6 +8,8 @@
 #include <memory>
 #include <tuple>
 
+class StripDecoder;
+
 /**
     Every image the editor's panels draw, held only at the size it is drawn at and only while a
     panel holds it.
@@ -20,6 +22,8 @@
     of a set of frames, its pixels go too: nothing is kept for a panel that may open later.
 
     Message thread only: the panels paint there, and nothing here is shared with the audio thread.
+    A strip made smaller is read a frame at a time and its frames are resampled on helper threads
+    while the next are read; the call returns when all are made.
 */
 class ImageService
 {
@@ -70,14 +74,16 @@ private:
     using Key = std::tuple<const void*, int, int, int>; // data, frame count, width, height
 
     FramesPtr find (const Key&);
+    void resampleWhileReading (StripDecoder&, juce::Array<juce::Image>& out, juce::Point<int> size);
     FramesPtr decode (const Resource&);
     void forgetReleased();
 
     std::map<Key, std::weak_ptr<const Frames>> held;
     std::map<const void*, juce::Image> wholeImages;
     int decodes = 0;
+    std::unique_ptr<juce::ThreadPool> workers; // resampling helpers, made on first need
 };
 
-/** An embedded resource by identifier, cut into frameCount frames, e.g. K507_ART (K507_KNsmlVU_png, 81). */
-#define K507_ART(identifier, frameCount) \
+/** An embedded resource by identifier, cut into frameCount frames, e.g. K507_STRIP (K507_KNsmlVU_png, 81). */
+#define K507_STRIP(identifier, frameCount) \
     ImageService::Resource { BinaryData::identifier, BinaryData::identifier##Size, frameCount }

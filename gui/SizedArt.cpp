@@ -37,6 +37,5 @@ void SizedArt::draw (juce::Graphics& g, int frame, juce::Rectangle<float> area)
     if (scale == 1.0f)
         g.drawImageAt (image, target.getX(), target.getY());
     else // one image pixel on one screen pixel: the renderer copies instead of resampling
-        g.drawImageTransformed (image, juce::AffineTransform::translation ((float) target.getX(), (float) target.getY())
-                                           .scaled (1.0f / scale));
+        g.drawImageTransformed (image, juce::AffineTransform::translation ((float) target.getX(), (float) target.getY()).scaled (1.0f / scale));
 }

@@ -81,13 +81,13 @@ private:
     PluginProcessor& processor;
     // Drawn at the deck's size on screen; nothing is decoded before the deck first paints, the
     // reels of a formula no longer shown and everything while the deck is hidden are let go.
-    SizedArt reelR900 { K507_ART (K507_TAPE_reel_R_900_30_png, 90) };
-    SizedArt reelR456 { K507_ART (K507_TAPE_reel_R_456_30_png, 90) };
-    SizedArt reelL900 { K507_ART (K507_TAPE_reel_L_900_30_png, 60) };
-    SizedArt reelL456 { K507_ART (K507_TAPE_reel_L_456_30_png, 60) };
-    SizedArt headSpin { K507_ART (K507_TAPE_head_spin_30_png, 90) };
-    SizedArt headModule { K507_ART (K507_TAPE_head_module_png, 1) };
-    SizedArt thruOverlay { K507_ART (K507_TAPE_THRU_overlay_png, 1) };
+    SizedArt reelR900 { K507_STRIP (K507_TAPE_reel_R_900_30_png, 90) };
+    SizedArt reelR456 { K507_STRIP (K507_TAPE_reel_R_456_30_png, 90) };
+    SizedArt reelL900 { K507_STRIP (K507_TAPE_reel_L_900_30_png, 60) };
+    SizedArt reelL456 { K507_STRIP (K507_TAPE_reel_L_456_30_png, 60) };
+    SizedArt headSpin { K507_STRIP (K507_TAPE_head_spin_30_png, 90) };
+    SizedArt headModule { K507_STRIP (K507_TAPE_head_module_png, 1) };
+    SizedArt thruOverlay { K507_STRIP (K507_TAPE_THRU_overlay_png, 1) };
     juce::Rectangle<float> reelRArea, reelLArea, headSpinArea, headModuleArea;
     int reelRFrameCount = 90;
     int reelLFrameCount = 60;

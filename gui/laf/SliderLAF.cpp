@@ -13,19 +13,19 @@ namespace LAFs
         {
             switch (index)
             {
-                case 2: return K507_ART (K507_KNBIG_OUT_png, 151);
-                case 3: return K507_ART (K507_KNBIG_IN_png, 151);
-                case 9: return K507_ART (K507_KNsml_SCREW_png, 140);
-                case 10: return K507_ART (K507_KNsml_LO_png, 121);
-                case 11: return K507_ART (K507_KNsml_HI_png, 121);
-                case 21: return K507_ART (K507_SWITCH_png, 2);
-                case 23: return K507_ART (K507_KNsmlFX1_png, 121);
-                case 24: return K507_ART (K507_KNsmlFX2_png, 121);
-                case 25: return K507_ART (K507_KNsmlFX3_png, 121);
-                case 26: return K507_ART (K507_KNsmlFX4_png, 121);
-                case 27: return K507_ART (K507_SWITCH_FX_png, 2);
-                case 28: return K507_ART (SLD_04_stereo_png, 3);
-                case 29: return K507_ART (K507_KNsmlVU_png, 81);
+                case 2: return K507_STRIP (K507_KNBIG_OUT_png, 151);
+                case 3: return K507_STRIP (K507_KNBIG_IN_png, 151);
+                case 9: return K507_STRIP (K507_KNsml_SCREW_png, 140);
+                case 10: return K507_STRIP (K507_KNsml_LO_png, 121);
+                case 11: return K507_STRIP (K507_KNsml_HI_png, 121);
+                case 21: return K507_STRIP (K507_SWITCH_png, 2);
+                case 23: return K507_STRIP (K507_KNsmlFX1_png, 121);
+                case 24: return K507_STRIP (K507_KNsmlFX2_png, 121);
+                case 25: return K507_STRIP (K507_KNsmlFX3_png, 121);
+                case 26: return K507_STRIP (K507_KNsmlFX4_png, 121);
+                case 27: return K507_STRIP (K507_SWITCH_FX_png, 2);
+                case 28: return K507_STRIP (SLD_04_stereo_png, 3);
+                case 29: return K507_STRIP (K507_KNsmlVU_png, 81);
                 default: return {};
             }
         }

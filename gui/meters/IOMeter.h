@@ -119,8 +119,8 @@ namespace meters
         juce::Rectangle<float> needleArea;
         int needleFrameCount = 140;
         // Made at the needle area's size on screen on the first paint, then only copied.
-        SizedArt blackNeedle { K507_ART (K507_VU_needle_BLK_png, needleFrameCount) };
-        SizedArt redNeedle { K507_ART (K507_VU_needle_RED_png, needleFrameCount) };
+        SizedArt blackNeedle { K507_STRIP (K507_VU_needle_BLK_png, needleFrameCount) };
+        SizedArt redNeedle { K507_STRIP (K507_VU_needle_RED_png, needleFrameCount) };
         EnvelopeFollower inputFollower, outputFollower;
         std::array<juce::Image, 4> glowImages;
         juce::Image ledOffImage, ledOnImage;

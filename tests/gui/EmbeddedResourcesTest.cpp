@@ -5,6 +5,7 @@
 
 #include "EmbeddedResources.h"
 #include "ImageService.h"
+#include "ImageService.h"
 #include "JuceCompat.h"
 
 #include <climits>
