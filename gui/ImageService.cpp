@@ -103,66 +103,131 @@ namespace
         return frames;
     }
 
-    juce::Image resampled (const juce::Image& source, juce::Point<int> size)
+    /** Draws source stretched over the whole of target (cleared first). Any thread: nothing is
+        allocated but the renderer's own small state. */
+    void resampleInto (const juce::Image& source, juce::Image& target)
     {
+        target.clear (target.getBounds());
         if (! source.isValid())
-            return {};
-        // Made on whichever thread resamples: a software image, never one of the platform's.
-        juce::Image image (source.hasAlphaChannel() ? juce::Image::ARGB : juce::Image::RGB, size.x, size.y, true,
-                           juce::SoftwareImageType());
-        juce::Graphics g (image);
+            return;
+        juce::Graphics g (target);
         g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-        g.drawImage (source, image.getBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
-        return image;
+        g.drawImage (source, target.getBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    }
+
+    /** A copy of the part of frame that holds any ink, and in offset where it lies in the frame;
+        an image without alpha is copied whole, one with no ink at all gives a null image. The
+        clear rest of a frame draws nothing, so it need not be kept: most of a needle's or a knob's
+        frame is clear. */
+    juce::Image trimmedCopy (const juce::Image& frame, juce::Point<int>& offset)
+    {
+        offset = {};
+        if (! frame.isValid())
+            return {};
+
+        auto area = frame.getBounds();
+        const juce::Image::BitmapData pixels (frame, juce::Image::BitmapData::readOnly);
+        if (frame.getFormat() == juce::Image::ARGB)
+        {
+            int left = frame.getWidth(), right = -1, top = frame.getHeight(), bottom = -1;
+            for (int y = 0; y < frame.getHeight(); ++y)
+            {
+                const auto* line = pixels.getLinePointer (y);
+                for (int x = 0; x < frame.getWidth(); ++x)
+                    if (reinterpret_cast<const juce::PixelARGB*> (line + x * pixels.pixelStride)->getAlpha() != 0)
+                    {
+                        left = juce::jmin (left, x);
+                        right = juce::jmax (right, x);
+                        top = juce::jmin (top, y);
+                        bottom = juce::jmax (bottom, y);
+                    }
+            }
+            if (right < left)
+                return {};
+            area = juce::Rectangle<int>::leftTopRightBottom (left, top, right + 1, bottom + 1);
+        }
+
+        juce::Image copy (frame.getFormat(), area.getWidth(), area.getHeight(), false, juce::SoftwareImageType());
+        const juce::Image::BitmapData out (copy, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < area.getHeight(); ++y)
+            std::memcpy (out.getLinePointer (y), pixels.getPixelPointer (area.getX(), area.getY() + y),
+                         (size_t) (area.getWidth() * pixels.pixelStride));
+        offset = area.getPosition();
+        return copy;
     }
 }
 
-void ImageService::resampleWhileReading (StripDecoder& strip, juce::Array<juce::Image>& out, juce::Point<int> size)
+juce::Image ImageService::Frames::getWholeFrame (int index) const
+{
+    if (! juce::isPositiveAndBelow (index, images.size()) || frameSize.x <= 0 || frameSize.y <= 0)
+        return {};
+    const auto& part = images.getReference (index);
+    juce::Image whole (part.isValid() ? part.getFormat() : juce::Image::ARGB, frameSize.x, frameSize.y, true);
+    if (part.isValid())
+    {
+        juce::Graphics g (whole);
+        g.drawImageAt (part, offsets[index].x, offsets[index].y);
+    }
+    return whole;
+}
+
+void ImageService::resampleWhileReading (StripDecoder& strip, Frames& out)
 {
     // The message thread reads one batch of frames while helper threads resample the batch before
     // it, each frame on its own: opening the editor waits for the longest of the two, not their sum.
-    // Only two batches of full-size frames exist at a time.
+    // Every image is made here on the message thread (the helpers only draw into them), and only
+    // two batches of frames at full size exist at a time.
     constexpr int batchFrames = 8;
     if (workers == nullptr)
         workers = std::make_unique<juce::ThreadPool> (juce::jlimit (1, 4, juce::SystemStats::getNumCpus() - 1));
 
     struct Batch
     {
-        std::array<juce::Image, batchFrames> source;
+        std::array<juce::Image, batchFrames> source, target;
         int first = 0, count = 0;
         std::atomic<int> remaining { 0 };
         juce::WaitableEvent done;
     };
     std::array<Batch, 2> batches;
-    auto waitFor = [] (Batch& batch) {
-        if (batch.count > 0)
-            batch.done.wait();
+    auto collect = [&out] (Batch& batch) {
+        if (batch.count <= 0)
+            return;
+        batch.done.wait();
+        for (int i = 0; i < batch.count; ++i)
+            out.images.set (batch.first + i, trimmedCopy (batch.target[(size_t) i], out.offsets.getReference (batch.first + i)));
         batch.count = 0;
     };
 
-    const int frameCount = out.size();
-    auto* results = out.getRawDataPointer();
+    const auto size = out.frameSize;
+    const int frameCount = out.images.size();
     for (int first = 0, which = 0; first < frameCount; first += batchFrames, which ^= 1)
     {
         auto& batch = batches[(size_t) which];
-        waitFor (batch); // its last frames are resampled: its buffers may be read into again
+        collect (batch); // its frames are made: its buffers may be used again
         batch.first = first;
         batch.count = juce::jmin (batchFrames, frameCount - first);
         for (int i = 0; i < batch.count; ++i)
-            if (! strip.readNextFrame (batch.source[(size_t) i]))
-                batch.source[(size_t) i] = {};
+        {
+            auto& source = batch.source[(size_t) i];
+            if (! strip.readNextFrame (source))
+                source = {};
+            auto& target = batch.target[(size_t) i];
+            if (! target.isValid())
+                target = juce::Image (strip.hasAlpha() ? juce::Image::ARGB : juce::Image::RGB, size.x, size.y, false,
+                                      juce::SoftwareImageType());
+        }
 
         batch.done.reset();
         batch.remaining.store (batch.count);
         for (int i = 0; i < batch.count; ++i)
-            workers->addJob ([&batch, i, results, size] {
-                results[batch.first + i] = resampled (batch.source[(size_t) i], size);
+            workers->addJob ([&batch, i] {
+                resampleInto (batch.source[(size_t) i], batch.target[(size_t) i]);
                 if (batch.remaining.fetch_sub (1, std::memory_order_acq_rel) == 1)
                     batch.done.signal();
             });
     }
     for (auto& batch : batches)
-        waitFor (batch);
+        collect (batch);
 }
 
 ImageService& ImageService::shared()
@@ -205,17 +270,6 @@ ImageService::FramesPtr ImageService::find (const Key& key)
     return {};
 }
 
-ImageService::FramesPtr ImageService::decode (const Resource& resource)
-{
-    auto frames = std::make_shared<Frames>();
-    const auto strip = decodeWhole (resource.data, resource.size);
-    ++decodes;
-    frames->images = cutStrip (strip, resource.frameCount);
-    if (strip.isValid() && resource.frameCount > 0)
-        frames->frameSize = { strip.getWidth(), strip.getHeight() / resource.frameCount };
-    return frames;
-}
-
 ImageService::FramesPtr ImageService::getFrames (const Resource& resource, juce::Point<int> size)
 {
     if (resource.data == nullptr || resource.size <= 0 || resource.frameCount <= 0)
@@ -229,49 +283,50 @@ ImageService::FramesPtr ImageService::getFrames (const Resource& resource, juce:
     const Key key { resource.data, resource.frameCount, size.x, size.y };
     if (auto frames = find (key))
         return frames;
-
-    // The decode at the art's own size, when someone draws it there.
-    const Key nativeKey { resource.data, resource.frameCount, nativeSize.x, nativeSize.y };
-    auto native = find (nativeKey);
-    if (native == nullptr && size == nativeSize)
-    {
-        native = decode (resource);
-        if (native->frameSize.x <= 0)
-            return {};
-        held[nativeKey] = native;
-    }
-    if (native != nullptr && size == native->frameSize)
-        return native;
+    if (! isSafeToDecode (resource.data, resource.size))
+        return {};
 
     auto frames = std::make_shared<Frames>();
     frames->frameSize = size;
-    frames->images.ensureStorageAllocated (resource.frameCount);
-    if (native != nullptr)
+    frames->images.insertMultiple (0, {}, resource.frameCount);
+    frames->offsets.insertMultiple (0, {}, resource.frameCount);
+    ++decodes;
+
+    // The strip is read a frame at a time and never held whole.
+    StripDecoder strip (resource.data, resource.size, resource.frameCount);
+    if (strip.isValid() && strip.getFrameSize() == nativeSize)
     {
-        for (const auto& frame : native->images)
-            frames->images.add (resampled (frame, size));
-    }
-    else
-    {
-        // Nobody draws it at its own size: the strip is read a frame at a time, never whole.
-        if (! isSafeToDecode (resource.data, resource.size))
-            return {};
-        StripDecoder strip (resource.data, resource.size, resource.frameCount);
-        if (! strip.isValid())
+        if (size == nativeSize)
         {
-            native = decode (resource);
-            if (native->frameSize.x <= 0)
-                return {};
-            for (const auto& frame : native->images)
-                frames->images.add (resampled (frame, size));
+            juce::Image frame;
+            for (int i = 0; i < resource.frameCount; ++i)
+                if (strip.readNextFrame (frame))
+                    frames->images.set (i, trimmedCopy (frame, frames->offsets.getReference (i)));
         }
         else
         {
-            ++decodes;
-            frames->images.insertMultiple (0, {}, resource.frameCount);
-            resampleWhileReading (strip, frames->images, size);
+            resampleWhileReading (strip, *frames);
         }
     }
+    else
+    {
+        // What cannot be read row by row (an interlaced image) is decoded whole.
+        const auto whole = cutStrip (decodeWhole (resource.data, resource.size), resource.frameCount);
+        if (whole.isEmpty() || ! whole.getFirst().isValid() || whole.getFirst().getBounds().getBottomRight() != nativeSize)
+            return {};
+        for (int i = 0; i < resource.frameCount; ++i)
+        {
+            auto frame = whole[i];
+            if (size != nativeSize)
+            {
+                juce::Image target (frame.getFormat(), size.x, size.y, false);
+                resampleInto (whole[i], target);
+                frame = target;
+            }
+            frames->images.set (i, trimmedCopy (frame, frames->offsets.getReference (i)));
+        }
+    }
+
     held[key] = frames;
     return frames;
 }
@@ -293,7 +348,8 @@ size_t ImageService::getHeldBytes() const
     size_t bytes = 0;
     for (const auto& [key, entry] : held)
         if (auto frames = entry.lock())
-            bytes += frames->images.isEmpty() ? 0u : pixelBytes (frames->images.getFirst()) * (size_t) frames->images.size();
+            for (const auto& image : frames->images)
+                bytes += pixelBytes (image);
     for (const auto& [data, image] : wholeImages)
         bytes += pixelBytes (image);
     return bytes;

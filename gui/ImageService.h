@@ -17,9 +17,9 @@ class StripDecoder;
     An image is an embedded resource cut into equal frames stacked from the top (a film strip; a
     plain image is one frame). A panel asks for its frames at a size in physical pixels: the first
     request decodes the resource, later requests for the same resource, frame count and size share
-    the same frames. Frames at the art's own size are views into the decode; frames at any other
-    size are resampled once from it, after which the decode is let go. When the last holder lets go
-    of a set of frames, its pixels go too: nothing is kept for a panel that may open later.
+    the same frames. The strip is read a frame at a time (never decoded whole), each frame resampled
+    to the size asked for, and only the part of it with any ink is kept. When the last holder lets
+    go of a set of frames, its pixels go too: nothing is kept for a panel that may open later.
 
     Message thread only: the panels paint there, and nothing here is shared with the audio thread.
     A strip made smaller is read a frame at a time and its frames are resampled on helper threads
@@ -36,12 +36,17 @@ public:
         int frameCount = 1;
     };
 
-    /** Frames of one resource at one size; each frame is frameSize (a frame may be null when the
-        resource does not decode). */
+    /** Frames of one resource at one size (frameSize). Each frame is kept as the part of it that
+        holds any ink, at offsets[i] in the frame: its clear rest would draw nothing. A frame with no
+        ink at all, or one that did not decode, is a null image. */
     struct Frames
     {
         juce::Array<juce::Image> images;
+        juce::Array<juce::Point<int>> offsets;
         juce::Point<int> frameSize;
+
+        /** Frame index whole, at frameSize (a new image; for checks of the art). */
+        juce::Image getWholeFrame (int index) const;
     };
     using FramesPtr = std::shared_ptr<const Frames>;
 
@@ -63,8 +68,8 @@ public:
         when the bytes are no image the editor can read). */
     static juce::Point<int> getFrameSize (const Resource&);
 
-    /** Bytes of pixels (4 a pixel) of every set of frames someone still holds; a set shown at its
-        own size counts its whole decode. */
+    /** Bytes of pixels (4 a pixel) of every set of frames someone still holds and of every whole
+        image kept. */
     size_t getHeldBytes() const;
 
     /** How many decodes have been made since the process started (for tests of what is shared). */
@@ -74,8 +79,7 @@ private:
     using Key = std::tuple<const void*, int, int, int>; // data, frame count, width, height
 
     FramesPtr find (const Key&);
-    void resampleWhileReading (StripDecoder&, juce::Array<juce::Image>& out, juce::Point<int> size);
-    FramesPtr decode (const Resource&);
+    void resampleWhileReading (StripDecoder&, Frames& out);
     void forgetReleased();
 
     std::map<Key, std::weak_ptr<const Frames>> held;

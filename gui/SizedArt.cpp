@@ -33,9 +33,10 @@ void SizedArt::draw (juce::Graphics& g, int frame, juce::Rectangle<float> area)
 
     const auto& image = frames->images.getReference (frame);
     if (! image.isValid())
-        return;
+        return; // a frame with no ink
+    const auto at = target.getPosition() + frames->offsets[frame];
     if (scale == 1.0f)
-        g.drawImageAt (image, target.getX(), target.getY());
+        g.drawImageAt (image, at.x, at.y);
     else // one image pixel on one screen pixel: the renderer copies instead of resampling
-        g.drawImageTransformed (image, juce::AffineTransform::translation ((float) target.getX(), (float) target.getY()).scaled (1.0f / scale));
+        g.drawImageTransformed (image, juce::AffineTransform::translation ((float) at.x, (float) at.y).scaled (1.0f / scale));
 }

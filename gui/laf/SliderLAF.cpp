@@ -107,7 +107,7 @@ namespace LAFs
         if (! juce::isPositiveAndBelow (i, frameCount))
             return {};
         const auto native = ImageService::shared().getFrames (stripOf (imageIndex));
-        return native != nullptr ? native->images[i] : juce::Image();
+        return native != nullptr ? native->getWholeFrame (i) : juce::Image();
     }
 
     juce::Image SliderLAF::getLampImage (int lamp, int slice) const
