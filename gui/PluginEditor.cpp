@@ -12,6 +12,8 @@ namespace
 {
     constexpr float logicalWidth = art::baseWidth;
     constexpr int minimumWidth = 784;
+    constexpr int resizeCornerSize = 18; // AudioProcessorEditor's resize corner, at every size
+    constexpr int resizeCornerGap = 2;
 
     /** A stored number as an int: text, int or double; 0 for anything that is not a finite
         number, limited to the int range (stored values come from files and may be anything). */
@@ -290,6 +292,10 @@ void PluginEditor::resized()
     setArtBounds (1100, 8, 96, 38, abSwitch, abSwitchLook);
     setArtBounds (1200, 8, 64, 38, abCopyButton, abCopyLook);
     setArtBounds (1498, (float) (int) (2.0f * processor.editorHeight - 32.0f), 65, 32, stateButton, stateButtonLook);
+    // The window's resize corner (the framework's, always on top) takes the bottom-right corner:
+    // the S button keeps its row but stops short of it, so both show and take their clicks.
+    if (const int over = stateButton.getRight() + resizeCornerGap - (getWidth() - resizeCornerSize); over > 0)
+        stateButton.setTopLeftPosition (stateButton.getX() - over, stateButton.getY());
 }
 
 void PluginEditor::mouseDown (const juce::MouseEvent& e)
