@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "ImageService.h"
+#include "ParameterIds.h"
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 
@@ -147,3 +148,49 @@ static void EditorIdleMessageThread (benchmark::State& state)
     processor.releaseResources();
 }
 BENCHMARK (EditorIdleMessageThread)->Args ({ 5, 1 })->Args ({ 5, 0 })->Iterations (1)->Unit (benchmark::kMillisecond);
+
+// What the image service holds once the editor has painted, in MiB, per layout and scale: the
+// deck open or closed, the lower bar open or closed, either tape formula, at 1x and at 2x.
+static void EditorHeldImages (benchmark::State& state)
+{
+    initialiseGui();
+    struct Layout
+    {
+        const char* name;
+        bool deckOpen, barOpen;
+        float formula, scale;
+    };
+    const Layout layouts[] {
+        { "default_1x", true, false, 0.0f, 1.0f },
+        { "default_2x", true, false, 0.0f, 2.0f },
+        { "formula456_1x", true, false, 1.0f, 1.0f },
+        { "formula456_2x", true, false, 1.0f, 2.0f },
+        { "deck_closed_1x", false, false, 0.0f, 1.0f },
+        { "deck_closed_2x", false, false, 0.0f, 2.0f },
+        { "bar_open_1x", true, true, 0.0f, 1.0f },
+        { "bar_open_2x", true, true, 0.0f, 2.0f },
+        { "both_closed_1x", false, false, 0.0f, 1.0f },
+        { "only_bar_1x", false, true, 0.0f, 1.0f },
+    };
+    for (auto _ : state)
+    {
+        for (const auto& layout : layouts)
+        {
+            PluginProcessor processor;
+            processor.setStateValue (layout.deckOpen ? 2 : 1, ids::expandFx, ids::extraSection);
+            processor.setStateValue (layout.barOpen ? 2 : 1, ids::expandLowerBar, ids::extraSection);
+            if (auto* formula = processor.getParameterState().getParameter (ids::tapeFormula))
+                formula->setValueNotifyingHost (formula->convertTo0to1 (layout.formula));
+            {
+                PluginEditor editor (processor);
+                editor.addToDesktop (0);
+                editor.setVisible (true);
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+                benchmark::DoNotOptimize (editor.createComponentSnapshot (editor.getLocalBounds(), true, layout.scale));
+                state.counters[layout.name] = decodedImageBytes() / (1024.0 * 1024.0);
+            }
+            ImageService::shared().releaseUnused();
+        }
+    }
+}
+BENCHMARK (EditorHeldImages)->Iterations (1)->Unit (benchmark::kMillisecond);
