@@ -194,3 +194,42 @@ static void EditorHeldImages (benchmark::State& state)
     }
 }
 BENCHMARK (EditorHeldImages)->Iterations (1)->Unit (benchmark::kMillisecond);
+
+// A change of tape formula: the message thread's time from the change to the first paint of the
+// new formula's picture (its reels are made off the message thread meanwhile), in ms, and the
+// wall time until that picture starts to come up.
+static void EditorFormulaSwitch (benchmark::State& state)
+{
+    initialiseGui();
+    PluginProcessor processor;
+    auto* formula = processor.getParameterState().getParameter (ids::tapeFormula);
+    auto editor = openAndPaint (processor);
+    auto& deck = editor->pluginGUI.fxPanel.getAnimation();
+    float next = 1.0f;
+    double wallMs = 0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        formula->setValueNotifyingHost (formula->convertTo0to1 (next));
+        const auto rising = [&deck, next] { return next == 1.0f ? deck.getLevel456() : deck.getLevel900(); };
+        while (rising() <= 0.0f)
+        {
+            deck.timerCallback (TapeFXAnimation::fadeTimer);
+            benchmark::DoNotOptimize (deck.createComponentSnapshot (deck.getLocalBounds(), true, 1.0f));
+            if (rising() <= 0.0f)
+            {
+                state.PauseTiming();
+                std::this_thread::sleep_for (std::chrono::milliseconds (2));
+                state.ResumeTiming();
+            }
+        }
+        wallMs += std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        next = 1.0f - next;
+        for (int i = 0; i < 10; ++i) // the fade runs out and the old reels go
+            deck.timerCallback (TapeFXAnimation::fadeTimer);
+        state.ResumeTiming();
+    }
+    state.counters["until_shown_ms"] = wallMs / (double) state.iterations();
+}
+BENCHMARK (EditorFormulaSwitch)->Unit (benchmark::kMillisecond)->Iterations (10);

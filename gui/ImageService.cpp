@@ -171,63 +171,118 @@ juce::Image ImageService::Frames::getWholeFrame (int index) const
     return whole;
 }
 
-void ImageService::resampleWhileReading (StripDecoder& strip, Frames& out)
+namespace
 {
-    // The message thread reads one batch of frames while helper threads resample the batch before
-    // it, each frame on its own: opening the editor waits for the longest of the two, not their sum.
-    // Every image is made here on the message thread (the helpers only draw into them), and only
-    // two batches of frames at full size exist at a time.
-    constexpr int batchFrames = 8;
-    if (workers == nullptr)
-        workers = std::make_unique<juce::ThreadPool> (juce::jlimit (1, 4, juce::SystemStats::getNumCpus() - 1));
-
-    struct Batch
+    void resampleWhileReading (StripDecoder& strip, ImageService::Frames& out, juce::ThreadPool* helpers)
     {
-        std::array<juce::Image, batchFrames> source, target;
-        int first = 0, count = 0;
-        std::atomic<int> remaining { 0 };
-        juce::WaitableEvent done;
-    };
-    std::array<Batch, 2> batches;
-    auto collect = [&out] (Batch& batch) {
-        if (batch.count <= 0)
-            return;
-        batch.done.wait();
-        for (int i = 0; i < batch.count; ++i)
-            out.images.set (batch.first + i, trimmedCopy (batch.target[(size_t) i], out.offsets.getReference (batch.first + i)));
-        batch.count = 0;
-    };
+        // The calling thread reads one batch of frames while helper threads resample the batch before
+        // it, each frame on its own: opening the editor waits for the longest of the two, not their sum.
+        // Every image is made by the caller (the helpers only draw into them), and only two batches of
+        // frames at full size exist at a time. Without helpers the caller resamples each batch itself.
+        constexpr int batchFrames = 8;
 
-    const auto size = out.frameSize;
-    const int frameCount = out.images.size();
-    for (int first = 0, which = 0; first < frameCount; first += batchFrames, which ^= 1)
-    {
-        auto& batch = batches[(size_t) which];
-        collect (batch); // its frames are made: its buffers may be used again
-        batch.first = first;
-        batch.count = juce::jmin (batchFrames, frameCount - first);
-        for (int i = 0; i < batch.count; ++i)
+        struct Batch
         {
-            auto& source = batch.source[(size_t) i];
-            if (! strip.readNextFrame (source))
-                source = {};
-            auto& target = batch.target[(size_t) i];
-            if (! target.isValid())
-                target = juce::Image (strip.hasAlpha() ? juce::Image::ARGB : juce::Image::RGB, size.x, size.y, false,
-                                      juce::SoftwareImageType());
+            std::array<juce::Image, batchFrames> source, target;
+            int first = 0, count = 0;
+            std::atomic<int> remaining { 0 };
+            juce::WaitableEvent done;
+        };
+        std::array<Batch, 2> batches;
+        auto collect = [&out] (Batch& batch) {
+            if (batch.count <= 0)
+                return;
+            batch.done.wait();
+            for (int i = 0; i < batch.count; ++i)
+                out.images.set (batch.first + i, trimmedCopy (batch.target[(size_t) i], out.offsets.getReference (batch.first + i)));
+            batch.count = 0;
+        };
+
+        const auto size = out.frameSize;
+        const int frameCount = out.images.size();
+        for (int first = 0, which = 0; first < frameCount; first += batchFrames, which ^= 1)
+        {
+            auto& batch = batches[(size_t) which];
+            collect (batch); // its frames are made: its buffers may be used again
+            batch.first = first;
+            batch.count = juce::jmin (batchFrames, frameCount - first);
+            for (int i = 0; i < batch.count; ++i)
+            {
+                auto& source = batch.source[(size_t) i];
+                if (! strip.readNextFrame (source))
+                    source = {};
+                auto& target = batch.target[(size_t) i];
+                if (! target.isValid())
+                    target = juce::Image (strip.hasAlpha() ? juce::Image::ARGB : juce::Image::RGB, size.x, size.y, false,
+                                          juce::SoftwareImageType());
+            }
+
+            batch.done.reset();
+            batch.remaining.store (batch.count);
+            for (int i = 0; i < batch.count; ++i)
+            {
+                auto job = [&batch, i] {
+                    resampleInto (batch.source[(size_t) i], batch.target[(size_t) i]);
+                    if (batch.remaining.fetch_sub (1, std::memory_order_acq_rel) == 1)
+                        batch.done.signal();
+                };
+                if (helpers != nullptr)
+                    helpers->addJob (job);
+                else
+                    job();
+            }
+        }
+        for (auto& batch : batches)
+            collect (batch);
+    }
+
+    /** The frames of resource at size, made from its bytes (touches nothing of the service). */
+    ImageService::FramesPtr makeFrames (const ImageService::Resource& resource, juce::Point<int> size, juce::ThreadPool* helpers)
+    {
+        const auto nativeSize = ImageService::getFrameSize (resource);
+        if (! isSafeToDecode (resource.data, resource.size))
+            return {};
+
+        auto frames = std::make_shared<ImageService::Frames>();
+        frames->frameSize = size;
+        frames->images.insertMultiple (0, {}, resource.frameCount);
+        frames->offsets.insertMultiple (0, {}, resource.frameCount);
+
+        // The strip is read a frame at a time and never held whole.
+        StripDecoder strip (resource.data, resource.size, resource.frameCount);
+        if (strip.isValid() && strip.getFrameSize() == nativeSize)
+        {
+            if (size == nativeSize)
+            {
+                juce::Image frame;
+                for (int i = 0; i < resource.frameCount; ++i)
+                    if (strip.readNextFrame (frame))
+                        frames->images.set (i, trimmedCopy (frame, frames->offsets.getReference (i)));
+            }
+            else
+            {
+                resampleWhileReading (strip, *frames, helpers);
+            }
+            return frames;
         }
 
-        batch.done.reset();
-        batch.remaining.store (batch.count);
-        for (int i = 0; i < batch.count; ++i)
-            workers->addJob ([&batch, i] {
-                resampleInto (batch.source[(size_t) i], batch.target[(size_t) i]);
-                if (batch.remaining.fetch_sub (1, std::memory_order_acq_rel) == 1)
-                    batch.done.signal();
-            });
+        // What cannot be read row by row (an interlaced image) is decoded whole.
+        const auto whole = cutStrip (decodeWhole (resource.data, resource.size), resource.frameCount);
+        if (whole.isEmpty() || ! whole.getFirst().isValid() || whole.getFirst().getBounds().getBottomRight() != nativeSize)
+            return {};
+        for (int i = 0; i < resource.frameCount; ++i)
+        {
+            auto frame = whole[i];
+            if (size != nativeSize)
+            {
+                juce::Image target (frame.getFormat(), size.x, size.y, false);
+                resampleInto (whole[i], target);
+                frame = target;
+            }
+            frames->images.set (i, trimmedCopy (frame, frames->offsets.getReference (i)));
+        }
+        return frames;
     }
-    for (auto& batch : batches)
-        collect (batch);
 }
 
 ImageService& ImageService::shared()
@@ -275,60 +330,61 @@ ImageService::FramesPtr ImageService::getFrames (const Resource& resource, juce:
     if (resource.data == nullptr || resource.size <= 0 || resource.frameCount <= 0)
         return {};
     forgetReleased();
-
-    const auto nativeSize = getFrameSize (resource);
     if (size.x <= 0 || size.y <= 0)
-        size = nativeSize;
+        size = getFrameSize (resource);
 
     const Key key { resource.data, resource.frameCount, size.x, size.y };
     if (auto frames = find (key))
         return frames;
-    if (! isSafeToDecode (resource.data, resource.size))
-        return {};
 
-    auto frames = std::make_shared<Frames>();
-    frames->frameSize = size;
-    frames->images.insertMultiple (0, {}, resource.frameCount);
-    frames->offsets.insertMultiple (0, {}, resource.frameCount);
+    if (workers == nullptr)
+        workers = std::make_unique<juce::ThreadPool> (juce::jlimit (1, 4, juce::SystemStats::getNumCpus() - 1));
+    auto frames = makeFrames (resource, size, workers.get());
     ++decodes;
-
-    // The strip is read a frame at a time and never held whole.
-    StripDecoder strip (resource.data, resource.size, resource.frameCount);
-    if (strip.isValid() && strip.getFrameSize() == nativeSize)
-    {
-        if (size == nativeSize)
-        {
-            juce::Image frame;
-            for (int i = 0; i < resource.frameCount; ++i)
-                if (strip.readNextFrame (frame))
-                    frames->images.set (i, trimmedCopy (frame, frames->offsets.getReference (i)));
-        }
-        else
-        {
-            resampleWhileReading (strip, *frames);
-        }
-    }
-    else
-    {
-        // What cannot be read row by row (an interlaced image) is decoded whole.
-        const auto whole = cutStrip (decodeWhole (resource.data, resource.size), resource.frameCount);
-        if (whole.isEmpty() || ! whole.getFirst().isValid() || whole.getFirst().getBounds().getBottomRight() != nativeSize)
-            return {};
-        for (int i = 0; i < resource.frameCount; ++i)
-        {
-            auto frame = whole[i];
-            if (size != nativeSize)
-            {
-                juce::Image target (frame.getFormat(), size.x, size.y, false);
-                resampleInto (whole[i], target);
-                frame = target;
-            }
-            frames->images.set (i, trimmedCopy (frame, frames->offsets.getReference (i)));
-        }
-    }
-
-    held[key] = frames;
+    if (frames != nullptr)
+        held[key] = frames;
     return frames;
+}
+
+std::shared_ptr<ImageService::Preparation> ImageService::prepare (const Resource& resource, juce::Point<int> size)
+{
+    auto preparation = std::make_shared<Preparation>();
+    preparation->resource = resource;
+    preparation->size = size;
+    if (resource.data == nullptr || resource.size <= 0 || resource.frameCount <= 0 || size.x <= 0 || size.y <= 0)
+    {
+        preparation->ready.store (true);
+        return preparation;
+    }
+    if (auto frames = find ({ resource.data, resource.frameCount, size.x, size.y }))
+    {
+        preparation->frames = frames;
+        preparation->ready.store (true);
+        return preparation;
+    }
+
+    // One thread of its own, reading and resampling alone: the helpers are for the message thread.
+    if (background == nullptr)
+        background = std::make_unique<juce::ThreadPool> (1);
+    background->addJob ([preparation] {
+        preparation->frames = makeFrames (preparation->resource, preparation->size, nullptr);
+        preparation->ready.store (true, std::memory_order_release);
+    });
+    return preparation;
+}
+
+ImageService::FramesPtr ImageService::adopt (const Preparation& preparation)
+{
+    jassert (preparation.isReady());
+    const Key key { preparation.resource.data, preparation.resource.frameCount, preparation.size.x, preparation.size.y };
+    if (auto frames = find (key)) // made meanwhile for someone else
+        return frames;
+    if (preparation.frames != nullptr)
+    {
+        ++decodes;
+        held[key] = preparation.frames;
+    }
+    return preparation.frames;
 }
 
 juce::Point<int> ImageService::getFrameSize (const Resource& resource)

@@ -4,11 +4,10 @@
 
 #include "BinaryData.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <tuple>
-
-class StripDecoder;
 
 /**
     Every image the editor's panels draw, held only at the size it is drawn at and only while a
@@ -64,6 +63,25 @@ public:
     /** Lets go of every whole image nobody else holds (an editor closing calls it). */
     void releaseUnused();
 
+    /** Frames being made on a thread of the service's own, for a panel that must not wait for
+        them (a change of tape formula while the deck shows). */
+    struct Preparation
+    {
+        bool isReady() const noexcept { return ready.load (std::memory_order_acquire); }
+
+        Resource resource;
+        juce::Point<int> size;
+        std::atomic<bool> ready { false };
+        FramesPtr frames; // written once by the maker before ready, read only after it
+    };
+
+    /** Starts making the frames of resource at size (physical pixels) off the message thread;
+        already held frames come back ready at once. */
+    std::shared_ptr<Preparation> prepare (const Resource&, juce::Point<int> size);
+
+    /** The frames of a ready preparation, now shared as getFrames would share them. */
+    FramesPtr adopt (const Preparation&);
+
     /** The size of one frame of the art, read from the image header without decoding it (0 x 0
         when the bytes are no image the editor can read). */
     static juce::Point<int> getFrameSize (const Resource&);
@@ -79,13 +97,13 @@ private:
     using Key = std::tuple<const void*, int, int, int>; // data, frame count, width, height
 
     FramesPtr find (const Key&);
-    void resampleWhileReading (StripDecoder&, Frames& out);
     void forgetReleased();
 
     std::map<Key, std::weak_ptr<const Frames>> held;
     std::map<const void*, juce::Image> wholeImages;
     int decodes = 0;
-    std::unique_ptr<juce::ThreadPool> workers; // resampling helpers, made on first need
+    std::unique_ptr<juce::ThreadPool> workers;    // resampling helpers, made on first need
+    std::unique_ptr<juce::ThreadPool> background; // prepare's one thread, made on first need
 };
 
 /** An embedded resource by identifier, cut into frameCount frames, e.g. K507_STRIP (K507_KNsmlVU_png, 81). */

@@ -8,6 +8,26 @@ SizedArt::SizedArt (ImageService::Resource r)
 void SizedArt::release() noexcept
 {
     frames.reset();
+    preparation.reset();
+}
+
+void SizedArt::prepareInBackground (juce::Point<int> size)
+{
+    if (size.x <= 0 || size.y <= 0 || (frames != nullptr && frames->frameSize == size)
+        || (preparation != nullptr && preparation->size == size))
+        return;
+    preparation = ImageService::shared().prepare (resource, size);
+}
+
+bool SizedArt::isReady()
+{
+    if (preparation == nullptr)
+        return true;
+    if (! preparation->isReady())
+        return false;
+    frames = ImageService::shared().adopt (*preparation);
+    preparation.reset();
+    return true;
 }
 
 void SizedArt::draw (juce::Graphics& g, int frame, juce::Rectangle<float> area)
@@ -18,6 +38,9 @@ void SizedArt::draw (juce::Graphics& g, int frame, juce::Rectangle<float> area)
         return;
 
     const juce::Point<int> size { target.getWidth(), target.getHeight() };
+    lastSize = size;
+    if (preparation != nullptr && preparation->size == size)
+        isReady(); // frames finished in the background are taken over; unfinished ones are made here
     if (frames == nullptr || frames->frameSize != size)
     {
         if (size == failedSize)

@@ -22,8 +22,18 @@ public:
         invalid frame or area, or art that does not decode, draws nothing. */
     void draw (juce::Graphics&, int frame, juce::Rectangle<float> area);
 
-    /** Lets go of the frames; the next draw makes them again. */
+    /** Lets go of the frames (and of any being made); the next draw makes them again. */
     void release() noexcept;
+
+    /** Starts making the frames off the message thread at size (physical pixels; of an empty
+        size nothing: the first draw makes them). */
+    void prepareInBackground (juce::Point<int> size);
+
+    /** The physical size of the last draw (0 x 0 before the first). */
+    juce::Point<int> getLastSize() const noexcept { return lastSize; }
+
+    /** False while frames are being made in the background; takes over frames finished there. */
+    bool isReady();
 
     /** Whether frames are held (drawn since the last release). */
     bool isHeld() const noexcept { return frames != nullptr; }
@@ -38,5 +48,7 @@ public:
 private:
     ImageService::Resource resource;
     ImageService::FramesPtr frames;
+    std::shared_ptr<ImageService::Preparation> preparation;
+    juce::Point<int> lastSize;              // physical size of the last draw
     juce::Point<int> failedSize { -1, -1 }; // a size whose frames could not be made
 };

@@ -235,9 +235,20 @@ void TapeFXAnimation::stepFades()
     // The picture of the new formula comes up underneath first (nothing to repaint while the reels
     // stand), then the old one fades out over it.
     const auto formula = loadParameterValue (formulaValue);
-    auto fade = [this] (float& rising, float& falling) {
+    auto fade = [this] (float& rising, float& falling, SizedArt& risingR, SizedArt& risingL, const SizedArt& fallingR,
+                        const SizedArt& fallingL) {
         if (rising < maxLevel)
         {
+            // The new formula's reels are made off the message thread, at the size the old ones
+            // are drawn at, before its picture starts to come up: the fade waits for them, not the
+            // paint, and then runs as it always does.
+            if (rising <= 0.0f)
+            {
+                risingR.prepareInBackground (fallingR.getLastSize());
+                risingL.prepareInBackground (fallingL.getLastSize());
+                if (! risingR.isReady() || ! risingL.isReady())
+                    return;
+            }
             rising = stepTowards (rising, maxLevel);
         }
         else if (falling > 0.0f)
@@ -249,9 +260,9 @@ void TapeFXAnimation::stepFades()
         }
     };
     if (formula == 0.0f)
-        fade (level900, level456);
+        fade (level900, level456, reelR900, reelL900, reelR456, reelL456);
     else if (formula == 1.0f)
-        fade (level456, level900);
+        fade (level456, level900, reelR456, reelL456, reelR900, reelL900);
 }
 
 //==============================================================================

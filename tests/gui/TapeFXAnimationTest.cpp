@@ -278,10 +278,19 @@ TEST_F (TapeFXAnimationTest, HoldsOnlyTheShownFormulasReelsAtTheSizeTheyCoverOnS
         EXPECT_EQ (held (false, true), nullptr);
     }
 
-    // A change of formula: both are drawn while the pictures cross-fade, then only the new one.
+    // A change of formula: the new reels are made off the message thread while the old picture
+    // stays; then the fade runs its usual steps, both drawn while they cross-fade, then only the new.
     setParameter (ids::tapeFormula, 1.0f);
-    fadeTicks (*deck, 5);
-    juce::ignoreUnused (guitest::snapshot (*deck));
+    ASSERT_TRUE (guitest::pumpUntil ([&deck] {
+        fadeTicks (*deck, 1);
+        return deck->getLevel456() > 0.0f;
+    }));
+    EXPECT_EQ (deck->getLevel900(), 1.0f);
+    fadeTicks (*deck, 4);
+    EXPECT_EQ (deck->getLevel456(), 1.0f);
+    juce::ignoreUnused (deck->createComponentSnapshot (deck->getLocalBounds(), true, 2.0f));
+    ASSERT_NE (held (true, true), nullptr);
+    EXPECT_EQ (held (true, true)->frameSize, juce::Point<int> (604, 342)) << "made at the size drawn";
     EXPECT_NE (held (true, true), nullptr);
     EXPECT_NE (held (true, false), nullptr);
     fadeTicks (*deck, 5);
