@@ -1,5 +1,6 @@
 #include "StripDecoder.h"
 
+#include <array>
 #include <csetjmp>
 #include <cstring>
 #include <png.h>
@@ -34,27 +35,46 @@ namespace
 {
     // Each libpng call that may fail runs in a function of its own with nothing to destroy
     // between its setjmp and the call, so an error's longjmp skips no destructor.
-    bool readHeader (png_structp png, png_infop info, png_uint_32& width, png_uint_32& height, int& colourType,
-                     int& interlace, bool& alpha)
+    bool readHeader (png_structp png, png_infop info, png_uint_32& width, png_uint_32& height, int& interlace, bool& alpha,
+                     std::array<juce::PixelARGB, 256>* palette)
     {
         if (setjmp (png_jmpbuf (png)) != 0)
             return false;
 
         png_read_info (png, info);
-        int bitDepth = 0;
+        int bitDepth = 0, colourType = 0;
         png_get_IHDR (png, info, &width, &height, &bitDepth, &colourType, &interlace, nullptr, nullptr);
-        if (bitDepth == 16)
-            png_set_strip_16 (png);
-        if (colourType == PNG_COLOR_TYPE_PALETTE || bitDepth < 8)
-            png_set_expand (png);
-        if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA)
-            png_set_gray_to_rgb (png);
 
         png_bytep transAlpha = nullptr;
         png_color_16p transColour = nullptr;
         int transCount = 0;
         png_get_tRNS (png, info, &transAlpha, &transCount, &transColour);
         alpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0 || transCount != 0;
+
+        png_colorp colours = nullptr;
+        int colourCount = 0;
+        if (colourType == PNG_COLOR_TYPE_PALETTE && bitDepth == 8 && png_get_PLTE (png, info, &colours, &colourCount) != 0)
+        {
+            // Rows stay palette indices, looked up in the palette converted once: the same
+            // pixels as expanding every row to RGBA and converting each pixel.
+            palette->fill (juce::PixelARGB (alpha ? 0 : 255, 0, 0, 0));
+            for (int i = 0; i < juce::jmin (colourCount, 256); ++i)
+            {
+                auto& p = (*palette)[(size_t) i];
+                const auto a = i < transCount && transAlpha != nullptr ? transAlpha[i] : (png_byte) 255;
+                p.setARGB (a, colours[i].red, colours[i].green, colours[i].blue);
+                p.premultiply();
+            }
+            png_read_update_info (png, info);
+            return png_get_rowbytes (png, info) == (png_size_t) width;
+        }
+
+        if (bitDepth == 16)
+            png_set_strip_16 (png);
+        if (colourType == PNG_COLOR_TYPE_PALETTE || bitDepth < 8)
+            png_set_expand (png);
+        if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA)
+            png_set_gray_to_rgb (png);
         if (png_get_valid (png, info, PNG_INFO_tRNS))
             png_set_expand (png);
         png_set_add_alpha (png, 0xff, PNG_FILLER_AFTER);
@@ -94,14 +114,17 @@ StripDecoder::StripDecoder (const void* data, int size, int frameCount)
 #endif
 
     png_uint_32 width = 0, height = 0;
-    int colourType = 0, interlace = 0;
-    if (! readHeader (reader->png, reader->info, width, height, colourType, interlace, alpha)
+    int interlace = 0;
+    palette = std::make_unique<std::array<juce::PixelARGB, 256>>();
+    if (! readHeader (reader->png, reader->info, width, height, interlace, alpha, palette.get())
         || interlace != PNG_INTERLACE_NONE || width == 0 || height < (png_uint_32) frameCount)
         return;
+    if (png_get_rowbytes (reader->png, reader->info) != (png_size_t) width)
+        palette.reset(); // rows come expanded to RGBA
 
     frameSize = { (int) width, (int) (height / (png_uint_32) frameCount) };
     framesLeft = frameCount;
-    rows.resize ((size_t) width * 4 * (size_t) frameSize.y);
+    rows.resize ((size_t) width * (palette != nullptr ? 1 : 4) * (size_t) frameSize.y);
     valid = true;
 }
 
@@ -112,7 +135,7 @@ bool StripDecoder::readNextFrame (juce::Image& frame)
     if (! valid || framesLeft <= 0)
         return false;
 
-    const size_t stride = (size_t) frameSize.x * 4;
+    const size_t stride = (size_t) frameSize.x * (palette != nullptr ? 1 : 4);
     if (! readRows (reader->png, rows.data(), stride, frameSize.y))
     {
         valid = false;
@@ -125,6 +148,28 @@ bool StripDecoder::readNextFrame (juce::Image& frame)
         frame = juce::Image (format, frameSize.x, frameSize.y, false);
 
     const juce::Image::BitmapData pixels (frame, juce::Image::BitmapData::writeOnly);
+    if (palette != nullptr)
+    {
+        const auto& colours = *palette;
+        for (int y = 0; y < frameSize.y; ++y)
+        {
+            const auto* src = rows.data() + stride * (size_t) y;
+            auto* dest = pixels.getLinePointer (y);
+            if (alpha)
+            {
+                auto* out = reinterpret_cast<juce::PixelARGB*> (dest);
+                for (int x = 0; x < frameSize.x; ++x)
+                    out[x] = colours[src[x]];
+            }
+            else
+            {
+                for (int x = 0; x < frameSize.x; ++x, dest += pixels.pixelStride)
+                    reinterpret_cast<juce::PixelRGB*> (dest)->set (colours[src[x]]);
+            }
+        }
+        return true;
+    }
+
     for (int y = 0; y < frameSize.y; ++y)
     {
         const auto* src = rows.data() + stride * (size_t) y;

@@ -2,6 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -38,6 +39,7 @@ private:
     int framesLeft = 0;
     bool valid = false, alpha = false;
     std::vector<unsigned char> rows;
+    std::unique_ptr<std::array<juce::PixelARGB, 256>> palette; // premultiplied, for 8-bit palette images
 
     JUCE_DECLARE_NON_COPYABLE (StripDecoder)
 };
