@@ -157,6 +157,42 @@ namespace
     }
 }
 
+namespace
+{
+    /** Moves the frames into one image, stacked, each frame a view of its part: one allocation
+        per strip instead of one per frame, which the allocator can give back whole when the strip
+        goes (many frame-sized blocks of many sizes would leave the heap fragmented). */
+    void packFrames (ImageService::Frames& frames)
+    {
+        int width = 0, height = 0;
+        auto format = juce::Image::RGB;
+        for (const auto& image : frames.images)
+            if (image.isValid())
+            {
+                width = juce::jmax (width, image.getWidth());
+                height += image.getHeight();
+                format = image.getFormat();
+            }
+        if (width <= 0 || frames.images.size() < 2)
+            return;
+
+        juce::Image strip (format, width, height, false, juce::SoftwareImageType());
+        const juce::Image::BitmapData out (strip, juce::Image::BitmapData::writeOnly);
+        int top = 0;
+        for (auto& image : frames.images)
+        {
+            if (! image.isValid())
+                continue;
+            const juce::Image::BitmapData in (image, juce::Image::BitmapData::readOnly);
+            for (int y = 0; y < image.getHeight(); ++y)
+                std::memcpy (out.getLinePointer (top + y), in.getLinePointer (y), (size_t) (image.getWidth() * in.pixelStride));
+            const juce::Rectangle<int> area (0, top, image.getWidth(), image.getHeight());
+            top += image.getHeight();
+            image = strip.getClippedImage (area);
+        }
+    }
+}
+
 juce::Image ImageService::Frames::getWholeFrame (int index) const
 {
     if (! juce::isPositiveAndBelow (index, images.size()) || frameSize.x <= 0 || frameSize.y <= 0)
@@ -263,6 +299,7 @@ namespace
             {
                 resampleWhileReading (strip, *frames, helpers);
             }
+            packFrames (*frames);
             return frames;
         }
 
@@ -281,6 +318,7 @@ namespace
             }
             frames->images.set (i, trimmedCopy (frame, frames->offsets.getReference (i)));
         }
+        packFrames (*frames);
         return frames;
     }
 }
