@@ -323,10 +323,25 @@ namespace
     }
 }
 
+namespace
+{
+    ImageService* sharedService = nullptr; // message thread only
+}
+
 ImageService& ImageService::shared()
 {
-    static ImageService service;
-    return service;
+    if (sharedService == nullptr)
+        sharedService = new ImageService();
+    return *sharedService;
+}
+
+ImageService::~ImageService()
+{
+    // The threads finish what they are doing and stop before anything they might touch goes.
+    background.reset();
+    workers.reset();
+    if (sharedService == this)
+        sharedService = nullptr;
 }
 
 juce::Image ImageService::getImage (const void* data, int size)

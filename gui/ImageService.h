@@ -24,9 +24,11 @@
     A strip made smaller is read a frame at a time and its frames are resampled on helper threads
     while the next are read; the call returns when all are made.
 */
-class ImageService
+class ImageService : private juce::DeletedAtShutdown
 {
 public:
+    ~ImageService() override;
+
     /** An embedded resource (data address and length) and the frames it is cut into. */
     struct Resource
     {
@@ -49,7 +51,8 @@ public:
     };
     using FramesPtr = std::shared_ptr<const Frames>;
 
-    /** The service every panel of every open editor shares. */
+    /** The service every panel of every open editor shares. It and its threads go when the
+        framework shuts down (the plug-in unloaded), before the process's statics do. */
     static ImageService& shared();
 
     /** The frames of resource at size (physical pixels; 0 x 0 or the art's own frame size: the
@@ -94,6 +97,7 @@ public:
     int getDecodeCount() const noexcept { return decodes; }
 
 private:
+    ImageService() = default;
     using Key = std::tuple<const void*, int, int, int>; // data, frame count, width, height
 
     FramesPtr find (const Key&);
