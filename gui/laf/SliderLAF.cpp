@@ -30,7 +30,11 @@ namespace LAFs
             }
         }
 
-        bool isLampGroup (int index) { return index == 14 || (index >= 18 && index <= 20); }
+        bool isLampGroup (int index)
+        {
+            return index == SliderLAF::threeLampRows || index == SliderLAF::tapeModeLamps
+                || index == SliderLAF::tapeSpeedLamps || index == SliderLAF::tapeFormulaLamps;
+        }
 
         /** Slices (0, int (i x h), width, int (h)), h = height / count by integer division. */
         juce::Array<juce::Image> cut (const juce::Image& image, int count)
@@ -62,21 +66,21 @@ namespace LAFs
     {
         if (isLampGroup (index))
         {
-            frameCount = index == 14 ? 3 : 2;
+            frameCount = index == threeLampRows ? 3 : 2;
 
             juce::Image lamps[3];
-            if (index == 14)
+            if (index == threeLampRows)
             {
                 const auto lamp = colourBlind != 0 ? K507_IMAGE (K507_LED_L_CB_BTN_png) : K507_IMAGE (K507_LED_L_BTN_png);
                 lamps[0] = lamps[1] = lamps[2] = lamp;
                 switchedOffImage = K507_IMAGE (K507_LED_L_BTN_OFF_png);
             }
-            else if (index == 18)
+            else if (index == tapeModeLamps)
             {
                 lamps[0] = K507_IMAGE (K507_BTN_TAPE_png);
                 lamps[1] = K507_IMAGE (K507_BTN_THRU_png);
             }
-            else if (index == 19)
+            else if (index == tapeSpeedLamps)
             {
                 lamps[0] = K507_IMAGE (K507_BTN_15_png);
                 lamps[1] = K507_IMAGE (K507_BTN_30_png);
@@ -273,9 +277,10 @@ namespace LAFs
         {
             drawFrame (v);
         }
-        else if (style == lampGroup && (imageIndex == 18 || imageIndex == 19 || imageIndex == 20))
+        else if (style == lampGroup
+                 && (imageIndex == tapeModeLamps || imageIndex == tapeSpeedLamps || imageIndex == tapeFormulaLamps))
         {
-            if (imageIndex == 18)
+            if (imageIndex == tapeModeLamps)
             {
                 lampRectangles[0] = { 0.0f, 0.0f, width, height / 2.0f };
                 lampRectangles[1] = { 0.0f, height / 2.0f, width, height / 2.0f };
@@ -297,7 +302,7 @@ namespace LAFs
                 }
             }
         }
-        else if (style == lampGroup && imageIndex == 14)
+        else if (style == lampGroup && imageIndex == threeLampRows)
         {
             for (int row = 0; row < 3; ++row)
                 lampRectangles[(size_t) row] = { 0.0f, (float) row * height / 3.0f, width, height / 3.0f };
@@ -428,7 +433,7 @@ namespace LAFs
         const juce::Point<float> pixel ((float) std::lround (position.x), (float) std::lround (position.y));
 
         int v = -1;
-        if (imageIndex == 14)
+        if (imageIndex == threeLampRows)
         {
             if (mods.isLeftButtonDown())
             {

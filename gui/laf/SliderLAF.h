@@ -57,6 +57,14 @@ namespace LAFs
             stepped = 2
         };
 
+        /** The film-strip indexes of the lamp groups (the art numbers of the table above). */
+        enum LampArt {
+            threeLampRows = 14,   ///< three lamps in rows, one art for all (colour-blind variant)
+            tapeModeLamps = 18,   ///< TAPE / THRU, stacked
+            tapeSpeedLamps = 19,  ///< 15 / 30, side by side
+            tapeFormulaLamps = 20 ///< 900 / 456, side by side
+        };
+
         /** Timer ids of the value label's fade-in, fade-out and the wait after the mouse leaves. */
         enum TimerIds {
             fadeInTimerId = 0,
