@@ -54,15 +54,15 @@ public:
 
     /** The editor's bypass button (set by the editor; the editor destroys it first). */
     juce::Component::SafePointer<juce::ToggleButton> bypassButton;
-    LAFs::ButtonLAF powerLook { 0, false, false };
+    LAFs::ButtonLAF powerLook { 0 };
     juce::ToggleButton powerSwitch;
     /** The main panel's IPS SW slider (set by the container). */
     juce::Component::SafePointer<MSlider> tapeSpeedSlider;
-    LAFs::ButtonLAF speedLook { 0, false, false };
+    LAFs::ButtonLAF speedLook { 0 };
     juce::ToggleButton speedSwitch;
     /** The main panel's Tape SW slider (set by the container). */
     juce::Component::SafePointer<MSlider> tapeModeSlider;
-    LAFs::ButtonLAF preLook { 0, false, false }, syncLook { 0, false, false };
+    LAFs::ButtonLAF preLook { 0 }, syncLook { 0 };
     juce::ToggleButton preButton, syncButton;
 
     const std::array<juce::Rectangle<float>, numLamps>& getLampAreas() const noexcept { return lampAreas; }

@@ -70,9 +70,9 @@ public:
     //==============================================================================
     PluginProcessor& processor;
 
-    LAFs::ButtonLAF fxExpandLook { 46, false, false };
+    LAFs::ButtonLAF fxExpandLook { 46 };
     juce::ToggleButton fxExpandToggle;
-    LAFs::ButtonLAF lowBarExpandLook { 47, false, false };
+    LAFs::ButtonLAF lowBarExpandLook { 47 };
     juce::ToggleButton lowBarExpandToggle;
 
     /** The fade over the window while it changes height; the editor adds it to itself. */

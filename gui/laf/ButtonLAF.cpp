@@ -39,10 +39,10 @@ namespace LAFs
         }
     }
 
-    ButtonLAF::ButtonLAF (int index, bool shouldBlink, bool isMomentary)
+    ButtonLAF::ButtonLAF (int index, int behaviour)
         : imageIndex (index),
-          blink (shouldBlink),
-          momentary (isMomentary)
+          blink ((behaviour & blinksWhileOn) != 0),
+          momentary ((behaviour & releasesItself) != 0)
     {
     }
 

@@ -45,7 +45,16 @@ namespace LAFs
 
         static constexpr int blinkPeriodMs = 500;
 
-        ButtonLAF (int imageIndex, bool blink, bool momentary);
+        /** What a click makes of the button, combined with |: it stays as clicked (latches), it
+            switches itself off again after releaseMs (releasesItself), its image alternates every
+            blinkPeriodMs while it is on (blinksWhileOn). */
+        enum Behaviour {
+            latches = 0,
+            releasesItself = 1,
+            blinksWhileOn = 2
+        };
+
+        explicit ButtonLAF (int imageIndex, int behaviour = latches);
         ~ButtonLAF() override;
 
         /** Loads and cuts the image set of index (colour-blind variant of 2 and 3 when colourBlind is

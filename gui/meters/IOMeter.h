@@ -127,7 +127,7 @@ namespace meters
         int channel;
         const float baseAttack = 0.5f;
         const float baseRelease = 0.7f;
-        LAFs::ButtonLAF optionLook { 48, false, false };
+        LAFs::ButtonLAF optionLook { 48 };
         MToggleButton optionButton;
 
         std::array<int, 2> lastFrames { -1, -1 };
