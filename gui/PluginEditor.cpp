@@ -11,7 +11,7 @@
 namespace
 {
     constexpr float logicalWidth = art::baseWidth;
-    constexpr int minimumWidth = 784;
+    constexpr int minimumWidth = layout::logicalWidth;
     constexpr int resizeCornerSize = 18; // AudioProcessorEditor's resize corner, at every size
     constexpr int resizeCornerGap = 2;
 
@@ -28,15 +28,7 @@ namespace
     /** The colour-blind option as the looks hold it (0 or 1). */
     int colourBlindFlag() noexcept { return colourBlindEnabled.load() >= 1.0f ? 1 : 0; }
 
-    /** The base height of a panel layout: 787 with both panels open; closing the tape FX panel
-        takes 330; closing the lower bar takes 177 and leaves a 20-unit strip. */
-    float baseHeightFor (bool fxOpen, bool lowBarOpen) noexcept
-    {
-        float height = fxOpen ? 787.0f : 457.0f;
-        if (! lowBarOpen)
-            height = height - 177.0f + 20.0f;
-        return height;
-    }
+    float baseHeightFor (bool fxOpen, bool lowBarOpen) noexcept { return layout::baseHeight (fxOpen, lowBarOpen); }
 }
 
 //==============================================================================
@@ -174,7 +166,7 @@ void PluginEditor::setArtBounds (float x, float y, float w, float h, juce::Slide
 //==============================================================================
 PluginEditor::SizeLimits PluginEditor::sizeLimitsFor (juce::Rectangle<int> displays, float baseHeight) noexcept
 {
-    const float base = baseHeight > 0.0f ? baseHeight : 787.0f;
+    const float base = baseHeight > 0.0f ? baseHeight : layout::fullHeight;
     SizeLimits limits;
     limits.minWidth = minimumWidth;
     limits.minHeight = (int) base;
@@ -245,7 +237,7 @@ void PluginEditor::applyPanelExpansion()
 {
     const int fx = pluginGUI.fxExpandToggle.getToggleState() ? 1 : 0;
     const int low = pluginGUI.lowBarExpandToggle.getToggleState() ? 1 : 0;
-    processor.editorHeight = 787.0f - 330.0f * (1 - fx) - 177.0f * (1 - low) + 20.0f * (1 - low);
+    processor.editorHeight = layout::baseHeight (fx == 1, low == 1);
 
     processor.setStateValue (getWidth(), ids::windowWidth, ids::extraSection);
     processor.setDefaultPresetValue (getWidth(), ids::windowWidth, ids::extraSection);
