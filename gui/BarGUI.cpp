@@ -96,20 +96,14 @@ BarGUI::~BarGUI()
 
 void BarGUI::setupSwitch (juce::Button& button, juce::LookAndFeel& look, bool clickNow)
 {
-    button.setClickingTogglesState (true);
-    button.setLookAndFeel (&look);
-    addAndMakeVisible (button);
-    button.addListener (this);
+    addArtControl (*this, button, look, *this);
     if (clickNow)
         buttonClicked (&button);
 }
 
 void BarGUI::setupKnob (MSlider& knob, LAFs::SliderLAF& look)
 {
-    knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-    knob.setLookAndFeel (&look);
-    knob.addListener (this);
-    addAndMakeVisible (knob);
+    addArtControl (*this, knob, look, *this);
 }
 
 bool BarGUI::tapeIsOn() const noexcept

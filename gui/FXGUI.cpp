@@ -53,10 +53,7 @@ FXGUI::~FXGUI()
 
 void FXGUI::setupButton (juce::ToggleButton& button, LAFs::ButtonLAF& look)
 {
-    button.setClickingTogglesState (true);
-    button.setLookAndFeel (&look);
-    addAndMakeVisible (button);
-    button.addListener (this);
+    addArtControl (*this, button, look, *this);
 }
 
 void FXGUI::showingChanged (bool showing)

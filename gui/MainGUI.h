@@ -10,6 +10,7 @@
 #include "IOMeter.h"
 #include "MSlider.h"
 #include "MToggleButton.h"
+#include "PanelSupport.h"
 #include "ShowingWatcher.h"
 #include "SliderLAF.h"
 #include "SliderLinker.h"

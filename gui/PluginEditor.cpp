@@ -126,20 +126,14 @@ PluginEditor::~PluginEditor()
 //==============================================================================
 void PluginEditor::setupButton (juce::Button& button, LAFs::ButtonLAF& look, bool clickNow)
 {
-    button.setClickingTogglesState (true);
-    button.setLookAndFeel (&look);
-    button.addListener (this);
-    addAndMakeVisible (button);
+    addArtControl (*this, button, look, *this);
     if (clickNow)
         buttonClicked (&button);
 }
 
 void PluginEditor::setupSlider (juce::Slider& slider, LAFs::SliderLAF& look)
 {
-    slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-    slider.setLookAndFeel (&look);
-    slider.addListener (this);
-    addAndMakeVisible (slider);
+    addArtControl (*this, slider, look, *this);
 }
 
 bool PluginEditor::mainBusIsStereo() const

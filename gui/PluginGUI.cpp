@@ -90,18 +90,12 @@ void PluginGUI::setKeyCheckRunning (bool shouldRun)
 
 void PluginGUI::setupButton (juce::Button& button, LAFs::ButtonLAF& look)
 {
-    button.setClickingTogglesState (true);
-    button.setLookAndFeel (&look);
-    addAndMakeVisible (button);
-    button.addListener (this);
+    addArtControl (*this, button, look, *this);
 }
 
 void PluginGUI::setupSlider (juce::Slider& slider, LAFs::SliderLAF& look)
 {
-    slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-    slider.setLookAndFeel (&look);
-    slider.addListener (this);
-    addAndMakeVisible (slider);
+    addArtControl (*this, slider, look, *this);
 }
 
 float PluginGUI::baseHeight() const noexcept

@@ -11,6 +11,7 @@
 #include "FXGUI.h"
 #include "MSlider.h"
 #include "MainGUI.h"
+#include "PanelSupport.h"
 #include "PluginProcessor.h"
 #include "ShowingWatcher.h"
 #include "SliderLAF.h"
