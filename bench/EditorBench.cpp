@@ -10,7 +10,8 @@
 #include <memory>
 #include <thread>
 
-#include "BinaryData.h"
+#include "ImageService.h"
+#include "ParameterIds.h"
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 
@@ -40,20 +41,8 @@ namespace
         return editor;
     }
 
-    /** Bytes of every embedded image the image cache holds decoded (32-bit pixels). */
-    double decodedImageBytes()
-    {
-        double bytes = 0;
-        for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
-        {
-            int size = 0;
-            const auto* data = BinaryData::getNamedResource (BinaryData::namedResourceList[i], size);
-            const auto image = juce::ImageCache::getFromHashCode ((juce::int64) (juce::pointer_sized_int) data);
-            if (image.isValid())
-                bytes += 4.0 * image.getWidth() * image.getHeight();
-        }
-        return bytes;
-    }
+    /** Bytes of image pixels the editor's image service holds (32-bit pixels). */
+    double decodedImageBytes() { return (double) ImageService::shared().getHeldBytes(); }
 
     double threadCpuSeconds()
     {
@@ -82,10 +71,7 @@ static void EditorOpenCold (benchmark::State& state)
     PluginProcessor processor;
     for (auto _ : state)
     {
-        // Nothing decoded: every image the editor draws is decoded again.
-        state.PauseTiming();
-        juce::ImageCache::releaseUnusedImages();
-        state.ResumeTiming();
+        // Nothing decoded: the last editor took its images with it, so every image is decoded again.
         auto editor = openAndPaint (processor);
         state.PauseTiming();
         editor.reset();
@@ -162,3 +148,88 @@ static void EditorIdleMessageThread (benchmark::State& state)
     processor.releaseResources();
 }
 BENCHMARK (EditorIdleMessageThread)->Args ({ 5, 1 })->Args ({ 5, 0 })->Iterations (1)->Unit (benchmark::kMillisecond);
+
+// What the image service holds once the editor has painted, in MiB, per layout and scale: the
+// deck open or closed, the lower bar open or closed, either tape formula, at 1x and at 2x.
+static void EditorHeldImages (benchmark::State& state)
+{
+    initialiseGui();
+    struct Layout
+    {
+        const char* name;
+        bool deckOpen, barOpen;
+        float formula, scale;
+    };
+    const Layout layouts[] {
+        { "default_1x", true, false, 0.0f, 1.0f },
+        { "default_2x", true, false, 0.0f, 2.0f },
+        { "formula456_1x", true, false, 1.0f, 1.0f },
+        { "formula456_2x", true, false, 1.0f, 2.0f },
+        { "deck_closed_1x", false, false, 0.0f, 1.0f },
+        { "deck_closed_2x", false, false, 0.0f, 2.0f },
+        { "bar_open_1x", true, true, 0.0f, 1.0f },
+        { "bar_open_2x", true, true, 0.0f, 2.0f },
+        { "both_closed_1x", false, false, 0.0f, 1.0f },
+        { "only_bar_1x", false, true, 0.0f, 1.0f },
+    };
+    for (auto _ : state)
+    {
+        for (const auto& layout : layouts)
+        {
+            PluginProcessor processor;
+            processor.setStateValue (layout.deckOpen ? 2 : 1, ids::expandFx, ids::extraSection);
+            processor.setStateValue (layout.barOpen ? 2 : 1, ids::expandLowerBar, ids::extraSection);
+            if (auto* formula = processor.getParameterState().getParameter (ids::tapeFormula))
+                formula->setValueNotifyingHost (formula->convertTo0to1 (layout.formula));
+            {
+                PluginEditor editor (processor);
+                editor.addToDesktop (0);
+                editor.setVisible (true);
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+                benchmark::DoNotOptimize (editor.createComponentSnapshot (editor.getLocalBounds(), true, layout.scale));
+                state.counters[layout.name] = decodedImageBytes() / (1024.0 * 1024.0);
+            }
+            ImageService::shared().releaseUnused();
+        }
+    }
+}
+BENCHMARK (EditorHeldImages)->Iterations (1)->Unit (benchmark::kMillisecond);
+
+// A change of tape formula: the message thread's time from the change to the first paint of the
+// new formula's picture (its reels are made off the message thread meanwhile), in ms, and the
+// wall time until that picture starts to come up.
+static void EditorFormulaSwitch (benchmark::State& state)
+{
+    initialiseGui();
+    PluginProcessor processor;
+    auto* formula = processor.getParameterState().getParameter (ids::tapeFormula);
+    auto editor = openAndPaint (processor);
+    auto& deck = editor->pluginGUI.fxPanel.getAnimation();
+    float next = 1.0f;
+    double wallMs = 0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        formula->setValueNotifyingHost (formula->convertTo0to1 (next));
+        const auto rising = [&deck, next] { return next == 1.0f ? deck.getLevel456() : deck.getLevel900(); };
+        while (rising() <= 0.0f)
+        {
+            deck.timerCallback (TapeFXAnimation::fadeTimer);
+            benchmark::DoNotOptimize (deck.createComponentSnapshot (deck.getLocalBounds(), true, 1.0f));
+            if (rising() <= 0.0f)
+            {
+                state.PauseTiming();
+                std::this_thread::sleep_for (std::chrono::milliseconds (2));
+                state.ResumeTiming();
+            }
+        }
+        wallMs += std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        next = 1.0f - next;
+        for (int i = 0; i < 10; ++i) // the fade runs out and the old reels go
+            deck.timerCallback (TapeFXAnimation::fadeTimer);
+        state.ResumeTiming();
+    }
+    state.counters["until_shown_ms"] = wallMs / (double) state.iterations();
+}
+BENCHMARK (EditorFormulaSwitch)->Unit (benchmark::kMillisecond)->Iterations (10);

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "EditorLayout.h"
+
 class MSlider;
 namespace LAFs
 {
@@ -22,7 +24,7 @@ namespace LAFs
 */
 namespace art
 {
-    inline constexpr float baseWidth = 784.0f;
+    inline constexpr float baseWidth = (float) layout::logicalWidth;
 
     /** The size of the panel an art rectangle is measured in: its current pixel size and its
         logical base height B. */

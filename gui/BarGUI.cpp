@@ -56,7 +56,6 @@ BarGUI::BarGUI (PluginProcessor& p)
     attachSlider (dlyLpKnob, ids::delayLowPass);
     attachSlider (dlyHpKnob, ids::delayHighPass);
 
-    background = K507_IMAGE (_K507_background_lowfx_png);
 
     setupSwitch (modulationSwitch, modulationLook, true);
     modModeLook.showValueLabel = false;
@@ -97,20 +96,14 @@ BarGUI::~BarGUI()
 
 void BarGUI::setupSwitch (juce::Button& button, juce::LookAndFeel& look, bool clickNow)
 {
-    button.setClickingTogglesState (true);
-    button.setLookAndFeel (&look);
-    addAndMakeVisible (button);
-    button.addListener (this);
+    addArtControl (*this, button, look, *this);
     if (clickNow)
         buttonClicked (&button);
 }
 
 void BarGUI::setupKnob (MSlider& knob, LAFs::SliderLAF& look)
 {
-    knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-    knob.setLookAndFeel (&look);
-    knob.addListener (this);
-    addAndMakeVisible (knob);
+    addArtControl (*this, knob, look, *this);
 }
 
 bool BarGUI::tapeIsOn() const noexcept
@@ -130,6 +123,11 @@ void BarGUI::showingChanged (bool showing)
     {
         stopTimer (lampTimer);
         stopTimer (dimTimer);
+        // A closed bar holds no pictures; they are made again when it opens.
+        background.release();
+        for (auto* look : { &lofiRangeLook, &modModeLook, &flutterLook, &wowLook, &dlyFbLook, &dlyOffsetLook,
+                            &dlyBlendLook, &dlyIpsLook, &dlyLpLook, &dlyHpLook })
+            look->releaseArt();
         return;
     }
 
@@ -173,8 +171,8 @@ void BarGUI::resized()
 
 void BarGUI::paint (juce::Graphics& g)
 {
-    if (background.isValid())
-        sizedBackground.draw (g, background, 0, { 0.0f, 0.0f, (float) getWidth(), (float) (getWidth() * background.getHeight() / background.getWidth()) });
+    if (const auto art = background.getArtFrameSize(); art.x > 0)
+        background.draw (g, 0, { 0.0f, 0.0f, (float) getWidth(), (float) (getWidth() * art.y / art.x) });
 }
 
 void BarGUI::paintOverChildren (juce::Graphics& g)

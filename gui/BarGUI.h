@@ -11,6 +11,7 @@
 #include "MToggleButton.h"
 #include "ParameterIds.h"
 #include "PanelSupport.h"
+#include "SizedArt.h"
 #include "SliderLAF.h"
 
 class PluginProcessor;
@@ -56,27 +57,26 @@ public:
 private:
     float dimLevel = 0.0f;
     PluginProcessor& processor;
-    juce::Image background;
-    PrescaledImages sizedBackground;
+    SizedArt background { K507_STRIP (_K507_background_lowfx_png, 1) };
 
 public:
-    LAFs::ButtonLAF modeAreaLook { 0, false, false };
-    LAFs::ButtonLAF lofiLook { 3, false, false };
+    LAFs::ButtonLAF modeAreaLook { 0 };
+    LAFs::ButtonLAF lofiLook { 3 };
     MToggleButton lofiSwitch { ids::lofiSwitch };
     LAFs::SliderLAF lofiRangeLook { 23, 0 };
     MSlider lofiRangeKnob { ids::lofiRange };
-    LAFs::ButtonLAF modulationLook { 3, false, false };
+    LAFs::ButtonLAF modulationLook { 3 };
     MToggleButton modulationSwitch { ids::modulationSwitch };
     LAFs::SliderLAF modModeLook { 27, 0 };
     MSlider modModeKnob { ids::modulationMode };
     juce::ToggleButton modeZeroArea, modeOneArea;
-    LAFs::ButtonLAF flangeLook { 51, false, false };
+    LAFs::ButtonLAF flangeLook { 51 };
     MToggleButton flangeSwitch { ids::flange };
     LAFs::SliderLAF flutterLook { 24, 0 };
     MSlider flutterKnob { ids::flutter };
     LAFs::SliderLAF wowLook { 24, 0 };
     MSlider wowKnob { ids::wow };
-    LAFs::ButtonLAF dlyLook { 3, false, false };
+    LAFs::ButtonLAF dlyLook { 3 };
     MToggleButton dlySwitch { ids::delaySwitch };
     LAFs::SliderLAF dlyIpsLook { 14, 1 };
     MSlider dlyIpsKnob { ids::delaySpeed };

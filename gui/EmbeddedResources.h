@@ -11,15 +11,15 @@
     with its length BinaryData::ICON_02_phase_pngSize. Nothing is ever read from disk and nothing
     is looked up by name at run time.
 
-    Images go through juce::ImageCache, keyed by the resource's data address: the first request
-    decodes the bytes, later requests return the same image while anyone still holds it (the cache
-    may drop an image nobody holds and decode it again next time). Bytes that do not decode give a
+    Images go through the editor's ImageService, keyed by the resource's data address: the first
+    request decodes the bytes, later requests return the same image while anyone still holds it
+    (an image nobody holds is let go and decoded again next time). Bytes that do not decode give a
     null image, which every drawing path of the editor skips. Call on the message thread.
 */
 class EmbeddedResources
 {
 public:
-    /** The image of an embedded resource (data address and length in bytes), through the cache. */
+    /** The whole image of an embedded resource (data address and length in bytes), shared. */
     static juce::Image getImage (const void* data, int sizeInBytes);
 
     /** A new typeface over the embedded font (Inter Display Medium, SIL Open Font License). */
@@ -30,5 +30,5 @@ public:
     static void installEditorTypeface (juce::LookAndFeel& look);
 };
 
-/** The cached image of embedded resource identifier, e.g. K507_IMAGE (ICON_02_phase_png). */
+/** The shared whole image of embedded resource identifier, e.g. K507_IMAGE (ICON_02_phase_png). */
 #define K507_IMAGE(identifier) EmbeddedResources::getImage (BinaryData::identifier, BinaryData::identifier##Size)

@@ -1,6 +1,5 @@
 #include "FXGUI.h"
 
-#include "EmbeddedResources.h"
 #include "ParameterIds.h"
 #include "ArtBounds.h"
 #include "PluginProcessor.h"
@@ -34,12 +33,6 @@ FXGUI::FXGUI (PluginProcessor& p)
 {
     addAndMakeVisible (animation); // first child: under the four switches
 
-    background = K507_IMAGE (_K507_background_fx_png);
-    lampImages = { K507_IMAGE (K507_LED_panel_POWER_png), K507_IMAGE (K507_LED_panel_30_IPS_png),
-                   K507_IMAGE (K507_LED_panel_LOAD_png), K507_IMAGE (K507_LED_panel_PRE_png),
-                   K507_IMAGE (K507_LED_panel_PLAY_png), K507_IMAGE (K507_LED_panel_RECORD_png),
-                   K507_IMAGE (K507_LED_panel_STOP_png), K507_IMAGE (K507_LED_panel_SYNC_png) };
-
     auto& state = processor.getParameterState();
     bypassValue = state.getRawParameterValue (ids::bypass);
     ipsValue = state.getRawParameterValue (ids::tapeSpeed);
@@ -60,18 +53,21 @@ FXGUI::~FXGUI()
 
 void FXGUI::setupButton (juce::ToggleButton& button, LAFs::ButtonLAF& look)
 {
-    button.setClickingTogglesState (true);
-    button.setLookAndFeel (&look);
-    addAndMakeVisible (button);
-    button.addListener (this);
+    addArtControl (*this, button, look, *this);
 }
 
 void FXGUI::showingChanged (bool showing)
 {
     if (showing)
+    {
         startTimer (0, lampPeriodMs);
-    else
-        stopTimer (0);
+        return;
+    }
+    stopTimer (0);
+    // A hidden deck holds no pictures; they are made again when it shows.
+    background.release();
+    for (auto& lamp : lampImages)
+        lamp.release();
 }
 
 //==============================================================================
@@ -108,8 +104,8 @@ bool FXGUI::isLampLit (int lamp) const
 
 void FXGUI::paint (juce::Graphics& g)
 {
-    if (background.isValid())
-        sizedBackground.draw (g, background, 0, { 0.0f, 0.0f, (float) getWidth(), (float) (getWidth() * background.getHeight() / background.getWidth()) });
+    if (const auto art = background.getArtFrameSize(); art.x > 0)
+        background.draw (g, 0, { 0.0f, 0.0f, (float) getWidth(), (float) (getWidth() * art.y / art.x) });
 
     for (int i = 0; i < numLamps; ++i)
     {
@@ -117,7 +113,7 @@ void FXGUI::paint (juce::Graphics& g)
         lampAreas[(size_t) i] = TapeFXAnimation::artArea (*this, r.x, r.y, r.w, r.h);
         lampShownLit[(size_t) i] = isLampLit (i);
         if (lampShownLit[(size_t) i])
-            g.drawImage (lampImages[(size_t) i], lampAreas[(size_t) i], juce::RectanglePlacement::stretchToFit);
+            lampImages[(size_t) i].draw (g, 0, lampAreas[(size_t) i]);
     }
 }
 

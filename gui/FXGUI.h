@@ -7,6 +7,7 @@
 #include "ButtonLAF.h"
 #include "MSlider.h"
 #include "PanelSupport.h"
+#include "SizedArt.h"
 #include "TapeFXAnimation.h"
 
 class PluginProcessor;
@@ -53,15 +54,15 @@ public:
 
     /** The editor's bypass button (set by the editor; the editor destroys it first). */
     juce::Component::SafePointer<juce::ToggleButton> bypassButton;
-    LAFs::ButtonLAF powerLook { 0, false, false };
+    LAFs::ButtonLAF powerLook { 0 };
     juce::ToggleButton powerSwitch;
     /** The main panel's IPS SW slider (set by the container). */
     juce::Component::SafePointer<MSlider> tapeSpeedSlider;
-    LAFs::ButtonLAF speedLook { 0, false, false };
+    LAFs::ButtonLAF speedLook { 0 };
     juce::ToggleButton speedSwitch;
     /** The main panel's Tape SW slider (set by the container). */
     juce::Component::SafePointer<MSlider> tapeModeSlider;
-    LAFs::ButtonLAF preLook { 0, false, false }, syncLook { 0, false, false };
+    LAFs::ButtonLAF preLook { 0 }, syncLook { 0 };
     juce::ToggleButton preButton, syncButton;
 
     const std::array<juce::Rectangle<float>, numLamps>& getLampAreas() const noexcept { return lampAreas; }
@@ -71,9 +72,15 @@ private:
     void setupButton (juce::ToggleButton& button, LAFs::ButtonLAF& look);
     void showingChanged (bool showing);
 
-    juce::Image background;
-    PrescaledImages sizedBackground;
-    std::array<juce::Image, numLamps> lampImages;
+    SizedArt background { K507_STRIP (_K507_background_fx_png, 1) };
+    std::array<SizedArt, numLamps> lampImages { { SizedArt (K507_STRIP (K507_LED_panel_POWER_png, 1)),
+                                                  SizedArt (K507_STRIP (K507_LED_panel_30_IPS_png, 1)),
+                                                  SizedArt (K507_STRIP (K507_LED_panel_LOAD_png, 1)),
+                                                  SizedArt (K507_STRIP (K507_LED_panel_PRE_png, 1)),
+                                                  SizedArt (K507_STRIP (K507_LED_panel_PLAY_png, 1)),
+                                                  SizedArt (K507_STRIP (K507_LED_panel_RECORD_png, 1)),
+                                                  SizedArt (K507_STRIP (K507_LED_panel_STOP_png, 1)),
+                                                  SizedArt (K507_STRIP (K507_LED_panel_SYNC_png, 1)) } };
     std::array<juce::Rectangle<float>, numLamps> lampAreas {};
     std::array<bool, numLamps> lampShownLit {}; // as last painted
     PluginProcessor& processor;

@@ -176,18 +176,12 @@ std::vector<MainGUI::Attachment> MainGUI::createAttachments()
 
 void MainGUI::setupSlider (juce::Slider& slider, juce::LookAndFeel& look)
 {
-    slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-    slider.setLookAndFeel (&look);
-    slider.addListener (this);
-    addAndMakeVisible (slider);
+    addArtControl (*this, slider, look, *this);
 }
 
 void MainGUI::setupButton (juce::Button& button, juce::LookAndFeel& look)
 {
-    button.setClickingTogglesState (true);
-    button.setLookAndFeel (&look);
-    addAndMakeVisible (button);
-    button.addListener (this);
+    addArtControl (*this, button, look, *this);
 }
 
 //==============================================================================

@@ -10,6 +10,7 @@
 #include "IOMeter.h"
 #include "MSlider.h"
 #include "MToggleButton.h"
+#include "PanelSupport.h"
 #include "ShowingWatcher.h"
 #include "SliderLAF.h"
 #include "SliderLinker.h"
@@ -71,7 +72,7 @@ public:
 
     PluginProcessor& processor;
 
-    LAFs::ButtonLAF hotSpotLook { 0, false, false };
+    LAFs::ButtonLAF hotSpotLook { 0 };
     juce::ToggleButton infoDumpButton;
 
     meters::IOMeter leftMeter, rightMeter;
@@ -80,21 +81,21 @@ public:
     MSlider inputSlider;
     LAFs::SliderLAF outputLook { 2, 0 };
     MSlider outputSlider;
-    LAFs::ButtonLAF linkLook { 33, false, false };
+    LAFs::ButtonLAF linkLook { 33 };
     juce::ToggleButton linkButton;
-    LAFs::ButtonLAF lowShelfLook { 2, false, false };
+    LAFs::ButtonLAF lowShelfLook { 2 };
     MToggleButton lowShelfButton;
     LAFs::SliderLAF lowShelfGainLook { 10, 0 };
     MSlider lowShelfGainSlider;
-    LAFs::ButtonLAF highShelfLook { 2, false, false };
+    LAFs::ButtonLAF highShelfLook { 2 };
     MToggleButton highShelfButton;
     LAFs::SliderLAF highShelfGainLook { 11, 0 };
     MSlider highShelfGainSlider;
-    LAFs::ButtonLAF lowBiasLook { 2, false, false };
+    LAFs::ButtonLAF lowBiasLook { 2 };
     MToggleButton lowBiasButton;
     LAFs::SliderLAF lowBiasRangeLook { 10, 0 };
     MSlider lowBiasSlider;
-    LAFs::ButtonLAF highBiasLook { 2, false, false };
+    LAFs::ButtonLAF highBiasLook { 2 };
     MToggleButton highBiasButton;
     LAFs::SliderLAF highBiasRangeLook { 11, 0 };
     MSlider highBiasSlider;

@@ -5,32 +5,33 @@
 #include "ShowingWatcher.h"
 
 #include <atomic>
-#include <functional>
-#include <vector>
 
-// What the lower bar and the tape deck share: drawing their art
-// at the current size cheaply, and reading the processor's parameter values.
-
-/**
-    Images drawn stretched into rectangles, each resampled once for the size it is drawn at rather
-    than at every paint: the reels repaint about a hundred times a second, and resampling the
-    frames (and the art under them) each time would cost far more than the blits. An image drawn
-    at its own size is drawn as it is. Slots are numbered by the caller (a frame index, say).
-*/
-class PrescaledImages
-{
-public:
-    /** Draws source into area, rounded to whole pixels, at the context's opacity; slot names the
-        cached copy. A null source draws nothing. */
-    void draw (juce::Graphics&, const juce::Image& source, int slot, juce::Rectangle<float> area);
-
-private:
-    juce::Point<int> size;
-    std::vector<juce::Image> scaled;
-};
+// What the editor's panels share: adding their art controls, reading the processor's parameter values.
 
 /** A parameter's current value from the processor's storage (0 when the parameter is missing). */
 inline float loadParameterValue (const std::atomic<float>* value) noexcept
 {
     return value != nullptr ? value->load (std::memory_order_relaxed) : 0.0f;
+}
+
+/** Adds a film-strip control to panel as every panel has it: rotary drag (the look draws it
+    through drawRotarySlider), its look, listener told of its changes, shown. */
+inline void addArtControl (juce::Component& panel, juce::Slider& slider, juce::LookAndFeel& look,
+                           juce::Slider::Listener& listener)
+{
+    slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    slider.setLookAndFeel (&look);
+    slider.addListener (&listener);
+    panel.addAndMakeVisible (slider);
+}
+
+/** Adds an image button to panel as every panel has it: a click toggles it, its look, listener
+    told of its clicks, shown. */
+inline void addArtControl (juce::Component& panel, juce::Button& button, juce::LookAndFeel& look,
+                           juce::Button::Listener& listener)
+{
+    button.setClickingTogglesState (true);
+    button.setLookAndFeel (&look);
+    button.addListener (&listener);
+    panel.addAndMakeVisible (button);
 }

@@ -9,20 +9,14 @@
 namespace
 {
     constexpr float logicalWidth = art::baseWidth;
-    constexpr int minimumWidth = 784;
+    constexpr int minimumWidth = layout::logicalWidth;
+    constexpr int resizeCornerSize = 18; // AudioProcessorEditor's resize corner, at every size
+    constexpr int resizeCornerGap = 2;
 
     /** The colour-blind option as the looks hold it (0 or 1). */
     int colourBlindFlag() noexcept { return colourBlindEnabled.load() >= 1.0f ? 1 : 0; }
 
-    /** The base height of a panel layout: 787 with both panels open; closing the tape FX panel
-        takes 330; closing the lower bar takes 177 and leaves a 20-unit strip. */
-    float baseHeightFor (bool fxOpen, bool lowBarOpen) noexcept
-    {
-        float height = fxOpen ? 787.0f : 457.0f;
-        if (! lowBarOpen)
-            height = height - 177.0f + 20.0f;
-        return height;
-    }
+    float baseHeightFor (bool fxOpen, bool lowBarOpen) noexcept { return layout::baseHeight (fxOpen, lowBarOpen); }
 }
 
 //==============================================================================
@@ -120,20 +114,14 @@ PluginEditor::~PluginEditor()
 //==============================================================================
 void PluginEditor::setupButton (juce::Button& button, LAFs::ButtonLAF& look, bool clickNow)
 {
-    button.setClickingTogglesState (true);
-    button.setLookAndFeel (&look);
-    button.addListener (this);
-    addAndMakeVisible (button);
+    addArtControl (*this, button, look, *this);
     if (clickNow)
         buttonClicked (&button);
 }
 
 void PluginEditor::setupSlider (juce::Slider& slider, LAFs::SliderLAF& look)
 {
-    slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-    slider.setLookAndFeel (&look);
-    slider.addListener (this);
-    addAndMakeVisible (slider);
+    addArtControl (*this, slider, look, *this);
 }
 
 bool PluginEditor::mainBusIsStereo() const
@@ -160,7 +148,7 @@ void PluginEditor::setArtBounds (float x, float y, float w, float h, juce::Slide
 //==============================================================================
 PluginEditor::SizeLimits PluginEditor::sizeLimitsFor (juce::Rectangle<int> displays, float baseHeight) noexcept
 {
-    const float base = baseHeight > 0.0f ? baseHeight : 787.0f;
+    const float base = baseHeight > 0.0f ? baseHeight : layout::fullHeight;
     SizeLimits limits;
     limits.minWidth = minimumWidth;
     limits.minHeight = (int) base;
@@ -231,7 +219,7 @@ void PluginEditor::applyPanelExpansion()
 {
     const int fx = pluginGUI.fxExpandToggle.getToggleState() ? 1 : 0;
     const int low = pluginGUI.lowBarExpandToggle.getToggleState() ? 1 : 0;
-    processor.editorHeight = 787.0f - 330.0f * (1 - fx) - 177.0f * (1 - low) + 20.0f * (1 - low);
+    processor.editorHeight = layout::baseHeight (fx == 1, low == 1);
 
     processor.setStateValue (getWidth(), ids::windowWidth, ids::extraSection);
     processor.setDefaultPresetValue (getWidth(), ids::windowWidth, ids::extraSection);
@@ -278,6 +266,10 @@ void PluginEditor::resized()
     setArtBounds (1100, 8, 96, 38, abSwitch, abSwitchLook);
     setArtBounds (1200, 8, 64, 38, abCopyButton, abCopyLook);
     setArtBounds (1498, (float) (int) (2.0f * processor.editorHeight - 32.0f), 65, 32, stateButton, stateButtonLook);
+    // The window's resize corner (the framework's, always on top) takes the bottom-right corner:
+    // the S button keeps its row but stops short of it, so both show and take their clicks.
+    if (const int over = stateButton.getRight() + resizeCornerGap - (getWidth() - resizeCornerSize); over > 0)
+        stateButton.setTopLeftPosition (stateButton.getX() - over, stateButton.getY());
 }
 
 void PluginEditor::mouseDown (const juce::MouseEvent& e)

@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "ImageService.h"
+
 #include <memory>
 
 #include "ButtonLAF.h"
@@ -104,9 +106,15 @@ public:
     void showMissingFileDialog();
 
     //==============================================================================
+    /** Declared first, so it goes last: lets go of the whole images the editor's parts held. */
+    struct ImageRelease
+    {
+        ~ImageRelease() { ImageService::shared().releaseUnused(); }
+    } imageRelease;
+
     PluginProcessor& processor;
 
-    LAFs::ButtonLAF optionsButtonLook { 21, false, true };
+    LAFs::ButtonLAF optionsButtonLook { 21, LAFs::ButtonLAF::releasesItself };
     juce::ToggleButton optionsButton;
 
     PluginGUI pluginGUI;
@@ -120,24 +128,24 @@ public:
 
     juce::StringArray userGuidePaths;
 
-    LAFs::ButtonLAF bypassLook { 5, false, false };
+    LAFs::ButtonLAF bypassLook { 5 };
     juce::ToggleButton bypassButton { "kx_k507_bypass_btn" };
-    LAFs::ButtonLAF polarityLook { 6, false, false };
+    LAFs::ButtonLAF polarityLook { 6 };
     juce::ToggleButton polarityButton { "kx_k507_pol_btn" };
-    LAFs::ButtonLAF hissDimLook { 0, false, false };
+    LAFs::ButtonLAF hissDimLook { 0 };
     juce::ToggleButton hissDimButton { "kx_k507_hissdim_sldr" };
     LAFs::SliderLAF stageFocusLook { 28, 2 };
     MSlider stageFocusSlider { "kx_k507_widener_sldr" };
-    LAFs::ButtonLAF centreLook { 52, false, false };
+    LAFs::ButtonLAF centreLook { 52 };
     juce::ToggleButton centreButton { "kx_k507_widenerstage_sldr" };
 
     PresetManagerGui presetBar;
 
-    LAFs::ButtonLAF abSwitchLook { 19, false, false };
+    LAFs::ButtonLAF abSwitchLook { 19 };
     juce::ToggleButton abSwitch;
-    LAFs::ButtonLAF abCopyLook { 20, false, true };
+    LAFs::ButtonLAF abCopyLook { 20, LAFs::ButtonLAF::releasesItself };
     juce::ToggleButton abCopyButton;
-    LAFs::ButtonLAF stateButtonLook { 29, false, true };
+    LAFs::ButtonLAF stateButtonLook { 29, LAFs::ButtonLAF::releasesItself };
     juce::ToggleButton stateButton;
 
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;

@@ -90,29 +90,23 @@ void PluginGUI::setKeyCheckRunning (bool shouldRun)
 
 void PluginGUI::setupButton (juce::Button& button, LAFs::ButtonLAF& look)
 {
-    button.setClickingTogglesState (true);
-    button.setLookAndFeel (&look);
-    addAndMakeVisible (button);
-    button.addListener (this);
+    addArtControl (*this, button, look, *this);
 }
 
 void PluginGUI::setupSlider (juce::Slider& slider, LAFs::SliderLAF& look)
 {
-    slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-    slider.setLookAndFeel (&look);
-    slider.addListener (this);
-    addAndMakeVisible (slider);
+    addArtControl (*this, slider, look, *this);
 }
 
 float PluginGUI::baseHeight() const noexcept
 {
-    return processor.editorHeight > 0.0f ? processor.editorHeight : 787.0f;
+    return processor.editorHeight > 0.0f ? processor.editorHeight : layout::fullHeight;
 }
 
 juce::Rectangle<float> PluginGUI::hissLampBounds() const noexcept
 {
     const float W = (float) getWidth(), H = (float) getHeight(), E = baseHeight();
-    return { W * 1244.0f * 0.5f / art::baseWidth, (330.0f * (float) fxOpen() + 251.0f) * H / E,
+    return { W * 1244.0f * 0.5f / art::baseWidth, (layout::deckHeight * (float) fxOpen() + 251.0f) * H / E,
              W * 30.0f * 0.5f / art::baseWidth, H * 13.0f * 0.5f / E };
 }
 
@@ -124,10 +118,12 @@ void PluginGUI::resized()
     const int fx = fxOpen(), low = lowBarOpen();
 
     fxPanel.setVisible (fx == 1);
-    fxPanel.setBounds (0, (int) (H * 25.0f / E), W, (int) (H * 330.0f / E));
-    mainPanel.setBounds (0, (int) ((330.0f * fx + 25.0f + 1.0f) * H / E), W, (int) (H * 255.0f / E));
+    const float top = layout::topBarHeight, deck = layout::deckHeight, main = layout::mainPanelHeight;
+    fxPanel.setBounds (0, (int) (H * top / E), W, (int) (H * deck / E));
+    // The main panel starts one unit down, over the deck's last row of pixels.
+    mainPanel.setBounds (0, (int) ((deck * fx + top + 1.0f) * H / E), W, (int) (H * main / E));
     lowerBar.setVisible (low == 1);
-    lowerBar.setBounds (0, (int) ((330.0f * fx + 25.0f + 255.0f) * H / E), W, (int) (H * 177.0f / E));
+    lowerBar.setBounds (0, (int) ((deck * fx + top + main) * H / E), W, (int) (H * layout::lowerBarHeight / E));
 
     // Two small tabs at the top centre of the main panel and at the window's bottom edge.
     const float mw = (float) mainPanel.getWidth(), my = (float) mainPanel.getY();
@@ -137,7 +133,7 @@ void PluginGUI::resized()
     lowBarExpandToggle.setBounds ((int) (mw * 0.495f), (int) (H - 1.1f * tabH), (int) tabW, (int) tabH);
     lowBarExpandLook.setImageBounds ((float) lowBarExpandToggle.getWidth(), (float) lowBarExpandToggle.getHeight(), 0, 0, 0, 0);
 
-    hissSlider.setBounds ((int) (W * 606.25f / art::baseWidth), (int) ((330.0f * fx + 258.0f) * H / E),
+    hissSlider.setBounds ((int) (W * 606.25f / art::baseWidth), (int) ((deck * fx + 258.0f) * H / E),
                           (int) (W * 46.5f / art::baseWidth), (int) (H * 35.0f / E));
     const art::Frame frame { W, H, E };
     hissLook.setImageBounds ((float) hissSlider.getWidth(), (float) hissSlider.getHeight(),

@@ -11,6 +11,7 @@
 #include "FXGUI.h"
 #include "MSlider.h"
 #include "MainGUI.h"
+#include "PanelSupport.h"
 #include "PluginProcessor.h"
 #include "ShowingWatcher.h"
 #include "SliderLAF.h"
@@ -70,9 +71,9 @@ public:
     //==============================================================================
     PluginProcessor& processor;
 
-    LAFs::ButtonLAF fxExpandLook { 46, false, false };
+    LAFs::ButtonLAF fxExpandLook { 46 };
     juce::ToggleButton fxExpandToggle;
-    LAFs::ButtonLAF lowBarExpandLook { 47, false, false };
+    LAFs::ButtonLAF lowBarExpandLook { 47 };
     juce::ToggleButton lowBarExpandToggle;
 
     /** The fade over the window while it changes height; the editor adds it to itself. */

@@ -90,10 +90,10 @@ public:
     /** 1 after every load and every save over a preset; the editor reads and clears it. */
     int presetLoaded = 0;
 
-    LAFs::ButtonLAF saveLook { 25, false, true };
-    LAFs::ButtonLAF saveAsLook { 26, true, true };
-    LAFs::ButtonLAF previousLook { 27, true, true };
-    LAFs::ButtonLAF nextLook { 28, true, true };
+    LAFs::ButtonLAF saveLook { 25, LAFs::ButtonLAF::releasesItself };
+    LAFs::ButtonLAF saveAsLook { 26, LAFs::ButtonLAF::blinksWhileOn | LAFs::ButtonLAF::releasesItself };
+    LAFs::ButtonLAF previousLook { 27, LAFs::ButtonLAF::blinksWhileOn | LAFs::ButtonLAF::releasesItself };
+    LAFs::ButtonLAF nextLook { 28, LAFs::ButtonLAF::blinksWhileOn | LAFs::ButtonLAF::releasesItself };
 
     PluginProcessor* processor;
 

@@ -18,16 +18,6 @@ namespace
     constexpr float stopSpeed = 0.55f;
     constexpr float fadeStep = 0.2f;
 
-    /** Frames of a vertical strip: clipped views that share the strip's pixels. */
-    juce::Array<juce::Image> cutStrip (const juce::Image& strip, int frameCount)
-    {
-        juce::Array<juce::Image> frames;
-        const int h = strip.getHeight() / frameCount;
-        for (int i = 0; i < frameCount; ++i)
-            frames.add (strip.isValid() ? strip.getClippedImage ({ 0, i * h, strip.getWidth(), h }) : juce::Image());
-        return frames;
-    }
-
     /** One fade step of level towards target; a level within half a step of it lands on it, so
         every fade ends after its five steps (0.2 does not add up to exactly 1 in floats). */
     float stepTowards (float level, float target)
@@ -36,23 +26,18 @@ namespace
         return std::abs (target - next) < 0.5f * fadeStep ? target : next;
     }
 
-    void drawFrame (juce::Graphics& g, const juce::Array<juce::Image>& strip, PrescaledImages& sized, int frame,
-                    juce::Rectangle<float> area, float opacity)
+    void drawFrame (juce::Graphics& g, SizedArt& strip, int frame, juce::Rectangle<float> area, float opacity)
     {
-        if (opacity <= 0.0f || ! juce::isPositiveAndBelow (frame, strip.size()))
+        if (opacity <= 0.0f)
             return;
         g.setOpacity (juce::jmin (1.0f, opacity));
-        sized.draw (g, strip.getReference (frame), frame, area);
+        strip.draw (g, frame, area);
     }
 }
 
 TapeFXAnimation::TapeFXAnimation (PluginProcessor& p)
     : processor (p)
 {
-    headModule = K507_IMAGE (K507_TAPE_head_module_png);
-    thruOverlay = K507_IMAGE (K507_TAPE_THRU_overlay_png);
-    loadFilmStrips();
-
     auto& state = processor.getParameterState();
     bypassValue = state.getRawParameterValue (ids::bypass);
     ipsValue = state.getRawParameterValue (ids::tapeSpeed);
@@ -78,13 +63,19 @@ juce::Rectangle<float> TapeFXAnimation::artArea (const juce::Component& c, float
     return { (float) frame.x (x), (float) frame.y (y), (float) frame.x (w), (float) frame.y (h) };
 }
 
-void TapeFXAnimation::loadFilmStrips()
+void TapeFXAnimation::releaseHiddenFormula()
 {
-    reelR900 = cutStrip (K507_IMAGE (K507_TAPE_reel_R_900_30_png), reelRFrameCount);
-    reelR456 = cutStrip (K507_IMAGE (K507_TAPE_reel_R_456_30_png), reelRFrameCount);
-    reelL900 = cutStrip (K507_IMAGE (K507_TAPE_reel_L_900_30_png), reelLFrameCount);
-    reelL456 = cutStrip (K507_IMAGE (K507_TAPE_reel_L_456_30_png), reelLFrameCount);
-    headSpin = cutStrip (K507_IMAGE (K507_TAPE_head_spin_30_png), reelRFrameCount);
+    // Only the shown formula's reels are held: a strip at no strength is not drawn at all.
+    if (level900 <= 0.0f)
+    {
+        reelR900.release();
+        reelL900.release();
+    }
+    if (level456 <= 0.0f)
+    {
+        reelR456.release();
+        reelL456.release();
+    }
 }
 
 //==============================================================================
@@ -94,6 +85,9 @@ void TapeFXAnimation::showingChanged (bool showing)
     {
         for (int id : { rightReelTimer, leftReelTimer, transportTimer, fadeTimer })
             stopTimer (id);
+        // A hidden deck holds no pictures; they are made again when it shows.
+        for (auto* art : { &reelR900, &reelR456, &reelL900, &reelL456, &headSpin, &headModule, &thruOverlay })
+            art->release();
         return;
     }
 
@@ -115,6 +109,7 @@ void TapeFXAnimation::settleFades()
     const auto formula = loadParameterValue (formulaValue);
     level900 = formula == 0.0f ? maxLevel : 0.0f;
     level456 = formula == 1.0f ? maxLevel : 0.0f;
+    releaseHiddenFormula();
 }
 
 void TapeFXAnimation::setTurning (bool shouldTurn)
@@ -240,9 +235,20 @@ void TapeFXAnimation::stepFades()
     // The picture of the new formula comes up underneath first (nothing to repaint while the reels
     // stand), then the old one fades out over it.
     const auto formula = loadParameterValue (formulaValue);
-    auto fade = [this] (float& rising, float& falling) {
+    auto fade = [this] (float& rising, float& falling, SizedArt& risingR, SizedArt& risingL, const SizedArt& fallingR,
+                        const SizedArt& fallingL) {
         if (rising < maxLevel)
         {
+            // The new formula's reels are made off the message thread, at the size the old ones
+            // are drawn at, before its picture starts to come up: the fade waits for them, not the
+            // paint, and then runs as it always does.
+            if (rising <= 0.0f)
+            {
+                risingR.prepareInBackground (fallingR.getLastSize());
+                risingL.prepareInBackground (fallingL.getLastSize());
+                if (! risingR.isReady() || ! risingL.isReady())
+                    return;
+            }
             rising = stepTowards (rising, maxLevel);
         }
         else if (falling > 0.0f)
@@ -250,51 +256,50 @@ void TapeFXAnimation::stepFades()
             falling = stepTowards (falling, 0.0f);
             repaint (reelRArea.getSmallestIntegerContainer());
             repaint (reelLArea.getSmallestIntegerContainer());
+            releaseHiddenFormula();
         }
     };
     if (formula == 0.0f)
-        fade (level900, level456);
+        fade (level900, level456, reelR900, reelL900, reelR456, reelL456);
     else if (formula == 1.0f)
-        fade (level456, level900);
+        fade (level456, level900, reelR456, reelL456, reelR900, reelL900);
 }
 
 //==============================================================================
-void TapeFXAnimation::drawReelPair (juce::Graphics& g, juce::Rectangle<float> area,
-                                    const juce::Array<juce::Image>& strip900,
-                                    const juce::Array<juce::Image>& strip456, PrescaledImages& sized900,
-                                    PrescaledImages& sized456, int frame)
+void TapeFXAnimation::drawReelPair (juce::Graphics& g, juce::Rectangle<float> area, SizedArt& strip900,
+                                    SizedArt& strip456, int frame)
 {
     // The current formula's picture lies underneath, the fading one on top.
     if (loadParameterValue (formulaValue) == 0.0f)
     {
-        drawFrame (g, strip900, sized900, frame, area, level900);
-        drawFrame (g, strip456, sized456, frame, area, level456);
+        drawFrame (g, strip900, frame, area, level900);
+        drawFrame (g, strip456, frame, area, level456);
     }
     else
     {
-        drawFrame (g, strip456, sized456, frame, area, level456);
-        drawFrame (g, strip900, sized900, frame, area, level900);
+        drawFrame (g, strip456, frame, area, level456);
+        drawFrame (g, strip900, frame, area, level900);
     }
 }
 
 void TapeFXAnimation::paint (juce::Graphics& g)
 {
     reelRArea = artArea (*this, 97.0f, 110.0f, 604.0f, 342.0f);
-    drawReelPair (g, reelRArea, reelR900, reelR456, sizedR900, sizedR456, (int) reelRPosition);
+    drawReelPair (g, reelRArea, reelR900, reelR456, (int) reelRPosition);
 
     reelLArea = artArea (*this, 868.0f, 110.0f, 605.0f, 342.0f);
-    drawReelPair (g, reelLArea, reelL900, reelL456, sizedL900, sizedL456, (int) reelLPosition);
+    drawReelPair (g, reelLArea, reelL900, reelL456, (int) reelLPosition);
 
     g.setOpacity (1.0f);
     headModuleArea = artArea (*this, 644.0f, 319.0f, 281.0f, 265.0f);
-    sizedHeadModule.draw (g, headModule, 0, headModuleArea);
+    headModule.draw (g, 0, headModuleArea);
 
     headSpinArea = artArea (*this, 709.0f, 387.0f, 150.0f, 201.0f);
-    drawFrame (g, headSpin, sizedHeadSpin, (int) reelRPosition, headSpinArea, 1.0f);
+    drawFrame (g, headSpin, (int) reelRPosition, headSpinArea, 1.0f);
 
     if (thruLevel > 0.0f)
     {
         g.setOpacity (thruLevel);
-        sizedThru.draw (g, thruOverlay, 0, getLocalBounds().toFloat());
+        thruOverlay.draw (g, 0, getLocalBounds().toFloat());
     }
 }

@@ -4,6 +4,7 @@
 
 
 #include "PanelSupport.h"
+#include "SizedArt.h"
 
 class PluginProcessor;
 
@@ -60,8 +61,14 @@ public:
     juce::Rectangle<float> getReelLArea() const noexcept { return reelLArea; }
     juce::Rectangle<float> getHeadSpinArea() const noexcept { return headSpinArea; }
 
+    /** The deck's art, for what the editor holds (tests and benches). */
+    const SizedArt& getReelArt (bool right, bool formula456) const noexcept
+    {
+        return right ? (formula456 ? reelR456 : reelR900) : (formula456 ? reelL456 : reelL900);
+    }
+
 private:
-    void loadFilmStrips();
+    void releaseHiddenFormula();
     void stepTransport();
     void stepFades();
     void advanceReel (float& position, int frameCount);
@@ -69,14 +76,18 @@ private:
     void setTurning (bool shouldTurn);
     void showingChanged (bool showing);
     void settleFades();
-    void drawReelPair (juce::Graphics&, juce::Rectangle<float> area, const juce::Array<juce::Image>& strip900,
-                       const juce::Array<juce::Image>& strip456, PrescaledImages& sized900,
-                       PrescaledImages& sized456, int frame);
+    void drawReelPair (juce::Graphics&, juce::Rectangle<float> area, SizedArt& strip900, SizedArt& strip456, int frame);
 
     PluginProcessor& processor;
-    juce::Array<juce::Image> reelR900, reelR456, reelL900, reelL456, headSpin;
-    juce::Image headModule;
-    juce::Image thruOverlay;
+    // Drawn at the deck's size on screen; nothing is decoded before the deck first paints, the
+    // reels of a formula no longer shown and everything while the deck is hidden are let go.
+    SizedArt reelR900 { K507_STRIP (K507_TAPE_reel_R_900_30_png, 90) };
+    SizedArt reelR456 { K507_STRIP (K507_TAPE_reel_R_456_30_png, 90) };
+    SizedArt reelL900 { K507_STRIP (K507_TAPE_reel_L_900_30_png, 60) };
+    SizedArt reelL456 { K507_STRIP (K507_TAPE_reel_L_456_30_png, 60) };
+    SizedArt headSpin { K507_STRIP (K507_TAPE_head_spin_30_png, 90) };
+    SizedArt headModule { K507_STRIP (K507_TAPE_head_module_png, 1) };
+    SizedArt thruOverlay { K507_STRIP (K507_TAPE_THRU_overlay_png, 1) };
     juce::Rectangle<float> reelRArea, reelLArea, headSpinArea, headModuleArea;
     int reelRFrameCount = 90;
     int reelLFrameCount = 60;
@@ -92,8 +103,6 @@ private:
     float thruLevel = 0.0f;
     float level900 = 0.0f, level456 = 0.0f;
     float maxLevel = 1.0f;
-
-    PrescaledImages sizedR900, sizedR456, sizedL900, sizedL456, sizedHeadSpin, sizedHeadModule, sizedThru;
 
     // Whether the reels turn; their timers run only while this holds and the deck is on screen.
     bool turning = false;

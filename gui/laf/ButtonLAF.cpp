@@ -39,12 +39,11 @@ namespace LAFs
         }
     }
 
-    ButtonLAF::ButtonLAF (int index, bool shouldBlink, bool isMomentary)
+    ButtonLAF::ButtonLAF (int index, int behaviour)
         : imageIndex (index),
-          blink (shouldBlink),
-          momentary (isMomentary)
+          blink ((behaviour & blinksWhileOn) != 0),
+          momentary ((behaviour & releasesItself) != 0)
     {
-        loadImageSet (imageIndex);
     }
 
     ButtonLAF::~ButtonLAF()
@@ -60,8 +59,23 @@ namespace LAFs
             }
     }
 
+    const ButtonLAF& ButtonLAF::loaded() const
+    {
+        if (! imagesLoaded)
+            const_cast<ButtonLAF*> (this)->loadImages (imageIndex); // a cache of what the index names
+        return *this;
+    }
+
     void ButtonLAF::loadImageSet (int index)
     {
+        loadImages (index);
+        if (imageIndex != 0)
+            repaintAttached();
+    }
+
+    void ButtonLAF::loadImages (int index)
+    {
+        imagesLoaded = true;
         const auto set = imageSetOf (index, colourBlind != 0);
         sourceImage = set.image;
         if (index == 2)
@@ -80,13 +94,11 @@ namespace LAFs
         // A lamp its panel shows unlit stays unlit in the new art (the colour-blind reload).
         offImage = stateImages[0];
         onImage = shownUnlit ? stateImages[0] : (stateCount > 1 ? stateImages[1] : juce::Image());
-
-        if (imageIndex != 0)
-            repaintAttached();
     }
 
     void ButtonLAF::setImageState (int state)
     {
+        loaded();
         if (state == 0)
         {
             shownUnlit = false;
@@ -164,6 +176,7 @@ namespace LAFs
         }
 
         drawnRectangle = { centreX - drawWidth * 0.5f, centreY - drawHeight * 0.5f, drawWidth, drawHeight };
+        loaded();
 
         const bool on = button.getToggleState();
         lastDrawnImage = on ? onImage : offImage;
@@ -200,6 +213,7 @@ namespace LAFs
         }
         else if (timerID == blinkTimerId)
         {
+            loaded();
             onImage = blinkPhase ? stateImages[0] : stateImages[1];
             blinkPhase = ! blinkPhase;
             repaintAttached();

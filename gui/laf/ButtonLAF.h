@@ -45,12 +45,22 @@ namespace LAFs
 
         static constexpr int blinkPeriodMs = 500;
 
-        ButtonLAF (int imageIndex, bool blink, bool momentary);
+        /** What a click makes of the button, combined with |: it stays as clicked (latches), it
+            switches itself off again after releaseMs (releasesItself), its image alternates every
+            blinkPeriodMs while it is on (blinksWhileOn). */
+        enum Behaviour {
+            latches = 0,
+            releasesItself = 1,
+            blinksWhileOn = 2
+        };
+
+        explicit ButtonLAF (int imageIndex, int behaviour = latches);
         ~ButtonLAF() override;
 
         /** Loads and cuts the image set of index (colour-blind variant of 2 and 3 when colourBlind is
         set), then repaints the button. Called again after colourBlind changes; a lamp shown
-        unlit by setImageState stays unlit. */
+        unlit by setImageState stays unlit. A new look loads its set when first drawn or asked
+        for it, so a look whose panel never opens decodes nothing. */
         void loadImageSet (int index);
 
         /** -1 only repaints; 0 shows the set normally; any other value shows the off slice for both
@@ -87,12 +97,12 @@ namespace LAFs
         int getImageIndex() const noexcept { return imageIndex; }
         bool isMomentary() const noexcept { return momentary; }
         bool isBlinking() const noexcept { return blink; }
-        int getStateCount() const noexcept { return stateCount; }
+        int getStateCount() const { return loaded().stateCount; }
         /** Slice i of the loaded set (a null image when there is none). */
-        juce::Image getStateImage (int i) const { return stateImages[i]; }
-        juce::Image getOnImage() const { return onImage; }
-        juce::Image getOffImage() const { return offImage; }
-        juce::Image getOverlayImage() const { return overlayImage; }
+        juce::Image getStateImage (int i) const { return loaded().stateImages[i]; }
+        juce::Image getOnImage() const { return loaded().onImage; }
+        juce::Image getOffImage() const { return loaded().offImage; }
+        juce::Image getOverlayImage() const { return loaded().overlayImage; }
         float getOverlayLevel() const noexcept { return overlayLevel; }
         /** Where the last draw placed the image, in the button's coordinates. */
         juce::Rectangle<float> getDrawnRectangle() const noexcept { return drawnRectangle; }
@@ -113,6 +123,11 @@ namespace LAFs
         juce::Component::SafePointer<juce::Button> attachedButton;
         bool momentary;
         int stateCount = 2;
+        /** The look with its image set loaded (the set is loaded on first need). */
+        const ButtonLAF& loaded() const;
+        void loadImages (int index);
+        bool imagesLoaded = false;
+
         juce::Array<juce::Image> stateImages;
         juce::Image sourceImage;
         juce::Image onImage;

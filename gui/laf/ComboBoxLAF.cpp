@@ -1,10 +1,18 @@
 #include "ComboBoxLAF.h"
 
+#include "JuceCompat.h"
+
 namespace LAFs
 {
     namespace
     {
         const juce::Colour black { 0xff000000 };
+    }
+
+    juce::Font ComboBoxLAF::getComboBoxFont (juce::ComboBox& box)
+    {
+        // JUCE's share of the box, without its 16 px cap (which is where it stops at 1x).
+        return K507_FONT (juce::jmax (1.0f, (float) box.getHeight() * 0.85f), juce::Font::plain);
     }
 
     void ComboBoxLAF::drawPopupMenuBackground (juce::Graphics& g, int, int)

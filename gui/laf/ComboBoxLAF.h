@@ -42,6 +42,10 @@ namespace LAFs
         void drawComboBox (juce::Graphics& g, int width, int height, bool isButtonDown,
                            int buttonX, int buttonY, int buttonW, int buttonH, juce::ComboBox& box) override;
 
+        /** The shown name in the default (embedded) font at a fixed share of the box's height, so it
+            keeps its place in the box at every size of the bar. */
+        juce::Font getComboBoxFont (juce::ComboBox& box) override;
+
         juce::PopupMenu::Options getOptionsForComboBoxPopupMenu (juce::ComboBox& box, juce::Label& label) override;
 
     private:

@@ -9,34 +9,32 @@ namespace LAFs
 {
     namespace
     {
-        struct Strip
-        {
-            juce::Image image;
-            int frames = 0;
-        };
-
-        Strip stripOf (int index)
+        ImageService::Resource stripOf (int index)
         {
             switch (index)
             {
-                case 2: return { K507_IMAGE (K507_KNBIG_OUT_png), 151 };
-                case 3: return { K507_IMAGE (K507_KNBIG_IN_png), 151 };
-                case 9: return { K507_IMAGE (K507_KNsml_SCREW_png), 140 };
-                case 10: return { K507_IMAGE (K507_KNsml_LO_png), 121 };
-                case 11: return { K507_IMAGE (K507_KNsml_HI_png), 121 };
-                case 21: return { K507_IMAGE (K507_SWITCH_png), 2 };
-                case 23: return { K507_IMAGE (K507_KNsmlFX1_png), 121 };
-                case 24: return { K507_IMAGE (K507_KNsmlFX2_png), 121 };
-                case 25: return { K507_IMAGE (K507_KNsmlFX3_png), 121 };
-                case 26: return { K507_IMAGE (K507_KNsmlFX4_png), 121 };
-                case 27: return { K507_IMAGE (K507_SWITCH_FX_png), 2 };
-                case 28: return { K507_IMAGE (SLD_04_stereo_png), 3 };
-                case 29: return { K507_IMAGE (K507_KNsmlVU_png), 81 };
+                case 2: return K507_STRIP (K507_KNBIG_OUT_png, 151);
+                case 3: return K507_STRIP (K507_KNBIG_IN_png, 151);
+                case 9: return K507_STRIP (K507_KNsml_SCREW_png, 140);
+                case 10: return K507_STRIP (K507_KNsml_LO_png, 121);
+                case 11: return K507_STRIP (K507_KNsml_HI_png, 121);
+                case 21: return K507_STRIP (K507_SWITCH_png, 2);
+                case 23: return K507_STRIP (K507_KNsmlFX1_png, 121);
+                case 24: return K507_STRIP (K507_KNsmlFX2_png, 121);
+                case 25: return K507_STRIP (K507_KNsmlFX3_png, 121);
+                case 26: return K507_STRIP (K507_KNsmlFX4_png, 121);
+                case 27: return K507_STRIP (K507_SWITCH_FX_png, 2);
+                case 28: return K507_STRIP (SLD_04_stereo_png, 3);
+                case 29: return K507_STRIP (K507_KNsmlVU_png, 81);
                 default: return {};
             }
         }
 
-        bool isLampGroup (int index) { return index == 14 || (index >= 18 && index <= 20); }
+        bool isLampGroup (int index)
+        {
+            return index == SliderLAF::threeLampRows || index == SliderLAF::tapeModeLamps
+                || index == SliderLAF::tapeSpeedLamps || index == SliderLAF::tapeFormulaLamps;
+        }
 
         /** Slices (0, int (i x h), width, int (h)), h = height / count by integer division. */
         juce::Array<juce::Image> cut (const juce::Image& image, int count)
@@ -68,23 +66,21 @@ namespace LAFs
     {
         if (isLampGroup (index))
         {
-            frameCount = index == 14 ? 3 : 2;
-            frames.clearQuick();
-            frames.insertMultiple (0, juce::Image(), frameCount);
+            frameCount = index == threeLampRows ? 3 : 2;
 
             juce::Image lamps[3];
-            if (index == 14)
+            if (index == threeLampRows)
             {
                 const auto lamp = colourBlind != 0 ? K507_IMAGE (K507_LED_L_CB_BTN_png) : K507_IMAGE (K507_LED_L_BTN_png);
                 lamps[0] = lamps[1] = lamps[2] = lamp;
                 switchedOffImage = K507_IMAGE (K507_LED_L_BTN_OFF_png);
             }
-            else if (index == 18)
+            else if (index == tapeModeLamps)
             {
                 lamps[0] = K507_IMAGE (K507_BTN_TAPE_png);
                 lamps[1] = K507_IMAGE (K507_BTN_THRU_png);
             }
-            else if (index == 19)
+            else if (index == tapeSpeedLamps)
             {
                 lamps[0] = K507_IMAGE (K507_BTN_15_png);
                 lamps[1] = K507_IMAGE (K507_BTN_30_png);
@@ -100,14 +96,22 @@ namespace LAFs
             return;
         }
 
-        const auto strip = stripOf (index);
-        if (strip.frames > 0)
+        if (const auto resource = stripOf (index); resource.data != nullptr)
         {
-            frameCount = strip.frames;
-            frames = cut (strip.image, frameCount);
+            frameCount = resource.frameCount;
+            strip = SizedArt (resource);
+            stripFrameSize = strip.getArtFrameSize();
         }
         if (index == 9)
             overlayImage = K507_IMAGE (K507_KNsml_SCREW_OVERLAP_png);
+    }
+
+    juce::Image SliderLAF::getFrame (int i) const
+    {
+        if (! juce::isPositiveAndBelow (i, frameCount))
+            return {};
+        const auto native = ImageService::shared().getFrames (stripOf (imageIndex));
+        return native != nullptr ? native->getWholeFrame (i) : juce::Image();
     }
 
     juce::Image SliderLAF::getLampImage (int lamp, int slice) const
@@ -213,9 +217,8 @@ namespace LAFs
 
     void SliderLAF::updateDrawnRectangle()
     {
-        const auto frame0 = frames[0];
-        const float w0 = frame0.isValid() ? (float) frame0.getWidth() : 0.0f;
-        const float h0 = frame0.isValid() ? (float) frame0.getHeight() : 0.0f;
+        const float w0 = (float) stripFrameSize.x;
+        const float h0 = (float) stripFrameSize.y;
 
         // No frame to take the aspect ratio from (no strip, a lamp group, a failed decode) or no width
         // to place it in: the frame, if any, fills the control.
@@ -263,9 +266,9 @@ namespace LAFs
         const int v = (int) value;
 
         auto drawFrame = [&] (int frame) {
-            if (juce::isPositiveAndBelow (frame, frames.size()) && frames.getReference (frame).isValid())
+            if (juce::isPositiveAndBelow (frame, strip.getFrameCount()) && stripFrameSize.x > 0)
             {
-                drawImage (g, frames.getReference (frame), drawnRectangle);
+                strip.draw (g, frame, drawnRectangle);
                 lastFrameDrawn = frame;
             }
         };
@@ -274,9 +277,10 @@ namespace LAFs
         {
             drawFrame (v);
         }
-        else if (style == lampGroup && (imageIndex == 18 || imageIndex == 19 || imageIndex == 20))
+        else if (style == lampGroup
+                 && (imageIndex == tapeModeLamps || imageIndex == tapeSpeedLamps || imageIndex == tapeFormulaLamps))
         {
-            if (imageIndex == 18)
+            if (imageIndex == tapeModeLamps)
             {
                 lampRectangles[0] = { 0.0f, 0.0f, width, height / 2.0f };
                 lampRectangles[1] = { 0.0f, height / 2.0f, width, height / 2.0f };
@@ -298,7 +302,7 @@ namespace LAFs
                 }
             }
         }
-        else if (style == lampGroup && imageIndex == 14)
+        else if (style == lampGroup && imageIndex == threeLampRows)
         {
             for (int row = 0; row < 3; ++row)
                 lampRectangles[(size_t) row] = { 0.0f, (float) row * height / 3.0f, width, height / 3.0f };
@@ -429,7 +433,7 @@ namespace LAFs
         const juce::Point<float> pixel ((float) std::lround (position.x), (float) std::lround (position.y));
 
         int v = -1;
-        if (imageIndex == 14)
+        if (imageIndex == threeLampRows)
         {
             if (mods.isLeftButtonDown())
             {

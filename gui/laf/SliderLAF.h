@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "SizedArt.h"
+
 namespace LAFs
 {
     /**
@@ -55,6 +57,14 @@ namespace LAFs
             stepped = 2
         };
 
+        /** The film-strip indexes of the lamp groups (the art numbers of the table above). */
+        enum LampArt {
+            threeLampRows = 14,   ///< three lamps in rows, one art for all (colour-blind variant)
+            tapeModeLamps = 18,   ///< TAPE / THRU, stacked
+            tapeSpeedLamps = 19,  ///< 15 / 30, side by side
+            tapeFormulaLamps = 20 ///< 900 / 456, side by side
+        };
+
         /** Timer ids of the value label's fade-in, fade-out and the wait after the mouse leaves. */
         enum TimerIds {
             fadeInTimerId = 0,
@@ -100,7 +110,12 @@ namespace LAFs
         int getStyle() const noexcept { return style; }
         int getImageIndex() const noexcept { return imageIndex; }
         int getFrameCount() const noexcept { return frameCount; }
-        juce::Image getFrame (int i) const { return frames[i]; }
+        /** Frame i of the strip as the art has it (decodes the strip; for checks of the art). */
+        juce::Image getFrame (int i) const;
+        /** The strip's frames at the size last drawn, or null when none are held. */
+        const ImageService::Frames* getHeldFrames() const noexcept { return strip.getHeldFrames(); }
+        /** Lets go of the strip's frames (its panel is hidden); the next draw makes them again. */
+        void releaseArt() noexcept { strip.release(); }
         juce::Image getOverlayImage() const { return overlayImage; }
         juce::Image getSwitchedOffImage() const { return switchedOffImage; }
         /** Slice (0 unlit, 1 lit) of lamp (0 first .. 2 third). */
@@ -147,6 +162,7 @@ namespace LAFs
         void detachFromSlider();
         void updateDrawnRectangle();
         void drawImage (juce::Graphics&, const juce::Image&, juce::Rectangle<float>);
+        juce::Point<int> artFrameSize() const;
         bool isActive() const noexcept;
         void repaintAttached();
 
@@ -154,7 +170,9 @@ namespace LAFs
         int imageIndex;
         int switchedOff = 0;
         int frameCount = 100;
-        juce::Array<juce::Image> frames;
+        // The film strip, made at the size it covers on screen when first drawn.
+        SizedArt strip { {} };
+        juce::Point<int> stripFrameSize; // of the art, from its header
         juce::Rectangle<float> drawnRectangle;
         juce::Image overlayImage;
         juce::Component::SafePointer<juce::Label> valueLabel;

@@ -9,8 +9,6 @@
 #include "StateTree.h"
 
 #include <cmath>
-#include <map>
-#include <tuple>
 
 namespace meters
 {
@@ -24,63 +22,6 @@ namespace meters
         constexpr int holdJumpSteps = 300; // more than a whole ramp: a new peak shows at once
         constexpr int holdFallSteps = 20;  // 20 of the ramp's 220 steps per tick
         constexpr int inputHoldMs = 1000, outputHoldMs = 800, overloadLampMs = 150;
-
-        /** Frames stacked vertically in a strip: frame i is the slice at row int (i x h), h = H / N. */
-        juce::Array<juce::Image> sliceFilmStrip (const juce::Image& strip, int count)
-        {
-            juce::Array<juce::Image> frames;
-            const int h = strip.isValid() ? strip.getHeight() / count : 0;
-            for (int i = 0; i < count; ++i)
-                frames.add (strip.isValid() ? strip.getClippedImage ({ 0, i * h, strip.getWidth(), h }) : juce::Image());
-            return frames;
-        }
-
-        /** Each frame's part that holds any ink, with two pixels of clear margin so that resampling
-        at its edges sees what it sees in the whole frame. */
-        juce::Rectangle<int> inkedArea (const juce::Image& frame)
-        {
-            if (! frame.isValid())
-                return {};
-
-            const juce::Image::BitmapData pixels (frame, juce::Image::BitmapData::readOnly);
-            const bool hasAlpha = frame.getFormat() == juce::Image::ARGB;
-            int left = frame.getWidth(), right = -1, top = frame.getHeight(), bottom = -1;
-            for (int y = 0; y < frame.getHeight(); ++y)
-            {
-                const auto* line = pixels.getLinePointer (y);
-                for (int x = 0; x < frame.getWidth(); ++x)
-                {
-                    const bool inked = ! hasAlpha
-                        || reinterpret_cast<const juce::PixelARGB*> (line + x * pixels.pixelStride)->getAlpha() != 0;
-                    if (inked)
-                    {
-                        left = juce::jmin (left, x);
-                        right = juce::jmax (right, x);
-                        top = juce::jmin (top, y);
-                        bottom = juce::jmax (bottom, y);
-                    }
-                }
-            }
-            if (right < left)
-                return {};
-            return juce::Rectangle<int>::leftTopRightBottom (left, top, right + 1, bottom + 1).expanded (2).getIntersection (frame.getBounds());
-        }
-
-        /** The inked areas of the frames of an embedded needle strip. Both meters use the same two
-        strips, so each is scanned once per process. */
-        juce::Array<juce::Rectangle<int>> inkedAreas (const char* resource, const juce::Array<juce::Image>& frames)
-        {
-            static std::map<const char*, juce::Array<juce::Rectangle<int>>> known;
-            if (auto found = known.find (resource); found != known.end() && found->second.size() == frames.size())
-                return found->second;
-
-            juce::Array<juce::Rectangle<int>> areas;
-            for (const auto& frame : frames)
-                areas.add (inkedArea (frame));
-            if (! areas.isEmpty() && ! areas.getFirst().isEmpty())
-                known[resource] = areas;
-            return areas;
-        }
 
         void drawStretched (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> area)
         {
@@ -101,16 +42,6 @@ namespace meters
         inputHold.reset ((double) nominalRate, holdRampSeconds);
         outputHold.reset ((double) nominalRate, holdRampSeconds);
         startTimer (levelTimer, 30);
-
-        blackNeedleFrames = sliceFilmStrip (K507_IMAGE (K507_VU_needle_BLK_png), needleFrameCount);
-        redNeedleFrames = sliceFilmStrip (K507_IMAGE (K507_VU_needle_RED_png), needleFrameCount);
-        for (auto [resource, frames, ink] : { std::tuple (BinaryData::K507_VU_needle_BLK_png, &blackNeedleFrames, &blackNeedleInk),
-                                              std::tuple (BinaryData::K507_VU_needle_RED_png, &redNeedleFrames, &redNeedleInk) })
-        {
-            ink->areas = inkedAreas (resource, *frames);
-            for (int i = 0; i < frames->size(); ++i)
-                ink->images.add (ink->areas[i].isEmpty() ? juce::Image() : frames->getReference (i).getClippedImage (ink->areas[i]));
-        }
 
         for (auto* follower : { &inputFollower, &outputFollower })
         {
@@ -297,26 +228,14 @@ namespace meters
         return { output ? w * 530 / 784 : w * 60 / 784, h * 185 / 255, w * 170 / 784, h * 50 / 255 };
     }
 
-    int IOMeter::drawNeedle (juce::Graphics& g, float level, EnvelopeFollower& follower, const juce::Array<juce::Image>& frames,
-                             const InkedFrames& ink)
+    int IOMeter::drawNeedle (juce::Graphics& g, float level, EnvelopeFollower& follower, SizedArt& frames)
     {
         const float lin = level > decibels::floorDb ? std::pow (10.0f, level * 0.05f) : 0.0f;
         const double env = follower.processSample ((double) lin);
         const double d = decibels::dbOfGain (env);
 
         const int frame = needleFrame (d, vuTheme, needleFrameCount);
-        if (frame < 0 || frame >= frames.size() || frame >= ink.images.size() || ! ink.images.getReference (frame).isValid())
-            return frame;
-
-        // The frame is stretched into the needle area, but only its inked part is drawn, at the place
-        // and scale it has in the whole frame: most of a frame is clear, and resampling costs time.
-        const auto& whole = frames.getReference (frame);
-        const auto area = ink.areas[frame];
-        g.drawImageTransformed (ink.images.getReference (frame),
-                                juce::AffineTransform::translation ((float) area.getX(), (float) area.getY())
-                                    .scaled (needleArea.getWidth() / (float) whole.getWidth(),
-                                             needleArea.getHeight() / (float) whole.getHeight())
-                                    .translated (needleArea.getX(), needleArea.getY()));
+        frames.draw (g, frame, needleArea);
         return frame;
     }
 
@@ -335,8 +254,8 @@ namespace meters
                        .withHeight (juce::jlimit (0.1f, 10000.0f, h * 0.13f))
                        .boldened());
 
-        lastFrames[1] = drawNeedle (g, outputLevel, outputFollower, redNeedleFrames, redNeedleInk);
-        lastFrames[0] = drawNeedle (g, inputLevel, inputFollower, blackNeedleFrames, blackNeedleInk);
+        lastFrames[1] = drawNeedle (g, outputLevel, outputFollower, redNeedle);
+        lastFrames[0] = drawNeedle (g, inputLevel, inputFollower, blackNeedle);
 
         drawReadout (g, getReadoutArea (false), inputHold.getCurrentValue());
         drawReadout (g, getReadoutArea (true), outputHold.getCurrentValue());

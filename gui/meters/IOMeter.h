@@ -10,6 +10,7 @@
 #include "EnvelopeFollower.h"
 #include "MToggleButton.h"
 #include "ShowingWatcher.h"
+#include "SizedArt.h"
 
 class PluginProcessor;
 
@@ -98,14 +99,7 @@ namespace meters
                          float level, int holdTimer, int holdMs);
         void updateOverloadDetector();
         void showingChanged (bool showing);
-        /** The inked part of each needle frame (its bounds in the frame, and that part's image). */
-        struct InkedFrames
-        {
-            juce::Array<juce::Rectangle<int>> areas;
-            juce::Array<juce::Image> images;
-        };
-        int drawNeedle (juce::Graphics&, float level, EnvelopeFollower&, const juce::Array<juce::Image>& frames,
-                        const InkedFrames& ink);
+        int drawNeedle (juce::Graphics&, float level, EnvelopeFollower&, SizedArt& frames);
         void drawReadout (juce::Graphics&, juce::Rectangle<int> area, float value);
         float currentGlowOpacity() const;
 
@@ -114,7 +108,6 @@ namespace meters
 
         float inputLevel = -100.0f;
         float outputLevel = -100.0f;
-        juce::Array<juce::Image> blackNeedleFrames, redNeedleFrames;
         juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> inputHold { -60.0f }, outputHold { -60.0f };
         int nominalRate = 44100;
         bool inputHoldExpired = true, outputHoldExpired = true;
@@ -125,16 +118,18 @@ namespace meters
         bool overloadArmed = false;
         juce::Rectangle<float> needleArea;
         int needleFrameCount = 140;
+        // Made at the needle area's size on screen on the first paint, then only copied.
+        SizedArt blackNeedle { K507_STRIP (K507_VU_needle_BLK_png, needleFrameCount) };
+        SizedArt redNeedle { K507_STRIP (K507_VU_needle_RED_png, needleFrameCount) };
         EnvelopeFollower inputFollower, outputFollower;
         std::array<juce::Image, 4> glowImages;
         juce::Image ledOffImage, ledOnImage;
         int channel;
         const float baseAttack = 0.5f;
         const float baseRelease = 0.7f;
-        LAFs::ButtonLAF optionLook { 48, false, false };
+        LAFs::ButtonLAF optionLook { 48 };
         MToggleButton optionButton;
 
-        InkedFrames blackNeedleInk, redNeedleInk;
         std::array<int, 2> lastFrames { -1, -1 };
         float lastGlow = 0.0f;
         std::atomic<float>* tapeModeValue = nullptr;

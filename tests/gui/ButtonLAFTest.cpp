@@ -15,8 +15,8 @@ namespace
     /** A toggle button with its own look, in a parent that can go on the desktop. */
     struct LookedButton
     {
-        LookedButton (int index, bool blink = false, bool momentary = false, int w = 60, int h = 38)
-            : look (index, blink, momentary)
+        LookedButton (int index, int behaviour = ButtonLAF::latches, int w = 60, int h = 38)
+            : look (index, behaviour)
         {
             parent.setSize (w + 20, h + 20);
             parent.addAndMakeVisible (button);
@@ -91,7 +91,7 @@ TEST_F (ButtonLAFTest, EachIndexCutsItsArtIntoStatesOffFirst)
     {
         SCOPED_TRACE ("index " + std::to_string (set.index));
         const auto source = EmbeddedResources::getImage (set.data, set.size);
-        ButtonLAF look (set.index, false, false);
+        ButtonLAF look (set.index, ButtonLAF::latches);
 
         ASSERT_EQ (look.getStateCount(), set.states);
         for (int i = 0; i < set.states; ++i)
@@ -134,7 +134,7 @@ TEST_F (ButtonLAFTest, HotSpotsDrawNothingYetToggle)
 
 TEST_F (ButtonLAFTest, DrawsTheSliceOfItsToggleStateWhereItsBoundsSay)
 {
-    LookedButton b (5, false, false, 60, 38);
+    LookedButton b (5, ButtonLAF::latches, 60, 38);
 
     b.look.setImageBounds (60, 38, 30, 19, 20, 12);
     auto offPicture = b.draw();
@@ -199,7 +199,7 @@ TEST_F (ButtonLAFTest, OrangeDotShowsOnALitLampOnlyWhileItsKnobIsAtZero)
         { 12.0, false, false },
     };
 
-    LookedButton b (2, false, false, 60, 35);
+    LookedButton b (2, ButtonLAF::latches, 60, 35);
     juce::Slider knob;
     knob.setRange (-1.0, 20.0);
 
@@ -268,7 +268,7 @@ TEST_F (ButtonLAFTest, StateCopyVariantPicksTheArrowPair)
     EXPECT_TRUE (sameImage (copy.look.getOffImage(), copy.look.getStateImage (0)));
     EXPECT_TRUE (sameImage (copy.look.getOnImage(), copy.look.getStateImage (1)));
 
-    ButtonLAF other (19, false, false);
+    ButtonLAF other (19, ButtonLAF::latches);
     const auto on = other.getOnImage();
     other.setStateCopyVariant (true);
     EXPECT_TRUE (sameImage (other.getOnImage(), on)) << "other indexes ignore it";
@@ -279,7 +279,7 @@ TEST_F (ButtonLAFTest, MomentaryButtonFallsBackWithoutASecondClick)
     for (int releaseMs : { 300, 100 })
     {
         SCOPED_TRACE ("release " + std::to_string (releaseMs));
-        LookedButton b (25, false, true);
+        LookedButton b (25, ButtonLAF::releasesItself);
         b.look.releaseMs = releaseMs;
         int stateChanges = 0;
         b.button.onStateChange = [&] { ++stateChanges; };
@@ -306,7 +306,7 @@ TEST_F (ButtonLAFTest, MomentaryButtonFallsBackWithoutASecondClick)
 
 TEST_F (ButtonLAFTest, BlinkingButtonAlternatesItsOnImage)
 {
-    LookedButton b (26, true, false);
+    LookedButton b (26, ButtonLAF::blinksWhileOn);
     b.draw();
     guitest::DesktopWindow window (b.parent);
     window.click (b.button, { 30, 19 });
@@ -332,7 +332,7 @@ TEST_F (ButtonLAFTest, BlinkingButtonAlternatesItsOnImage)
 
 TEST_F (ButtonLAFTest, LookSharedByTwoHotSpotsNeitherReleasesNorBlinks)
 {
-    ButtonLAF shared (0, true, true);
+    ButtonLAF shared (0, ButtonLAF::blinksWhileOn | ButtonLAF::releasesItself);
     juce::Component parent;
     parent.setSize (200, 60);
     juce::ToggleButton first, second;
@@ -368,7 +368,7 @@ TEST_F (ButtonLAFTest, ButtonAndLookMayGoInEitherOrder)
 {
     // The button goes first: the look's timers and destructor must not touch it.
     {
-        ButtonLAF look (25, true, true);
+        ButtonLAF look (25, ButtonLAF::blinksWhileOn | ButtonLAF::releasesItself);
         {
             juce::Component parent;
             parent.setSize (80, 58);
@@ -394,7 +394,7 @@ TEST_F (ButtonLAFTest, ButtonAndLookMayGoInEitherOrder)
     parent.addAndMakeVisible (button);
     button.setBounds (10, 10, 60, 38);
     {
-        ButtonLAF look (25, true, true);
+        ButtonLAF look (25, ButtonLAF::blinksWhileOn | ButtonLAF::releasesItself);
         button.setLookAndFeel (&look);
         look.setImageBounds (60, 38, 0, 0, 0, 0);
         guitest::snapshot (button);

@@ -222,13 +222,32 @@ TEST_F (EditorWindow, PlacesTheTopBarFromArtCoordinatesTruncatingEachValue)
         { editor->presetBar, { 279, 4, 225, 19 }, { 356, 5, 286, 24 } },
         { editor->abSwitch, { 550, 4, 48, 19 }, { 701, 5, 61, 24 } },
         { editor->abCopyButton, { 600, 4, 32, 19 }, { 765, 5, 40, 24 } },
-        { editor->stateButton, { 749, 771, 32, 16 }, { 955, 982, 41, 20 } },
+        // Its art place, moved left just clear of the window's resize corner.
+        { editor->stateButton, { 732, 771, 32, 16 }, { 939, 982, 41, 20 } },
     };
     for (const auto& [w, h] : { std::pair { 784, 787 }, std::pair { 1000, 1003 } })
     {
         editor->setSize (w, h);
         for (const auto& row : rows)
             EXPECT_EQ (row.child.getBounds(), w == 784 ? row.at784 : row.at1000) << row.child.getName() << " at " << w;
+    }
+
+    // The S button and the resize corner both show, side by side, at every size and layout.
+    juce::Component* corner = nullptr;
+    for (auto* child : editor->getChildren())
+        if (dynamic_cast<juce::ResizableCornerComponent*> (child) != nullptr)
+            corner = child;
+    ASSERT_NE (corner, nullptr);
+    for (const auto& [w, h] : { std::pair { 784, 787 }, std::pair { 784, 630 }, std::pair { 1000, 1003 }, std::pair { 1568, 1574 },
+                                std::pair { 1700, 650 } })
+    {
+        editor->setSize (w, h);
+        SCOPED_TRACE (juce::String (w) + " x " + juce::String (h));
+        EXPECT_TRUE (corner->isVisible());
+        EXPECT_TRUE (editor->stateButton.isVisible());
+        EXPECT_FALSE (corner->getBounds().intersects (editor->stateButton.getBounds()));
+        EXPECT_TRUE (editor->getLocalBounds().contains (editor->stateButton.getBounds()));
+        EXPECT_EQ (corner->getBounds().getBottomRight(), editor->getLocalBounds().getBottomRight());
     }
 
     // A fractional art value truncates only after scaling.

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "EmbeddedResources.h"
+#include "ImageService.h"
+#include "ImageService.h"
 #include "JuceCompat.h"
 
 #include <climits>
@@ -163,7 +165,7 @@ TEST (EmbeddedResources, EveryImageDecodesAtItsSizeAndStacking)
             EXPECT_EQ (image.getHeight(), art.height);
             EXPECT_EQ (image.getHeight() % art.pieces, 0) << "pieces of unequal height";
         }
-        juce::ImageCache::releaseUnusedImages(); // the long strips take hundreds of megabytes together
+        ImageService::shared().releaseUnused(); // the long strips take hundreds of megabytes together
     }
 }
 

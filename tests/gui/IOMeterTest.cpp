@@ -107,7 +107,8 @@ namespace
             {
                 juce::Graphics g (expected);
                 const auto w = (float) canvas.getWidth(), h = (float) canvas.getHeight();
-                const juce::Rectangle<float> area (w * 0.17f, h * 0.3f, w * 0.7f, h * 0.58f);
+                // Prepared at the needle area's size in whole pixels, so that a paint only copies them.
+                const auto area = juce::Rectangle<float> (w * 0.17f, h * 0.3f, w * 0.7f, h * 0.58f).toNearestInt().toFloat();
                 g.drawImage (frameOf (red, frames[1]), area, juce::RectanglePlacement::stretchToFit);
                 g.drawImage (frameOf (black, frames[0]), area, juce::RectanglePlacement::stretchToFit);
             }

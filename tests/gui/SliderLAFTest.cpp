@@ -4,6 +4,7 @@
 #include "GuiHarness.h"
 
 #include "EmbeddedResources.h"
+#include "ImageService.h"
 #include "MSlider.h"
 #include "ParameterIds.h"
 #include "SliderLAF.h"
@@ -103,7 +104,7 @@ TEST_F (SliderLAFTest, EachStripIsCutIntoItsFrames)
         }
         EXPECT_FALSE (look.getFrame (s.frames).isValid());
         EXPECT_EQ (look.getOverlayImage().isValid(), s.index == 9);
-        juce::ImageCache::releaseUnusedImages();
+        ImageService::shared().releaseUnused();
     }
 
     // Lamp groups: each lamp image in an unlit top half and a lit bottom half.

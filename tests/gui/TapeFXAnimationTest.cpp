@@ -259,3 +259,44 @@ TEST_F (TapeFXAnimationTest, EmptyDeckPictureHidesBothReels)
         EXPECT_EQ (minAlpha, 255) << reel.toString();
     }
 }
+
+TEST_F (TapeFXAnimationTest, HoldsOnlyTheShownFormulasReelsAtTheSizeTheyCoverOnScreen)
+{
+    setParameter (ids::tapeFormula, 0.0f);
+    auto deck = makeDeck();
+    auto held = [&deck] (bool right, bool formula456) { return deck->getReelArt (right, formula456).getHeldFrames(); };
+    for (bool right : { true, false })
+        EXPECT_EQ (held (right, false), nullptr) << "nothing is decoded before the deck paints";
+
+    // The 604 x 342 frames of the right reel cover half that at 1x, all of it at scale 2.
+    for (const auto& [scale, size] : { std::pair (1.0f, juce::Point<int> (302, 171)), std::pair (2.0f, juce::Point<int> (604, 342)) })
+    {
+        juce::ignoreUnused (deck->createComponentSnapshot (deck->getLocalBounds(), true, scale));
+        ASSERT_NE (held (true, false), nullptr);
+        EXPECT_EQ (held (true, false)->frameSize, size) << "at scale " << scale;
+        EXPECT_EQ (held (true, true), nullptr) << "the formula not shown is not held";
+        EXPECT_EQ (held (false, true), nullptr);
+    }
+
+    // A change of formula: the new reels are made off the message thread while the old picture
+    // stays; then the fade runs its usual steps, both drawn while they cross-fade, then only the new.
+    setParameter (ids::tapeFormula, 1.0f);
+    ASSERT_TRUE (guitest::pumpUntil ([&deck] {
+        fadeTicks (*deck, 1);
+        return deck->getLevel456() > 0.0f;
+    }));
+    EXPECT_EQ (deck->getLevel900(), 1.0f);
+    fadeTicks (*deck, 4);
+    EXPECT_EQ (deck->getLevel456(), 1.0f);
+    juce::ignoreUnused (deck->createComponentSnapshot (deck->getLocalBounds(), true, 2.0f));
+    ASSERT_NE (held (true, true), nullptr);
+    EXPECT_EQ (held (true, true)->frameSize, juce::Point<int> (604, 342)) << "made at the size drawn";
+    EXPECT_NE (held (true, true), nullptr);
+    EXPECT_NE (held (true, false), nullptr);
+    fadeTicks (*deck, 5);
+    juce::ignoreUnused (guitest::snapshot (*deck));
+    EXPECT_NE (held (true, true), nullptr);
+    EXPECT_NE (held (false, true), nullptr);
+    EXPECT_EQ (held (true, false), nullptr);
+    EXPECT_EQ (held (false, false), nullptr);
+}

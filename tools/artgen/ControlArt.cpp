@@ -131,14 +131,16 @@ Image linkButton()
 
         const bool on = state == 1;
         const auto colour = on ? amber : Colour (0xff8a8c90);
+        // Two links around the origin, turned and moved onto the key before anything is drawn:
+        // the glow must lie under the links, not at the image's corner.
         juce::Path chain;
         chain.addRoundedRectangle (-13.0f, -5.5f, 16.0f, 11.0f, 5.5f);
         chain.addRoundedRectangle (-3.0f, -5.5f, 16.0f, 11.0f, 5.5f);
-        const auto place = juce::AffineTransform::rotation (geom::radians (-28.0f)).translated (body.getCentre());
+        chain.applyTransform (juce::AffineTransform::rotation (geom::radians (-28.0f)).translated (body.getCentre()));
         if (on)
             juce::DropShadow (amber.withAlpha (0.8f), 6, {}).drawForPath (g, chain.createPathWithRoundedCorners (0.0f));
         g.setColour (colour);
-        g.strokePath (chain, juce::PathStrokeType (2.4f), place);
+        g.strokePath (chain, juce::PathStrokeType (2.4f));
     });
 }
 

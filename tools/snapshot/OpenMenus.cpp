@@ -17,11 +17,15 @@ namespace snapshot
         juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) area.getWidth() * scale),
                            juce::roundToInt ((float) area.getHeight() * scale), true);
         juce::Graphics g (image);
-        g.addTransform (juce::AffineTransform::scale (scale));
 
+        // Each window is drawn at the picture's scale, as a screen of that density draws it (not a
+        // 1x picture stretched), under its own transform as its window shows it (the host's scale
+        // factor of an editor).
         auto draw = [&] (juce::Component& c) {
-            const auto at = c.getScreenPosition() - area.getPosition();
-            g.drawImageAt (c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f), at.x, at.y);
+            const auto at = (c.getScreenPosition() - area.getPosition()).toFloat();
+            juce::Graphics::ScopedSaveState saved (g);
+            g.addTransform (c.getTransform().translated (at.x, at.y).scaled (scale));
+            c.paintEntireComponent (g, true);
         };
 
         draw (editor);

@@ -11,7 +11,8 @@
 */
 namespace snapshot
 {
-    /** The editor and the windows over or beside it, at scale. */
+    /** The editor and the windows over or beside it, drawn at scale (and each under its own
+        transform, such as the host's scale factor of the editor). */
     juce::Image pictureWithOpenWindows (juce::Component& editor, float scale);
 
     /** Writes copies of the Default preset under a set of names, so the preset list is long

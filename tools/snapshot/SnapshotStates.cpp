@@ -81,6 +81,8 @@ namespace snapshot
         static const std::vector<State> table {
             { "default", 1.0f, {}, {} },
             { "default-2x", 2.0f, {}, {} },
+            // A high-density host's path: the editor at its default size, scaled by the host.
+            { "default-scale2", 1.0f, {}, [] (auto& e) { e.setScaleFactor (2.0f); } },
             { "vu-classic", 1.0f, [] (auto& p) { p.setStateValue (2, ids::meterTheme, ids::extraSection); }, {} },
             { "vu-at-rest", 1.0f, {}, [] (auto& e) { driveMeters (e, 0.0f); } },
             // A 0.5 peak sine: RMS -9 dBFS, shown 3 dB up, so the input needles stand at -6 dB.
