@@ -33,29 +33,20 @@ BarGUI::BarGUI (PluginProcessor& p)
     tapeModeValue = state.getRawParameterValue (ids::tapeMode);
     bypassValue = state.getRawParameterValue (ids::bypass);
 
-    auto attachButton = [&] (juce::Button& button, const juce::String& id) {
-        buttonAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (state, id, button));
-    };
-    auto attachSlider = [&] (juce::Slider& slider, const juce::String& id) {
-        // A missing parameter leaves the knob working unbound.
-        if (auto* parameter = state.getParameter (id))
-            sliderAttachments.push_back (std::make_unique<juce::SliderParameterAttachment> (*parameter, slider, nullptr));
-    };
-    attachButton (modulationSwitch, ids::modulationSwitch);
-    attachSlider (modModeKnob, ids::modulationMode);
-    attachSlider (wowKnob, ids::wow);
-    attachSlider (flutterKnob, ids::flutter);
-    attachButton (flangeSwitch, ids::flange);
-    attachButton (lofiSwitch, ids::lofiSwitch);
-    attachSlider (lofiRangeKnob, ids::lofiRange);
-    attachButton (dlySwitch, ids::delaySwitch);
-    attachSlider (dlyFbKnob, ids::delayFeedback);
-    attachSlider (dlyOffsetKnob, ids::delayOffset);
-    attachSlider (dlyBlendKnob, ids::delayBlend);
-    attachSlider (dlyIpsKnob, ids::delaySpeed);
-    attachSlider (dlyLpKnob, ids::delayLowPass);
-    attachSlider (dlyHpKnob, ids::delayHighPass);
-
+    bindings.bind (state, ids::modulationSwitch, modulationSwitch);
+    bindings.bind (state, ids::modulationMode, modModeKnob);
+    bindings.bind (state, ids::wow, wowKnob);
+    bindings.bind (state, ids::flutter, flutterKnob);
+    bindings.bind (state, ids::flange, flangeSwitch);
+    bindings.bind (state, ids::lofiSwitch, lofiSwitch);
+    bindings.bind (state, ids::lofiRange, lofiRangeKnob);
+    bindings.bind (state, ids::delaySwitch, dlySwitch);
+    bindings.bind (state, ids::delayFeedback, dlyFbKnob);
+    bindings.bind (state, ids::delayOffset, dlyOffsetKnob);
+    bindings.bind (state, ids::delayBlend, dlyBlendKnob);
+    bindings.bind (state, ids::delaySpeed, dlyIpsKnob);
+    bindings.bind (state, ids::delayLowPass, dlyLpKnob);
+    bindings.bind (state, ids::delayHighPass, dlyHpKnob);
 
     setupSwitch (modulationSwitch, modulationLook, true);
     modModeLook.showValueLabel = false;
@@ -88,8 +79,7 @@ BarGUI::~BarGUI()
 {
     stopTimer (lampTimer);
     stopTimer (dimTimer);
-    sliderAttachments.clear();
-    buttonAttachments.clear();
+    bindings.clear();
     for (auto* child : getChildren())
         child->setLookAndFeel (nullptr);
 }

@@ -9,6 +9,7 @@
 #include "ButtonLAF.h"
 #include "MSlider.h"
 #include "MToggleButton.h"
+#include "ParameterBindings.h"
 #include "ParameterIds.h"
 #include "PanelSupport.h"
 #include "SizedArt.h"
@@ -102,8 +103,7 @@ private:
     const std::atomic<float>* tapeModeValue = nullptr;
     const std::atomic<float>* bypassValue = nullptr;
 
-    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
-    std::vector<std::unique_ptr<juce::SliderParameterAttachment>> sliderAttachments;
+    ParameterBindings bindings;
 
     ShowingWatcher visibility { *this, [this] (bool showing) { showingChanged (showing); } };
 

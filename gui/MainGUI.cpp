@@ -121,8 +121,7 @@ MainGUI::~MainGUI()
     stopTimer (heartbeatTimer);
     sliderLinker.setActive (false);
 
-    while (! attachments.empty())
-        attachments.pop_back();
+    attachments.clear();
 
     removeMouseListener (this);
     meterThemeButton.removeListener (this);
@@ -143,18 +142,12 @@ MainGUI::~MainGUI()
     }
 }
 
-std::vector<MainGUI::Attachment> MainGUI::createAttachments()
+ParameterBindings MainGUI::createAttachments()
 {
     auto& state = processor.getParameterState();
-    std::vector<Attachment> made;
-    made.reserve (15);
-
-    auto button = [&] (const juce::String& id, juce::Button& b) {
-        made.push_back ({ std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (state, id, b), nullptr });
-    };
-    auto slider = [&] (const juce::String& id, juce::Slider& s) {
-        made.push_back ({ nullptr, std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, id, s) });
-    };
+    ParameterBindings made;
+    auto button = [&] (const juce::String& id, juce::Button& b) { made.bind (state, id, b); };
+    auto slider = [&] (const juce::String& id, juce::Slider& s) { made.bind (state, id, s); };
 
     button (ids::infoDump, infoDumpButton);
     slider (ids::input, inputSlider);

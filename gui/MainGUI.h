@@ -10,6 +10,7 @@
 #include "IOMeter.h"
 #include "MSlider.h"
 #include "MToggleButton.h"
+#include "ParameterBindings.h"
 #include "PanelSupport.h"
 #include "ShowingWatcher.h"
 #include "SliderLAF.h"
@@ -113,17 +114,9 @@ public:
     LAFs::SliderLAF vuScrewLook { 29, 0 };
     MSlider vuScrewSlider;
 
-    //==============================================================================
-    /** One parameter binding: a button or a slider attachment. */
-    struct Attachment
-    {
-        std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> button;
-        std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> slider;
-    };
-
 private:
     /** The 15 bindings in creation order (released in reverse, before any control goes). */
-    std::vector<Attachment> createAttachments();
+    ParameterBindings createAttachments();
     void setupSlider (juce::Slider&, juce::LookAndFeel&);
     void setupButton (juce::Button&, juce::LookAndFeel&);
     void applyMeterTheme();
@@ -158,7 +151,7 @@ private:
     ShowingWatcher showingWatcher { *this, [this] (bool showing) { showingChanged (showing); } };
 
     // Made last, after every control; the destructor releases them first.
-    std::vector<Attachment> attachments;
+    ParameterBindings attachments;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainGUI)
 };

@@ -28,12 +28,11 @@ PluginEditor::PluginEditor (PluginProcessor& p)
       presetBar (p)
 {
     auto& state = processor.getParameterState();
-    polarityAttachment = std::make_unique<ButtonAttachment> (state, ids::polarity, polarityButton);
-    bypassAttachment = std::make_unique<ButtonAttachment> (state, ids::bypass, bypassButton);
-    hissDimAttachment = std::make_unique<ButtonAttachment> (state, ids::hissDim, hissDimButton);
-    if (auto* stageFocus = state.getParameter (ids::stageFocus))
-        stageFocusAttachment = std::make_unique<juce::SliderParameterAttachment> (*stageFocus, stageFocusSlider, nullptr);
-    centreAttachment = std::make_unique<ButtonAttachment> (state, ids::centerSwitch, centreButton);
+    bindings.bind (state, ids::polarity, polarityButton);
+    bindings.bind (state, ids::bypass, bypassButton);
+    bindings.bind (state, ids::hissDim, hissDimButton);
+    bindings.bind (state, ids::stageFocus, stageFocusSlider);
+    bindings.bind (state, ids::centerSwitch, centreButton);
 
     // Every text drawn with a default font uses the embedded one.
     editorTypeface = EmbeddedResources::createEditorTypeface();
@@ -99,11 +98,7 @@ PluginEditor::~PluginEditor()
     pluginGUI.transition.stopTimer (TransitionComponent::actionTimer);
     pluginGUI.transition.stopTimer (TransitionComponent::fadeOutTimer);
 
-    centreAttachment.reset();
-    stageFocusAttachment.reset();
-    hissDimAttachment.reset();
-    bypassAttachment.reset();
-    polarityAttachment.reset();
+    bindings.clear();
 
     for (auto* c : { (juce::Component*) &optionsButton, (juce::Component*) &bypassButton, (juce::Component*) &polarityButton,
                      (juce::Component*) &hissDimButton, (juce::Component*) &stageFocusSlider, (juce::Component*) &centreButton,

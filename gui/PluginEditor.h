@@ -8,6 +8,7 @@
 
 #include "ButtonLAF.h"
 #include "MSlider.h"
+#include "ParameterBindings.h"
 #include "PluginGUI.h"
 #include "PluginProcessor.h"
 #include "PresetManagerGui.h"
@@ -148,10 +149,7 @@ public:
     LAFs::ButtonLAF stateButtonLook { 29, LAFs::ButtonLAF::releasesItself };
     juce::ToggleButton stateButton;
 
-    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
-    std::unique_ptr<ButtonAttachment> polarityAttachment, bypassAttachment, hissDimAttachment;
-    std::unique_ptr<juce::SliderParameterAttachment> stageFocusAttachment;
-    std::unique_ptr<ButtonAttachment> centreAttachment;
+    ParameterBindings bindings;
 
     /** Timer ids. */
     enum TimerIds {

@@ -10,8 +10,7 @@ PluginGUI::PluginGUI (PluginProcessor& p)
       mainPanel (p),
       lowerBar (p)
 {
-    if (auto* hiss = processor.getParameterState().getParameter (ids::hiss))
-        hissAttachment = std::make_unique<juce::SliderParameterAttachment> (*hiss, hissSlider, nullptr);
+    bindings.bind (processor.getParameterState(), ids::hiss, hissSlider);
 
     topStripImage = K507_IMAGE (_K507_background_bar_png);
     woodStripImage = K507_IMAGE (_K507_background_main_woodbar_png);
@@ -49,7 +48,7 @@ PluginGUI::~PluginGUI()
     fxPanel.tapeModeSlider = nullptr;
     removeMouseListener (this);
 
-    hissAttachment.reset();
+    bindings.clear();
     fxExpandToggle.setLookAndFeel (nullptr);
     lowBarExpandToggle.setLookAndFeel (nullptr);
     hissSlider.setLookAndFeel (nullptr);

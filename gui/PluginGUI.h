@@ -10,6 +10,7 @@
 #include "ButtonLAF.h"
 #include "FXGUI.h"
 #include "MSlider.h"
+#include "ParameterBindings.h"
 #include "MainGUI.h"
 #include "PanelSupport.h"
 #include "PluginProcessor.h"
@@ -93,7 +94,7 @@ public:
     /** Expand states used when the state holds none: tape FX panel open, lower bar closed. */
     int defaultFxOpen = 1, defaultLowBarOpen = 0;
 
-    std::unique_ptr<juce::SliderParameterAttachment> hissAttachment;
+    ParameterBindings bindings;
 
 private:
     void setupButton (juce::Button& button, LAFs::ButtonLAF& look);
