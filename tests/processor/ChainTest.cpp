@@ -316,8 +316,8 @@ TEST (Chain, TrimsByFormulaAndSpeed)
     auto expected = [] (double exponent) { return exponent == 1.0 ? 1.0f : std::pow (10.0f, (float) exponent); };
     for (const auto& c : cases)
     {
-        EXPECT_EQ (ProcessorProbe::inputTrim (c.formula, c.speed), expected (c.in)) << c.formula << c.speed;
-        EXPECT_EQ (ProcessorProbe::outputTrim (c.formula, c.speed), expected (c.out)) << c.formula << c.speed;
+        EXPECT_EQ (tapeblocktrims::inputTrimGain (c.formula, c.speed), expected (c.in)) << c.formula << c.speed;
+        EXPECT_EQ (tapeblocktrims::outputTrimGain (c.formula, c.speed), expected (c.out)) << c.formula << c.speed;
     }
 }
 
