@@ -348,9 +348,10 @@ TEST (Chain, SideGainFollowsTheMorphAndTheLimiter)
 
 TEST (Chain, KeptScratchStorageChangesNoBit)
 {
-    // Two identical processors; in one, every kept per-block copy is spoilt (NaN) before each
-    // block, so any stale sample the chain read would show. Their outputs must agree bit for bit.
-    // (That a kept copy equals a freshly allocated one is ScratchBuffer's own test.)
+    // Two identical processors; in one, the chain's kept side-chain copy is spoilt (NaN) before
+    // each block, so any stale sample the chain read would show. Their outputs must agree bit for
+    // bit. (That a kept copy equals a freshly allocated one is ScratchBuffer's own test; the
+    // copies the filter and mid/side stages keep are their own tests'.)
     auto runChain = [] (bool spoil, bool delayOn) {
         auto p = prepared (48000.0, 256);
         ProcessorProbe probe (*p);
@@ -366,17 +367,6 @@ TEST (Chain, KeptScratchStorageChangesNoBit)
                 probe.spoilScratch();
             juce::AudioBuffer<double> view (signal.getArrayOfWritePointers(), 2, start, 256);
             p->processBlock (view, midi);
-        }
-
-        // The stages on their own too, in the modes the morph does not pick.
-        probe.setInternal (Stage::filterStageMode, 5.0f);
-        for (int start = 0; start < 256 * 4; start += 256)
-        {
-            if (spoil)
-                probe.spoilScratch();
-            juce::AudioBuffer<double> view (signal.getArrayOfWritePointers(), 2, start, 256);
-            probe.filterStage (view);
-            probe.midSideStage (view);
         }
         return signal;
     };

@@ -79,22 +79,17 @@ public:
 
     static float echoSeconds (int index) { return PluginProcessor::echoSpeedToSeconds (index); }
 
-    void midSideStage (juce::AudioBuffer<double>& b) { p.midSideStage->process (b); }
     void filterStage (juce::AudioBuffer<double>& b) { p.filterStage->process (b, p.stageValue (Stage::filterStageMode)); }
     void limiter (juce::AudioBuffer<double>& b) { p.processBWLimiter (b); }
     void sideGain() { p.setSideGainTarget(); }
     void dimmingAndPolarity (juce::AudioBuffer<double>& b) { p.applyDimmingAndPolarity (b); }
 
-    /** Fills every kept per-block copy with NaN, as stale storage at its worst. */
+    /** Fills the chain's kept side-chain copy with NaN, as stale storage at its worst. */
     void spoilScratch()
     {
-        auto& midSide = *p.midSideStage;
-        for (auto* scratch : { &p.sidechainScratch, &p.filterStage->copy, &midSide.m, &midSide.s, &midSide.v })
-        {
-            auto& b = scratch->get();
-            for (int c = 0; c < b.getNumChannels(); ++c)
-                juce::FloatVectorOperations::fill (b.getWritePointer (c), std::numeric_limits<double>::quiet_NaN(), b.getNumSamples());
-        }
+        auto& b = p.sidechainScratch.get();
+        for (int c = 0; c < b.getNumChannels(); ++c)
+            juce::FloatVectorOperations::fill (b.getWritePointer (c), std::numeric_limits<double>::quiet_NaN(), b.getNumSamples());
     }
 
     /** Fixes every random source the chain draws from on this thread, for reproducible runs. */
