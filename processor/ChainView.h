@@ -52,6 +52,7 @@ struct ChainView
     const LofiStage& lofi;
     const StereoWidthStage& stereoWidth;
     const std::array<std::unique_ptr<GainRamp>, 2>& formulaTrims; // around the tape block
+    const std::array<GainRamp, 2>& pairTrims;                     // the level trims by (F, I): [0] in, [1] out
     const HissGenerator& hiss;
     const CrossFeedFilterStage& filterStage;
     const ProcessorMeters& meters;

@@ -234,7 +234,7 @@ ChainView PluginProcessor::chainView() const noexcept
 {
     return { tapeSwitchState, internalParameters, values, bands, tapeEngine, wowFlutterUnits, userEcho,
              levelMorph, dimming, shelves, tapeHighShelf, biasLowShelves, biasHighShelves, tapeBias,
-             lofi, stereoWidth, formulaTrims, hiss, *filterStage, meters };
+             lofi, stereoWidth, formulaTrims, pairTrims, hiss, *filterStage, meters };
 }
 
 juce::AudioProcessorParameter* PluginProcessor::getBypassParameter() const

@@ -305,19 +305,43 @@ TEST (Chain, WithTheTapeBlockOutFromTheStartTheStagesRestOnTheirFirstSettings)
 
 TEST (Chain, TrimsByFormulaAndSpeed)
 {
+    // The level trims the chain puts around the tape block at each formula and speed, in dB: the
+    // chain must pick them by the switches it runs with, on the side of the block each belongs
+    // to. (The output level alone cannot show them: formula and speed change the tape engine's
+    // own response at the same time, by far more than the trims.)
     struct Case
     {
-        int formula, speed;
-        double in, out;
+        float formula, speed;
+        double inDb, outDb;
     };
-    const Case cases[] = {
-        { 0, 0, 1.0, -0.015 }, { 0, 1, -0.045, 0.0225 }, { 1, 0, -0.015, -0.015 }, { 1, 1, -0.045, -0.015 }, { 2, 0, 1.0, 1.0 }, { 0, 2, 1.0, 1.0 }
-    };
-    auto expected = [] (double exponent) { return exponent == 1.0 ? 1.0f : std::pow (10.0f, (float) exponent); };
+    const Case cases[] = { { 0, 0, 0.0, -0.3 }, { 0, 1, -0.9, 0.45 }, { 1, 0, -0.3, -0.3 }, { 1, 1, -0.9, -0.3 } };
     for (const auto& c : cases)
     {
-        EXPECT_EQ (tapeblocktrims::inputTrimGain (c.formula, c.speed), expected (c.in)) << c.formula << c.speed;
-        EXPECT_EQ (tapeblocktrims::outputTrimGain (c.formula, c.speed), expected (c.out)) << c.formula << c.speed;
+        auto p = std::make_unique<PluginProcessor>();
+        setParameter (*p, ids::tapeFormula, c.formula);
+        setParameter (*p, ids::tapeSpeed, c.speed);
+        p->setPlayConfigDetails (2, 2, 48000.0, 512);
+        p->prepareToPlay (48000.0, 512); // the switches taken over at once
+        auto block = testsignals::noise (512 * 2, 2, 0.1, 3);
+        run (*p, block, 512);
+
+        const auto view = p->chainView();
+        ASSERT_EQ (view.tapeSwitch (1), (int) c.formula);
+        ASSERT_EQ (view.tapeSwitch (2), (int) c.speed);
+        for (int k : { 0, 1 })
+        {
+            const auto& trim = view.pairTrims[(size_t) k];
+            const double expectedDb = k == 0 ? c.inDb : c.outDb;
+            EXPECT_NEAR (testsignals::toDb (trim.getTargetGain()), expectedDb, 1.0e-5) << c.formula << c.speed << " trim " << k;
+            EXPECT_EQ (trim.getCurrentGain(), trim.getTargetGain()) << "settled from the start";
+        }
+    }
+
+    // A switch value the parameters cannot reach leaves both trims at unity.
+    for (const auto& fi : { std::pair { 2, 0 }, std::pair { 0, 2 } })
+    {
+        EXPECT_EQ (tapeblocktrims::inputTrimGain (fi.first, fi.second), 1.0f);
+        EXPECT_EQ (tapeblocktrims::outputTrimGain (fi.first, fi.second), 1.0f);
     }
 }
 
