@@ -34,7 +34,7 @@ namespace
             setParameter (*p, *s.id, s.value);
         p->setPlayConfigDetails (2, 2, 48000.0, 480);
         p->prepareToPlay (48000.0, 480);
-        ProcessorProbe (*p).makeReproducible();
+        p->freezeRandomSources();
         auto out = input;
         run (*p, out, 480);
         return out;
@@ -117,9 +117,9 @@ TEST (Chain, PolarityFlipIsExact)
 
     auto a = testsignals::noise (4096, 2, 0.5, 11);
     auto b = a;
-    ProcessorProbe (*plain).makeReproducible();
+    plain->freezeRandomSources();
     run (*plain, a, 128);
-    ProcessorProbe (*flipped).makeReproducible();
+    flipped->freezeRandomSources();
     run (*flipped, b, 128);
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < a.getNumSamples(); ++i)
@@ -379,7 +379,7 @@ TEST (Chain, KeptScratchStorageChangesNoBit)
     auto runChain = [] (bool spoil, bool delayOn) {
         auto p = prepared (48000.0, 256);
         ProcessorProbe probe (*p);
-        probe.makeReproducible();
+        p->freezeRandomSources();
         setParameter (*p, ids::delaySwitch, delayOn ? 1.0f : 0.0f);
         setParameter (*p, ids::lofiSwitch, 1.0f);
 
@@ -432,11 +432,11 @@ TEST (Chain, SwitchingBypassOnContinuesFromTheAudioJustPlayed)
     auto processed = next;
 
     // One after the other: the random sources are per thread.
-    ProcessorProbe (*p).makeReproducible();
+    p->freezeRandomSources();
     run (*p, played, 256);
     setParameter (*p, ids::bypass, 1.0f);
     run (*p, next, 256);
-    ProcessorProbe (*reference).makeReproducible();
+    reference->freezeRandomSources();
     run (*reference, playedToo, 256);
     run (*reference, processed, 256);
 
@@ -621,7 +621,7 @@ TEST (Chain, ReportedLatencyIsTheDelayInEverySwitchState)
                 setParameter (*p, *s.id, s.value);
             p->setPlayConfigDetails (2, 2, rate, 512);
             p->prepareToPlay (rate, 512);
-            ProcessorProbe (*p).makeReproducible();
+            p->freezeRandomSources();
 
             // Without the tape block's filters the delay is exactly the reported one. With them (the
             // defaults) the equalisers' phase moves the correlation's peak a few samples early:

@@ -45,7 +45,6 @@ public:
             p.dimming.beginBlock (numSamples);
     }
     double dimmingGain (int i) const { return view().dimming.gain (i); }
-    bool timerRunning (int id) const { return p.isTimerRunning (id); }
     float tapeEngineSetting (int index) const { return view().tapeEngine.getParameter (index); }
     void setTapeEngineSetting (int index, float value) { p.tapeEngine.setParameter (index, value); }
 
@@ -75,7 +74,6 @@ public:
 
     int meterHistoryLength() const { return view().meters.getHistoryLength(); }
     int levelHistoryLength() const { return view().levelMorph.getHistoryLength(); }
-    void advanceVu() { p.timerCallback (PluginProcessor::vuTimer); }
 
     static float echoSeconds (int index) { return PluginProcessor::echoSpeedToSeconds (index); }
 
@@ -91,9 +89,6 @@ public:
         for (int c = 0; c < b.getNumChannels(); ++c)
             juce::FloatVectorOperations::fill (b.getWritePointer (c), std::numeric_limits<double>::quiet_NaN(), b.getNumSamples());
     }
-
-    /** Fixes every random source the chain draws from on this thread, for reproducible runs. */
-    void makeReproducible() { p.freezeRandomSources(); }
 
 private:
     ChainView view() const { return p.chainView(); }
