@@ -10,7 +10,12 @@
 
 #include <vector>
 
-/** The processor tests' window on the chain's private state (a friend of PluginProcessor). */
+/** The processor tests' helpers over the chain. What they read goes through the processor's
+    ChainView; what is still a friend's reach (PluginProcessor only) is the write access no public
+    call gives yet: setting a stage setting the level morph sends and applying the pending
+    settings, filling the morph's history, stepping the dimming sequence, setting a tape-engine
+    value, running the filter stage, the limiter, the side gain's target and the dimming with the
+    polarity flip on their own, and spoiling the chain's kept side-chain copy. */
 class ProcessorProbe
 {
 public:
