@@ -56,7 +56,5 @@ private:
     int numChannels = 2;
     ScratchBuffer copy;
 
-    friend class ProcessorProbe; // the processor tests spoil the kept copy
-
     JUCE_DECLARE_NON_COPYABLE (CrossFeedFilterStage)
 };

@@ -62,7 +62,5 @@ private:
     int numChannels = 2;
     ScratchBuffer m, s, v;
 
-    friend class ProcessorProbe; // the processor tests spoil the kept copies
-
     JUCE_DECLARE_NON_COPYABLE (MidSideStage)
 };

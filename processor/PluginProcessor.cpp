@@ -230,6 +230,13 @@ double PluginProcessor::getBandLevelValue (int band) const noexcept
     return band >= 0 && band < (int) bands.size() ? bands[(size_t) band].getLevelValue() : 0.0;
 }
 
+ChainView PluginProcessor::chainView() const noexcept
+{
+    return { tapeSwitchState, internalParameters, values, bands, tapeEngine, wowFlutterUnits, userEcho,
+             levelMorph, dimming, shelves, tapeHighShelf, biasLowShelves, biasHighShelves, tapeBias,
+             lofi, stereoWidth, formulaTrims, pairTrims, hiss, *filterStage, meters };
+}
+
 juce::AudioProcessorParameter* PluginProcessor::getBypassParameter() const
 {
     return parameters.getParameter (ids::bypass);

@@ -12,6 +12,7 @@
 #include "BWLimiter.h"
 #include "BypassPath.h"
 #include "ChainSwitches.h"
+#include "ChainView.h"
 #include "CrossFeedFilterStage.h"
 #include "DimmingSequence.h"
 #include "DryWetStage.h"
@@ -252,6 +253,9 @@ public:
     float getDimGain() const noexcept { return dimGain.load (std::memory_order_relaxed); }
     /** Whether the host's transport played at the last block (false without a play head). */
     bool isHostPlaying() const noexcept { return hostIsPlaying.load (std::memory_order_relaxed); }
+
+    /** A read-only view of the chain's stages and the settings they hold (see ChainView). */
+    ChainView chainView() const noexcept;
 
     //==============================================================================
     // Values the editor reads and writes directly.

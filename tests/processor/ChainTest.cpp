@@ -34,7 +34,7 @@ namespace
             setParameter (*p, *s.id, s.value);
         p->setPlayConfigDetails (2, 2, 48000.0, 480);
         p->prepareToPlay (48000.0, 480);
-        ProcessorProbe (*p).makeReproducible();
+        p->freezeRandomSources();
         auto out = input;
         run (*p, out, 480);
         return out;
@@ -117,9 +117,9 @@ TEST (Chain, PolarityFlipIsExact)
 
     auto a = testsignals::noise (4096, 2, 0.5, 11);
     auto b = a;
-    ProcessorProbe (*plain).makeReproducible();
+    plain->freezeRandomSources();
     run (*plain, a, 128);
-    ProcessorProbe (*flipped).makeReproducible();
+    flipped->freezeRandomSources();
     run (*flipped, b, 128);
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < a.getNumSamples(); ++i)
@@ -305,19 +305,43 @@ TEST (Chain, WithTheTapeBlockOutFromTheStartTheStagesRestOnTheirFirstSettings)
 
 TEST (Chain, TrimsByFormulaAndSpeed)
 {
+    // The level trims the chain puts around the tape block at each formula and speed, in dB: the
+    // chain must pick them by the switches it runs with, on the side of the block each belongs
+    // to. (The output level alone cannot show them: formula and speed change the tape engine's
+    // own response at the same time, by far more than the trims.)
     struct Case
     {
-        int formula, speed;
-        double in, out;
+        float formula, speed;
+        double inDb, outDb;
     };
-    const Case cases[] = {
-        { 0, 0, 1.0, -0.015 }, { 0, 1, -0.045, 0.0225 }, { 1, 0, -0.015, -0.015 }, { 1, 1, -0.045, -0.015 }, { 2, 0, 1.0, 1.0 }, { 0, 2, 1.0, 1.0 }
-    };
-    auto expected = [] (double exponent) { return exponent == 1.0 ? 1.0f : std::pow (10.0f, (float) exponent); };
+    const Case cases[] = { { 0, 0, 0.0, -0.3 }, { 0, 1, -0.9, 0.45 }, { 1, 0, -0.3, -0.3 }, { 1, 1, -0.9, -0.3 } };
     for (const auto& c : cases)
     {
-        EXPECT_EQ (ProcessorProbe::inputTrim (c.formula, c.speed), expected (c.in)) << c.formula << c.speed;
-        EXPECT_EQ (ProcessorProbe::outputTrim (c.formula, c.speed), expected (c.out)) << c.formula << c.speed;
+        auto p = std::make_unique<PluginProcessor>();
+        setParameter (*p, ids::tapeFormula, c.formula);
+        setParameter (*p, ids::tapeSpeed, c.speed);
+        p->setPlayConfigDetails (2, 2, 48000.0, 512);
+        p->prepareToPlay (48000.0, 512); // the switches taken over at once
+        auto block = testsignals::noise (512 * 2, 2, 0.1, 3);
+        run (*p, block, 512);
+
+        const auto view = p->chainView();
+        ASSERT_EQ (view.tapeSwitch (1), (int) c.formula);
+        ASSERT_EQ (view.tapeSwitch (2), (int) c.speed);
+        for (int k : { 0, 1 })
+        {
+            const auto& trim = view.pairTrims[(size_t) k];
+            const double expectedDb = k == 0 ? c.inDb : c.outDb;
+            EXPECT_NEAR (testsignals::toDb (trim.getTargetGain()), expectedDb, 1.0e-5) << c.formula << c.speed << " trim " << k;
+            EXPECT_EQ (trim.getCurrentGain(), trim.getTargetGain()) << "settled from the start";
+        }
+    }
+
+    // A switch value the parameters cannot reach leaves both trims at unity.
+    for (const auto& fi : { std::pair { 2, 0 }, std::pair { 0, 2 } })
+    {
+        EXPECT_EQ (tapeblocktrims::inputTrimGain (fi.first, fi.second), 1.0f);
+        EXPECT_EQ (tapeblocktrims::outputTrimGain (fi.first, fi.second), 1.0f);
     }
 }
 
@@ -348,13 +372,14 @@ TEST (Chain, SideGainFollowsTheMorphAndTheLimiter)
 
 TEST (Chain, KeptScratchStorageChangesNoBit)
 {
-    // Two identical processors; in one, every kept per-block copy is spoilt (NaN) before each
-    // block, so any stale sample the chain read would show. Their outputs must agree bit for bit.
-    // (That a kept copy equals a freshly allocated one is ScratchBuffer's own test.)
+    // Two identical processors; in one, the chain's kept side-chain copy is spoilt (NaN) before
+    // each block, so any stale sample the chain read would show. Their outputs must agree bit for
+    // bit. (That a kept copy equals a freshly allocated one is ScratchBuffer's own test; the
+    // copies the filter and mid/side stages keep are their own tests'.)
     auto runChain = [] (bool spoil, bool delayOn) {
         auto p = prepared (48000.0, 256);
         ProcessorProbe probe (*p);
-        probe.makeReproducible();
+        p->freezeRandomSources();
         setParameter (*p, ids::delaySwitch, delayOn ? 1.0f : 0.0f);
         setParameter (*p, ids::lofiSwitch, 1.0f);
 
@@ -366,17 +391,6 @@ TEST (Chain, KeptScratchStorageChangesNoBit)
                 probe.spoilScratch();
             juce::AudioBuffer<double> view (signal.getArrayOfWritePointers(), 2, start, 256);
             p->processBlock (view, midi);
-        }
-
-        // The stages on their own too, in the modes the morph does not pick.
-        probe.setInternal (Stage::filterStageMode, 5.0f);
-        for (int start = 0; start < 256 * 4; start += 256)
-        {
-            if (spoil)
-                probe.spoilScratch();
-            juce::AudioBuffer<double> view (signal.getArrayOfWritePointers(), 2, start, 256);
-            probe.filterStage (view);
-            probe.midSideStage (view);
         }
         return signal;
     };
@@ -418,11 +432,11 @@ TEST (Chain, SwitchingBypassOnContinuesFromTheAudioJustPlayed)
     auto processed = next;
 
     // One after the other: the random sources are per thread.
-    ProcessorProbe (*p).makeReproducible();
+    p->freezeRandomSources();
     run (*p, played, 256);
     setParameter (*p, ids::bypass, 1.0f);
     run (*p, next, 256);
-    ProcessorProbe (*reference).makeReproducible();
+    reference->freezeRandomSources();
     run (*reference, playedToo, 256);
     run (*reference, processed, 256);
 
@@ -607,7 +621,7 @@ TEST (Chain, ReportedLatencyIsTheDelayInEverySwitchState)
                 setParameter (*p, *s.id, s.value);
             p->setPlayConfigDetails (2, 2, rate, 512);
             p->prepareToPlay (rate, 512);
-            ProcessorProbe (*p).makeReproducible();
+            p->freezeRandomSources();
 
             // Without the tape block's filters the delay is exactly the reported one. With them (the
             // defaults) the equalisers' phase moves the correlation's peak a few samples early:

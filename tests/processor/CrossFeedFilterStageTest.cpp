@@ -64,3 +64,36 @@ TEST (CrossFeedFilterStage, PreparedForMonoItLeavesEveryBlockAlone)
     stage.process (block, 3.0f);
     EXPECT_TRUE (testsignals::bitEqual (block, before));
 }
+
+TEST (CrossFeedFilterStage, KeptCopyCarriesNothingFromBlockToBlock)
+{
+    // The stage keeps its copy of the block between blocks. One programme cut into blocks two
+    // ways leaves different samples in it at every block start, so a stale sample the stage read
+    // would show as a difference; its filters and saturator keep their state per sample, so in
+    // every mode the two agree bit for bit.
+    const auto signal = testsignals::noise (256 * 8, 2, 0.9, 21);
+    auto runCut = [&] (float mode, std::initializer_list<int> sizes) {
+        StkContext context;
+        context.setSampleRate (rate);
+        CrossFeedFilterStage stage (context);
+        stage.prepare ({ rate, 256, 2 });
+        stage.setShaping (0.04, -12.0);
+        auto out = signal;
+        int start = 0;
+        for (auto size = sizes.begin(); start < out.getNumSamples(); size = size + 1 == sizes.end() ? sizes.begin() : size + 1)
+        {
+            const int n = juce::jmin (*size, out.getNumSamples() - start);
+            juce::AudioBuffer<double> view (out.getArrayOfWritePointers(), 2, start, n);
+            stage.process (view, mode);
+            start += n;
+        }
+        return out;
+    };
+    for (float mode : { 0.0f, 3.0f, 5.0f })
+    {
+        const auto even = runCut (mode, { 256 });
+        EXPECT_TRUE (testsignals::bitEqual (even, runCut (mode, { 1, 37, 256, 16, 200, 2 }))) << "mode " << mode;
+        EXPECT_TRUE (testsignals::allFinite (even)) << "mode " << mode;
+        EXPECT_FALSE (testsignals::bitEqual (even, signal)) << "mode " << mode;
+    }
+}

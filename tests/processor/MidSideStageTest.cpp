@@ -137,3 +137,30 @@ TEST (MidSide, StageAddsOnlyTheMidRoundingResidueOnRandomStereo)
     // The residue is there (the stage does something), but tiny.
     EXPECT_GT (largestRatio, 0.0);
 }
+
+TEST (MidSide, KeptCopiesCarryNothingFromBlockToBlock)
+{
+    // The stage keeps its mid, side and difference copies between blocks. One programme cut into
+    // blocks two ways leaves different samples in them at every block start (and a one-sample
+    // block after a full one leaves almost all of a block behind), so a stale sample the stage
+    // read would show as a difference. The stage's own state is per sample, so the two agree bit
+    // for bit.
+    const auto signal = testsignals::noise (256 * 8, 2, 0.9, 21);
+    auto runCut = [&] (std::initializer_list<int> sizes) {
+        PreparedStage stereoStage (48000.0, 256);
+        auto out = signal;
+        int start = 0;
+        for (auto size = sizes.begin(); start < out.getNumSamples(); size = size + 1 == sizes.end() ? sizes.begin() : size + 1)
+        {
+            const int n = juce::jmin (*size, out.getNumSamples() - start);
+            juce::AudioBuffer<double> view (out.getArrayOfWritePointers(), 2, start, n);
+            stereoStage.stage.process (view);
+            start += n;
+        }
+        return out;
+    };
+    const auto even = runCut ({ 256 });
+    EXPECT_TRUE (bitEqual (even, runCut ({ 1, 37, 256, 16, 200, 2 })));
+    EXPECT_TRUE (testsignals::allFinite (even));
+    EXPECT_FALSE (bitEqual (even, signal)); // the stage did work on it
+}

@@ -50,7 +50,6 @@ TEST (Preparation, AnEmptyLevelHistorySendsNothing)
 TEST (Metering, VuJumpsToALouderBlockAndFallsInFiveTicks)
 {
     auto p = prepared (48000.0, 512);
-    ProcessorProbe probe (*p);
     EXPECT_EQ (p->getVuLevel (0, 0), -63.0f);
 
     auto loud = tone (0.5, 512);
@@ -66,12 +65,12 @@ TEST (Metering, VuJumpsToALouderBlockAndFallsInFiveTicks)
     float previous = p->getVuLevel (0, 0);
     for (int tick = 1; tick <= 4; ++tick)
     {
-        probe.advanceVu();
+        p->timerCallback (PluginProcessor::vuTimer);
         const float now = p->getVuLevel (0, 0);
         EXPECT_NEAR (previous - now, (expected + 63.0f) / 5.0f, 1.0e-3f) << "tick " << tick;
         previous = now;
     }
-    probe.advanceVu();
+    p->timerCallback (PluginProcessor::vuTimer);
     EXPECT_EQ (p->getVuLevel (0, 0), -63.0f);
 
     // Out-of-range meters read the floor.

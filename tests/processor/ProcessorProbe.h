@@ -10,7 +10,12 @@
 
 #include <vector>
 
-/** The processor tests' window on the chain's private state (a friend of PluginProcessor). */
+/** The processor tests' helpers over the chain. What they read goes through the processor's
+    ChainView; what is still a friend's reach (PluginProcessor only) is the write access no public
+    call gives yet: setting a stage setting the level morph sends and applying the pending
+    settings, filling the morph's history, stepping the dimming sequence, setting a tape-engine
+    value, running the filter stage, the limiter, the side gain's target and the dimming with the
+    polarity flip on their own, and spoiling the chain's kept side-chain copy. */
 class ProcessorProbe
 {
 public:
@@ -19,23 +24,23 @@ public:
     using TapeSwitch = PluginProcessor::TapeSwitch;
     using Stage = InternalParameterMap::StageSetting;
 
-    int tapeSwitch (TapeSwitch which) const { return p.tapeSwitch (which); }
-    float internal (Stage setting) const { return p.stageValue (setting); }
+    int tapeSwitch (TapeSwitch which) const { return view().tapeSwitch ((int) which); }
+    float internal (Stage setting) const { return view().stageValue (setting); }
     void setInternal (Stage setting, float value) { p.setStageSetting (setting, value); }
     void applyPendingSettings() { p.applyPendingSettings(); }
 
-    float bandSetting (int band, int index) const { return p.bands[(size_t) band].getParameter (index); }
-    double echoBlendTarget() const { return p.userEcho.getEcho().getBlendTarget(); }
-    double echoOffsetTarget (int channel) const { return p.userEcho.getEcho().getOffsetDelayTarget (channel); }
-    double echoLineFeedback (int channel) const { return p.userEcho.getEcho().getEchoLine (channel).getFeedback(); }
-    double echoLineDelayTime (int channel) const { return p.userEcho.getEcho().getEchoLine (channel).getDelayTime(); }
-    double echoLineDelaySamples (int channel) const { return p.userEcho.getEcho().getEchoLine (channel).getCurrentDelaySamples(); }
-    double echoOffset (int channel) const { return p.userEcho.getEcho().getOffsetDelay (channel); }
-    float slowWowDepth() const { return p.wowFlutterUnits[0].depthPercent.load(); }
+    float bandSetting (int band, int index) const { return view().bands[(size_t) band].getParameter (index); }
+    double echoBlendTarget() const { return view().userEcho.getEcho().getBlendTarget(); }
+    double echoOffsetTarget (int channel) const { return view().userEcho.getEcho().getOffsetDelayTarget (channel); }
+    double echoLineFeedback (int channel) const { return view().userEcho.getEcho().getEchoLine (channel).getFeedback(); }
+    double echoLineDelayTime (int channel) const { return view().userEcho.getEcho().getEchoLine (channel).getDelayTime(); }
+    double echoLineDelaySamples (int channel) const { return view().userEcho.getEcho().getEchoLine (channel).getCurrentDelaySamples(); }
+    double echoOffset (int channel) const { return view().userEcho.getEcho().getOffsetDelay (channel); }
+    float slowWowDepth() const { return view().wowFlutterUnits[0].depthPercent.load(); }
     void fillLevelHistory (float levelDb) { p.levelMorph.fillHistory (levelDb); }
-    float morphAverage() const { return p.levelMorph.getLastAverage(); }
-    float effectiveHiss() const { return p.values.effectiveHiss.load(); }
-    float fxDim() const { return p.values.fxDim.load(); }
+    float morphAverage() const { return view().levelMorph.getLastAverage(); }
+    float effectiveHiss() const { return view().values.effectiveHiss.load(); }
+    float fxDim() const { return view().values.fxDim.load(); }
     /** Starts a dimming transition and moves it `blocksIn` blocks of numSamples along, then begins
         one more block of that length (whose gains dimmingGain reads). */
     void beginDimmedBlock (int numSamples, int blocksIn)
@@ -44,65 +49,55 @@ public:
         for (int k = 0; k <= blocksIn; ++k)
             p.dimming.beginBlock (numSamples);
     }
-    double dimmingGain (int i) const { return p.dimming.gain (i); }
-    bool timerRunning (int id) const { return p.isTimerRunning (id); }
-    float tapeEngineSetting (int index) const { return p.tapeEngine.getParameter (index); }
+    double dimmingGain (int i) const { return view().dimming.gain (i); }
+    float tapeEngineSetting (int index) const { return view().tapeEngine.getParameter (index); }
     void setTapeEngineSetting (int index, float value) { p.tapeEngine.setParameter (index, value); }
 
-    double lowShelfGain() const { return p.shelves.getLowGain(); }
-    double highShelfGain() const { return p.shelves.getHighGain(); }
-    double tapeShelfGain() const { return p.tapeHighShelf.getGain (0); }
-    double biasLowShelfGain (int k) const { return p.biasLowShelves[k].getGain (0); }
-    double biasHighShelfGain (int k) const { return p.biasHighShelves[k].getGain (0); }
+    double lowShelfGain() const { return view().shelves.getLowGain(); }
+    double highShelfGain() const { return view().shelves.getHighGain(); }
+    double tapeShelfGain() const { return view().tapeHighShelf.getGain (0); }
+    double biasLowShelfGain (int k) const { return view().biasLowShelves[k].getGain (0); }
+    double biasHighShelfGain (int k) const { return view().biasHighShelves[k].getGain (0); }
     /** What the tape-bias update sets: the two bias equalisers' frequencies, the companion's gain
         offset, the peak's frequencies and gains and the high-pass's frequencies. */
     std::vector<float> tapeBiasSettings() const
     {
-        const auto& bias = p.tapeBias;
+        const auto& bias = view().tapeBias;
         std::vector<float> s { bias.getEQ (0).getFrequency(), bias.getEQ (1).getFrequency(), bias.getEQ (1).getGainOffsetDb() };
         for (int c : { 0, 1 })
             s.insert (s.end(), { bias.getPeak().getFrequency (c), bias.getPeak().getGain (c), bias.getHighPass().getFrequency (c) });
         return s;
     }
     /** The cut-off a lo-fi shelf glides to (the peak band's own). */
-    double lofiCutoff (int k) const { return p.lofi.getCutoffTarget (k); }
-    float sideGainTarget() const { return p.stereoWidth.getSideGain().getTargetGain(); }
-    float sideGainStart() const { return p.stereoWidth.getSideGain().getCurrentGain(); }
-    float formulaTrimTarget (int k) const { return p.formulaTrims[(size_t) k]->getTargetGain(); }
-    float formulaTrimStart (int k) const { return p.formulaTrims[(size_t) k]->getCurrentGain(); }
-    double hissLevel() const { return p.hiss.getLevel(); }
-    double filterStageLevelDb() const { return p.filterStage->getLevelDb(); }
+    double lofiCutoff (int k) const { return view().lofi.getCutoffTarget (k); }
+    float sideGainTarget() const { return view().stereoWidth.getSideGain().getTargetGain(); }
+    float sideGainStart() const { return view().stereoWidth.getSideGain().getCurrentGain(); }
+    float formulaTrimTarget (int k) const { return view().formulaTrims[(size_t) k]->getTargetGain(); }
+    float formulaTrimStart (int k) const { return view().formulaTrims[(size_t) k]->getCurrentGain(); }
+    double hissLevel() const { return view().hiss.getLevel(); }
+    double filterStageLevelDb() const { return view().filterStage.getLevelDb(); }
 
-    int meterHistoryLength() const { return p.meters.getHistoryLength(); }
-    int levelHistoryLength() const { return p.levelMorph.getHistoryLength(); }
-    void advanceVu() { p.timerCallback (PluginProcessor::vuTimer); }
+    int meterHistoryLength() const { return view().meters.getHistoryLength(); }
+    int levelHistoryLength() const { return view().levelMorph.getHistoryLength(); }
 
-    static float inputTrim (int f, int i) { return tapeblocktrims::inputTrimGain (f, i); }
-    static float outputTrim (int f, int i) { return tapeblocktrims::outputTrimGain (f, i); }
     static float echoSeconds (int index) { return PluginProcessor::echoSpeedToSeconds (index); }
 
-    void midSideStage (juce::AudioBuffer<double>& b) { p.midSideStage->process (b); }
     void filterStage (juce::AudioBuffer<double>& b) { p.filterStage->process (b, p.stageValue (Stage::filterStageMode)); }
     void limiter (juce::AudioBuffer<double>& b) { p.processBWLimiter (b); }
     void sideGain() { p.setSideGainTarget(); }
     void dimmingAndPolarity (juce::AudioBuffer<double>& b) { p.applyDimmingAndPolarity (b); }
 
-    /** Fills every kept per-block copy with NaN, as stale storage at its worst. */
+    /** Fills the chain's kept side-chain copy with NaN, as stale storage at its worst. */
     void spoilScratch()
     {
-        auto& midSide = *p.midSideStage;
-        for (auto* scratch : { &p.sidechainScratch, &p.filterStage->copy, &midSide.m, &midSide.s, &midSide.v })
-        {
-            auto& b = scratch->get();
-            for (int c = 0; c < b.getNumChannels(); ++c)
-                juce::FloatVectorOperations::fill (b.getWritePointer (c), std::numeric_limits<double>::quiet_NaN(), b.getNumSamples());
-        }
+        auto& b = p.sidechainScratch.get();
+        for (int c = 0; c < b.getNumChannels(); ++c)
+            juce::FloatVectorOperations::fill (b.getWritePointer (c), std::numeric_limits<double>::quiet_NaN(), b.getNumSamples());
     }
 
-    /** Fixes every random source the chain draws from on this thread, for reproducible runs. */
-    void makeReproducible() { p.freezeRandomSources(); }
-
 private:
+    ChainView view() const { return p.chainView(); }
+
     PluginProcessor& p;
 };
 

@@ -178,9 +178,9 @@ TEST (ProcessorShell, FloatAndDoublePathsAgree)
                 inputDFromFloat.setSample (c, i, inputF.getSample (c, i));
 
         // The chain's random sources start alike in both.
-        ProcessorProbe (*pf).makeReproducible();
+        pf->freezeRandomSources();
         const auto outF = processed (*pf, inputF, 300);
-        ProcessorProbe (*pd).makeReproducible();
+        pd->freezeRandomSources();
         const auto outD = processed (*pd, inputDFromFloat, 300);
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < inputD.getNumSamples(); ++i)

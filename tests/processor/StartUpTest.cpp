@@ -41,7 +41,7 @@ TEST (StartUp, ASignalFromSampleZeroNeitherFadesInNorOvershoots)
                     probe::setParameter (*p, *s.id, s.value);
                 p->setPlayConfigDetails (2, 2, rate, blockSize);
                 p->prepareToPlay (rate, blockSize);
-                ProcessorProbe (*p).makeReproducible();
+                p->freezeRandomSources();
                 auto out = testsignals::sine (1000.0, rate, (int) (1.2 * rate), 2, amplitude);
                 probe::run (*p, out, blockSize);
 

@@ -19,7 +19,7 @@ namespace
         for (const auto& [id, value] : settings)
             setParameter (*p, *id, value);
         p->prepareToPlay (rate, blockSize);
-        ProcessorProbe (*p).makeReproducible();
+        p->freezeRandomSources();
         return p;
     }
 

@@ -37,7 +37,7 @@ namespace
             p->setPlayConfigDetails (2, 2, rate, blockLength);
             p->prepareToPlay (rate, blockLength);
             p->parameterChanged (ids::fxDim, dimming ? 1.0f : 0.0f); // preparation reads the stored option
-            ProcessorProbe (*p).makeReproducible();
+            p->freezeRandomSources();
             output.setSize (2, 0);
         }
 
