@@ -190,6 +190,31 @@ void K_652::processChannel (double* data, int numSamples, int channel) noexcept
         return;
     }
 
+    if (Fold && ! driveRamp[channel].isSmoothing() && (channel == 0 || channel == 1))
+    {
+        // A steady drive and the fold: the drive, the dry share and the pole are constants of the
+        // block, and the tracker's and the fold's state stay in registers (a sample written could
+        // alias them in memory), with the operations of shapeFold in its order.
+        const auto f = (double) (float) driveRamp[channel].getTargetValue();
+        const double dry = 1.0 - f;
+        const double pole = dcPole.load (std::memory_order_relaxed);
+        double tracked = dcTracker[channel].y;
+        auto fold = lastFold[channel];
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const double x = data[i];
+            const auto e = (double) fold.of ((float) (f * x));
+            tracked = (1.0 - pole) * e + pole * tracked;
+            data[i] = dry * x + (double) ((float) (e - tracked) * foldOutputGain);
+        }
+
+        dcTracker[channel].p = pole;
+        dcTracker[channel].y = tracked;
+        lastFold[channel] = fold;
+        return;
+    }
+
     for (int i = 0; i < numSamples; ++i)
     {
         const float f = (float) driveRamp[channel].getNextValue();
