@@ -43,6 +43,18 @@ void K_652::prepare (const juce::dsp::ProcessSpec& spec)
 namespace
 {
     float clampedDrive (float x) noexcept { return x > K_652::minDrive ? juce::jmin (1.0f, x) : 0.0f; }
+
+    /** A channel's fold with the DC tracker's share taken out, at the tracker's pole: inline, as
+        the dynamics drive the saturator one sample at a time. */
+    template <typename LastFold>
+    forcedinline double foldAndTrack (LastFold& lastFold, OnePoleLP& tracker, double pole, float in, float gain) noexcept
+    {
+        // A saturator at rest (drive 0, or silence) folds the same input sample after sample: the
+        // fold is a pure function of it, so its last result stands (+0 and -0 fold alike).
+        const float e = lastFold.of (in);
+        tracker.p = pole;
+        return (double) ((float) ((double) e - tracker.process ((double) e)) * gain);
+    }
 }
 
 void K_652::setDrive (float x) noexcept
@@ -76,7 +88,9 @@ void K_652::tickAtDrive (double* sample, int channel, float x) noexcept
     const float f = (float) driveRamp[channel].getNextValue();
     const double v = *sample;
     const auto u = (double) (float) ((double) f * v);
-    const double y = shaper.load (std::memory_order_relaxed) == &K_652::fold ? shapeFold (u, channel) : shapeCubic (u, channel);
+    const double y = shaper.load (std::memory_order_relaxed) == &K_652::fold
+        ? foldAndTrack (lastFold[channel], dcTracker[channel], dcPole.load (std::memory_order_relaxed), (float) u, foldOutputGain)
+        : shapeCubic (u, channel);
     *sample = (1.0 - (double) f) * v + y;
 }
 
@@ -120,13 +134,7 @@ double K_652::shapeFold (double x, int channel) noexcept
     if (channel != 0 && channel != 1)
         return (double) (foldOf (in) * foldOutputGain);
 
-    // A saturator at rest (drive 0, or silence) folds the same input sample after sample: the
-    // fold is a pure function of it, so its last result stands (+0 and -0 fold alike).
-    const float e = lastFold[channel].of (in);
-
-    auto& tracker = dcTracker[channel];
-    tracker.p = dcPole.load (std::memory_order_relaxed);
-    return (double) ((float) ((double) e - tracker.process ((double) e)) * foldOutputGain);
+    return foldAndTrack (lastFold[channel], dcTracker[channel], dcPole.load (std::memory_order_relaxed), in, foldOutputGain);
 }
 
 void K_652::processSample (double* sample, int channel) noexcept
@@ -187,6 +195,31 @@ void K_652::processChannel (double* data, int numSamples, int channel) noexcept
                 b = (1.0f - b * b / 3.0f) * (1.5f * b);
             data[i] = dry * x + (double) (b * cubicOutputGain);
         }
+        return;
+    }
+
+    if (Fold && ! driveRamp[channel].isSmoothing() && (channel == 0 || channel == 1))
+    {
+        // A steady drive and the fold: the drive, the dry share and the pole are constants of the
+        // block, and the tracker's and the fold's state stay in registers (a sample written could
+        // alias them in memory), with the operations of shapeFold in its order.
+        const auto f = (double) (float) driveRamp[channel].getTargetValue();
+        const double dry = 1.0 - f;
+        const double pole = dcPole.load (std::memory_order_relaxed);
+        double tracked = dcTracker[channel].y;
+        auto fold = lastFold[channel];
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const double x = data[i];
+            const auto e = (double) fold.of ((float) (f * x));
+            tracked = (1.0 - pole) * e + pole * tracked;
+            data[i] = dry * x + (double) ((float) (e - tracked) * foldOutputGain);
+        }
+
+        dcTracker[channel].p = pole;
+        dcTracker[channel].y = tracked;
+        lastFold[channel] = fold;
         return;
     }
 

@@ -7,6 +7,7 @@
 #include "TapeEngineDefaults.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -617,6 +618,15 @@ void TapeEngine::processDynamics (int numChannels, int numSamples, const BlockSe
     auto& cubic = *dynamicSaturators[0];
     auto& fold = *dynamicSaturators[1];
 
+    // The jitter's generator steps inline, as juce::Random::nextFloat steps it, and its seed goes
+    // back at the end of the block: nothing else draws from it meanwhile.
+    auto seed = (juce::uint64) random.getSeed();
+    const auto nextFloat = [&seed] {
+        seed = (seed * 0x5deece66dULL + 11) & 0xffffffffffffULL;
+        const auto result = (float) (juce::uint32) (seed >> 16) / ((float) std::numeric_limits<juce::uint32>::max() + 1.0f);
+        return result == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : result;
+    };
+
     for (int c = 0; c < numChannels; ++c)
     {
         const double* detection = detectionBuffer.getReadPointer (c);
@@ -630,7 +640,7 @@ void TapeEngine::processDynamics (int numChannels, int numSamples, const BlockSe
             if (block.dynamicSaturationOn)
             {
                 const float gr = gainReductionDb (detector->getLastSampleGain());
-                const float t = (2.0f * random.nextFloat() - 1.0f) * driveJitter;
+                const float t = (2.0f * nextFloat() - 1.0f) * driveJitter;
 
                 // Without gain reduction both drives are exactly +0 ((t x 0 + 0) / 100), the
                 // usual case; the jitter is drawn all the same.
@@ -659,6 +669,8 @@ void TapeEngine::processDynamics (int numChannels, int numSamples, const BlockSe
             work[i] = x;
         }
     }
+
+    random.setSeed ((juce::int64) seed);
 }
 
 void TapeEngine::processTapeSaturation (int numChannels, int numSamples, const BlockSettings& block) noexcept
