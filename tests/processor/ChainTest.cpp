@@ -2,6 +2,8 @@
 // polarity, and that the chain's kept scratch storage changes no bit of its output.
 #include <gtest/gtest.h>
 
+#include "CrossFeedFilterStage.h"
+#include "InternalParameterMap.h"
 #include "ProcessWideFlags.h"
 #include "ProcessorProbe.h"
 #include "TestFolders.h"
@@ -194,24 +196,33 @@ TEST (Chain, HissIsDimmedOnlyWhileTheHostIsStopped)
 
 TEST (Chain, FilterStageFeedsEachChannelTheOthersCopyFarBelow)
 {
+    // The chain's filter stage as the level morph's modes shape it, run on its own.
     struct Case
     {
         float mode;
         double levelDb;
     };
+    auto shapedStage = [] (StkContext& context, float mode, int blockSize, int channels) {
+        context.setSampleRate (48000.0);
+        auto stage = std::make_unique<CrossFeedFilterStage> (context);
+        stage->prepare ({ 48000.0, (juce::uint32) blockSize, (juce::uint32) channels });
+        const auto shaping = InternalParameterMap::filterStageShapingFor (mode);
+        EXPECT_TRUE (shaping.applies) << "mode " << mode;
+        stage->setShaping (shaping.drive, shaping.levelDb);
+        return stage;
+    };
     for (const auto& c : { Case { 3.0f, -89.9 }, Case { 4.0f, -91.9 } })
     {
-        auto p = prepared (48000.0, 4800);
-        ProcessorProbe probe (*p);
-        probe.setInternal (Stage::filterStageMode, c.mode);
-        EXPECT_DOUBLE_EQ (probe.filterStageLevelDb(), c.levelDb);
+        StkContext context;
+        auto stage = shapedStage (context, c.mode, 4800, 2);
+        EXPECT_DOUBLE_EQ (stage->getLevelDb(), c.levelDb);
 
         // Left carries a 1 kHz tone, right is silent: the right channel receives the tone.
         auto block = testsignals::sine (1000.0, 48000.0, 4800, 2, 0.5);
         block.clear (1, 0, 4800);
         const auto before = block;
-        probe.filterStage (block);
-        probe.filterStage (block = before); // a second block, past the filter's start
+        stage->process (block, c.mode);
+        stage->process (block = before, c.mode); // a second block, past the filter's start
 
         const double received = testsignals::amplitudeAt (block, 1, 1000.0, 48000.0, 2400, 2400);
         // The stage's saturator adds a fraction of a dB at this level.
@@ -221,20 +232,18 @@ TEST (Chain, FilterStageFeedsEachChannelTheOthersCopyFarBelow)
     }
 
     // Mono receives nothing; a third channel is neither read nor written.
-    auto mono = prepared (48000.0, 512, 1);
-    ProcessorProbe monoProbe (*mono);
-    monoProbe.setInternal (Stage::filterStageMode, 3.0f);
+    StkContext monoContext;
+    auto mono = shapedStage (monoContext, 3.0f, 512, 1);
     auto block = testsignals::noise (512, 1, 0.5, 4);
     const auto before = block;
-    monoProbe.filterStage (block);
+    mono->process (block, 3.0f);
     EXPECT_TRUE (bitEqual (block, before));
 
-    auto p = prepared (48000.0, 512);
-    ProcessorProbe probe (*p);
-    probe.setInternal (Stage::filterStageMode, 3.0f);
+    StkContext context;
+    auto stage = shapedStage (context, 3.0f, 512, 2);
     auto three = testsignals::noise (512, 3, 0.5, 6);
     const auto threeBefore = three;
-    probe.filterStage (three);
+    stage->process (three, 3.0f);
     for (int i = 0; i < 512; ++i)
         ASSERT_EQ (three.getSample (2, i), threeBefore.getSample (2, i));
 }
@@ -467,7 +476,12 @@ TEST (Chain, AControlFoldedIntoTheMorphActsInsideAZone)
     const double amplitude = std::sqrt (2.0) * gainOfDb (-11.4); // -15.9 dB after the input trim
     auto first = testsignals::sine (300.0, 48000.0, 512, 2, amplitude);
     run (*p, first, 512); // takes the history reset of the preparation
-    probe.fillLevelHistory (-15.9f);
+    // The steady level fills the whole history, as a host playing it would.
+    for (int k = 0; k < probe.levelHistoryLength(); ++k)
+    {
+        auto steady = testsignals::sine (300.0, 48000.0, 512, 2, amplitude, k * 0.7);
+        run (*p, steady, 512);
+    }
     for (int k = 0; k < 4; ++k)
     {
         auto block = testsignals::sine (300.0, 48000.0, 512, 2, amplitude, k * 0.3);
