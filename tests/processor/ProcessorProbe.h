@@ -12,10 +12,9 @@
 
 /** The processor tests' helpers over the chain. What they read goes through the processor's
     ChainView; what is still a friend's reach (PluginProcessor only) is the write access no public
-    call gives yet: setting a stage setting the level morph sends and applying the pending
-    settings, filling the morph's history, stepping the dimming sequence, setting a tape-engine
-    value, running the filter stage, the limiter, the side gain's target and the dimming with the
-    polarity flip on their own, and spoiling the chain's kept side-chain copy. */
+    call gives yet: setting a stage setting the level morph sends, stepping the dimming sequence,
+    setting a tape-engine value, running the limiter, the side gain's target and the dimming with
+    the polarity flip on their own, and spoiling the chain's kept side-chain copy. */
 class ProcessorProbe
 {
 public:
@@ -27,8 +26,6 @@ public:
     int tapeSwitch (TapeSwitch which) const { return view().tapeSwitch ((int) which); }
     float internal (Stage setting) const { return view().stageValue (setting); }
     void setInternal (Stage setting, float value) { p.setStageSetting (setting, value); }
-    void applyPendingSettings() { p.applyPendingSettings(); }
-
     float bandSetting (int band, int index) const { return view().bands[(size_t) band].getParameter (index); }
     double echoBlendTarget() const { return view().userEcho.getEcho().getBlendTarget(); }
     double echoOffsetTarget (int channel) const { return view().userEcho.getEcho().getOffsetDelayTarget (channel); }
@@ -37,7 +34,6 @@ public:
     double echoLineDelaySamples (int channel) const { return view().userEcho.getEcho().getEchoLine (channel).getCurrentDelaySamples(); }
     double echoOffset (int channel) const { return view().userEcho.getEcho().getOffsetDelay (channel); }
     float slowWowDepth() const { return view().wowFlutterUnits[0].depthPercent.load(); }
-    void fillLevelHistory (float levelDb) { p.levelMorph.fillHistory (levelDb); }
     float morphAverage() const { return view().levelMorph.getLastAverage(); }
     float effectiveHiss() const { return view().values.effectiveHiss.load(); }
     float fxDim() const { return view().values.fxDim.load(); }
@@ -75,14 +71,12 @@ public:
     float formulaTrimTarget (int k) const { return view().formulaTrims[(size_t) k]->getTargetGain(); }
     float formulaTrimStart (int k) const { return view().formulaTrims[(size_t) k]->getCurrentGain(); }
     double hissLevel() const { return view().hiss.getLevel(); }
-    double filterStageLevelDb() const { return view().filterStage.getLevelDb(); }
 
     int meterHistoryLength() const { return view().meters.getHistoryLength(); }
     int levelHistoryLength() const { return view().levelMorph.getHistoryLength(); }
 
     static float echoSeconds (int index) { return PluginProcessor::echoSpeedToSeconds (index); }
 
-    void filterStage (juce::AudioBuffer<double>& b) { p.filterStage->process (b, p.stageValue (Stage::filterStageMode)); }
     void limiter (juce::AudioBuffer<double>& b) { p.processBWLimiter (b); }
     void sideGain() { p.setSideGainTarget(); }
     void dimmingAndPolarity (juce::AudioBuffer<double>& b) { p.applyDimmingAndPolarity (b); }
@@ -103,6 +97,7 @@ private:
 
 namespace probe
 {
+    using processortest::applyChanges;
     using processortest::prepared;
     using processortest::run;
     using processortest::setParameter;
