@@ -11,9 +11,6 @@ namespace
 {
     float powerOfTen (float exponent) noexcept { return std::pow (10.0f, exponent); }
 
-
-    // The side gain follows the limiter by its offset over this divisor (the golden ratio, as written).
-    constexpr float sideGainFollowDivisor = 1.618f;
 }
 
 //==============================================================================
@@ -57,7 +54,7 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer)
         setStageSetting (StageSetting::limiterThreshold, 0.0f);
 
     if (stageValue (StageSetting::limiterSwitch) != 0.0f)
-        processBWLimiter (work);
+        limiter.process (work);
 
     switches.run (ChainSwitches::tape, work, [this] (juce::AudioBuffer<double>& b) { tapeHighShelf.process (b); });
 
@@ -232,14 +229,8 @@ void PluginProcessor::processHiss (juce::AudioBuffer<double>& work)
 
 void PluginProcessor::setSideGainTarget()
 {
-    float offsetDb = stageValue (StageSetting::sideGain);
-    if (stageValue (StageSetting::widthFollowsGainReduction) != 0.0f)
-    {
-        const auto reduction = (float) limiterMeter.getCurrentDb();
-        offsetDb = offsetDb + (offsetDb / sideGainFollowDivisor) * juce::jlimit (0.0f, 2.0f, reduction) * 0.5f;
-    }
-
-    stereoWidth.setSideGainTarget (decibels::gainOfDbDivided (offsetDb));
+    stereoWidth.followSideGain (stageValue (StageSetting::sideGain),
+                                stageValue (StageSetting::widthFollowsGainReduction) != 0.0f, (float) limiter.getCurrentDb());
 }
 
 bool PluginProcessor::mainBusIsStereo() const noexcept
@@ -248,13 +239,6 @@ bool PluginProcessor::mainBusIsStereo() const noexcept
 }
 
 //==============================================================================
-void PluginProcessor::processBWLimiter (juce::AudioBuffer<double>& work)
-{
-    limiterMeter.measureInput (work);
-    bwLimiter->process (work); // the compressor, then the limiter
-    limiterMeter.measureOutput (work);
-}
-
 void PluginProcessor::invertPolarity (juce::AudioBuffer<double>& buffer) noexcept
 {
     for (int c = 0; c < buffer.getNumChannels(); ++c)

@@ -13,8 +13,7 @@
 /** The processor tests' helpers over the chain. What they read goes through the processor's
     ChainView; what is still a friend's reach (PluginProcessor only) is the write access no public
     call gives yet: setting a stage setting the level morph sends, stepping the dimming sequence,
-    setting a tape-engine value, running the limiter, the side gain's target and the dimming with
-    the polarity flip on their own, and spoiling the chain's kept side-chain copy. */
+    setting a tape-engine value, running the dimming with the polarity flip on its own, and spoiling the chain's kept side-chain copy. */
 class ProcessorProbe
 {
 public:
@@ -77,8 +76,6 @@ public:
 
     static float echoSeconds (int index) { return PluginProcessor::echoSpeedToSeconds (index); }
 
-    void limiter (juce::AudioBuffer<double>& b) { p.processBWLimiter (b); }
-    void sideGain() { p.setSideGainTarget(); }
     void dimmingAndPolarity (juce::AudioBuffer<double>& b) { p.applyDimmingAndPolarity (b); }
 
     /** Fills the chain's kept side-chain copy with NaN, as stale storage at its worst. */
