@@ -9,7 +9,6 @@
 #include "SetGlobalOptionJob.h"
 #include "StateBlock.h"
 #include "StateTree.h"
-#include "TapeEngineDefaults.h"
 
 namespace
 {
@@ -121,8 +120,7 @@ void PluginProcessor::refreshAboutInfo()
 
 void PluginProcessor::resetTapeEngineSettings() noexcept
 {
-    for (int i = 0; i <= TapeEngine::numSettings; ++i)
-        tapeEngine.setParameter (i, i < tapeEngineDefaults.size() ? tapeEngineDefaults.getUnchecked (i) : 0.0f);
+    tapeEngine.setDefaultSettings();
 }
 
 void PluginProcessor::freezeRandomSources()

@@ -13,7 +13,7 @@
 /** The processor tests' helpers over the chain. What they read goes through the processor's
     ChainView; what is still a friend's reach (PluginProcessor only) is the write access no public
     call gives yet: setting a stage setting the level morph sends, stepping the dimming sequence,
-    setting a tape-engine value, running the dimming with the polarity flip on its own, and spoiling the chain's kept side-chain copy. */
+    running the dimming with the polarity flip on its own, and spoiling the chain's kept side-chain copy. */
 class ProcessorProbe
 {
 public:
@@ -46,7 +46,6 @@ public:
     }
     double dimmingGain (int i) const { return view().dimming.gain (i); }
     float tapeEngineSetting (int index) const { return view().tapeEngine.getParameter (index); }
-    void setTapeEngineSetting (int index, float value) { p.tapeEngine.setParameter (index, value); }
 
     double lowShelfGain() const { return view().shelves.getLowGain(); }
     double highShelfGain() const { return view().shelves.getHighGain(); }
