@@ -317,10 +317,6 @@ private:
     void beginSwitchFades (int numSamples) noexcept;
     void processHiss (juce::AudioBuffer<double>& work);
     void setSideGainTarget();
-    /** The dimming gain (while the tape block runs and the host renders in real time), then the
-        polarity flip, on the block the chain hands back. */
-    void applyDimmingAndPolarity (juce::AudioBuffer<double>& buffer) noexcept;
-    static void invertPolarity (juce::AudioBuffer<double>& buffer) noexcept;
     bool mainBusIsStereo() const noexcept;
 
     /** The slots of tapeSwitchState: the integer copies of Tape SW, Formula SW and IPS SW. */

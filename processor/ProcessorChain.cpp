@@ -3,6 +3,7 @@
 #include "PluginProcessor.h"
 
 #include "Decibels.h"
+#include "DimmingPolarityStage.h"
 
 #include "ProcessWideFlags.h"
 #include "TapeBlockTrims.h"
@@ -71,38 +72,7 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer)
     outputMix->wetBuffer.makeCopyOf (work, true);
     outputMix->process (buffer);
 
-    applyDimmingAndPolarity (buffer);
-}
-
-void PluginProcessor::applyDimmingAndPolarity (juce::AudioBuffer<double>& buffer) noexcept
-{
-    // The dimming acts on the tape block's share of the output.
-    if (! switches[ChainSwitches::tape].isOff() && ! isNonRealtime() && dimming.dimsThisBlock())
-    {
-        const int n = buffer.getNumSamples();
-        const bool whole = switches[ChainSwitches::tape].isOn();
-        for (int c = 0; c < buffer.getNumChannels(); ++c)
-        {
-            auto* x = buffer.getWritePointer (c);
-            for (int i = 0; i < n; ++i)
-                x[i] *= whole ? dimming.gain (i) : 1.0 + switches[ChainSwitches::tape].gain (i) * (dimming.gain (i) - 1.0);
-        }
-    }
-
-    if (switches[ChainSwitches::polarity].isOn())
-    {
-        invertPolarity (buffer);
-    }
-    else if (! switches[ChainSwitches::polarity].isOff())
-    {
-        const int n = buffer.getNumSamples();
-        for (int c = 0; c < buffer.getNumChannels(); ++c)
-        {
-            auto* x = buffer.getWritePointer (c);
-            for (int i = 0; i < n; ++i)
-                x[i] *= 1.0 - 2.0 * switches[ChainSwitches::polarity].gain (i);
-        }
-    }
+    DimmingPolarityStage::process (buffer, dimming, switches[ChainSwitches::tape], switches[ChainSwitches::polarity], ! isNonRealtime());
 }
 
 void PluginProcessor::processWowAndFlutter (juce::AudioBuffer<double>& work)
@@ -236,12 +206,4 @@ void PluginProcessor::setSideGainTarget()
 bool PluginProcessor::mainBusIsStereo() const noexcept
 {
     return getMainBusNumOutputChannels() > 1;
-}
-
-//==============================================================================
-void PluginProcessor::invertPolarity (juce::AudioBuffer<double>& buffer) noexcept
-{
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-        juce::FloatVectorOperations::negate (buffer.getWritePointer (c), buffer.getReadPointer (c),
-                                             buffer.getNumSamples());
 }

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "DimmingPolarityStage.h"
 #include "ParameterIds.h"
 #include "PluginProcessor.h"
 #include "ProcessorHelpers.h"
@@ -12,8 +13,9 @@
 
 /** The processor tests' helpers over the chain. What they read goes through the processor's
     ChainView; what is still a friend's reach (PluginProcessor only) is the write access no public
-    call gives yet: setting a stage setting the level morph sends, stepping the dimming sequence,
-    running the dimming with the polarity flip on its own, and spoiling the chain's kept side-chain copy. */
+    call gives yet: stepping the dimming sequence to a point inside a transition (to run the
+    chain's last step there with the processor's own switches and mode), and spoiling the chain's
+    kept side-chain copy. */
 class ProcessorProbe
 {
 public:
@@ -75,7 +77,12 @@ public:
 
     static float echoSeconds (int index) { return PluginProcessor::echoSpeedToSeconds (index); }
 
-    void dimmingAndPolarity (juce::AudioBuffer<double>& b) { p.applyDimmingAndPolarity (b); }
+
+    /** The chain's last step on the block, with the processor's dimming, switches and mode. */
+    void dimmingAndPolarity (juce::AudioBuffer<double>& b)
+    {
+        DimmingPolarityStage::process (b, p.dimming, p.switches[ChainSwitches::tape], p.switches[ChainSwitches::polarity], ! p.isNonRealtime());
+    }
 
     /** Fills the chain's kept side-chain copy with NaN, as stale storage at its worst. */
     void spoilScratch()
