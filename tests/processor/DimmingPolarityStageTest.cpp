@@ -11,7 +11,9 @@ namespace
     constexpr int blockSize = 64;
 
     /** A fade steady in the state, or moving towards on within this block. */
-    enum class Fade { off, on, moving };
+    enum class Fade { off,
+                      on,
+                      moving };
     void begin (SwitchFade& fade, Fade state)
     {
         fade.prepare (rate, blockSize);
@@ -53,7 +55,8 @@ TEST (DimmingPolarityStage, DimmingActsInRealTimeOnTheTapeBlocksShare)
             for (int i = 0; i < blockSize; ++i)
             {
                 const double g = dimming.gain (i);
-                const double gain = c.expected == 0 ? 1.0 : c.expected == 1 ? g : 1.0 + tape.gain (i) * (g - 1.0);
+                const double gain = c.expected == 0 ? 1.0 : c.expected == 1 ? g
+                                                                            : 1.0 + tape.gain (i) * (g - 1.0);
                 ASSERT_EQ (block.getSample (ch, i), before.getSample (ch, i) * gain)
                     << "realtime " << c.realtime << " tape " << (int) c.tape << " sample " << i;
             }
@@ -79,7 +82,8 @@ TEST (DimmingPolarityStage, PolarityFlipsAndCrossfadesWhileItsSwitchMoves)
             for (int i = 0; i < blockSize; ++i)
             {
                 const double x = before.getSample (ch, i);
-                const double expected = state == Fade::off ? x : state == Fade::on ? -x : x * (1.0 - 2.0 * polarity.gain (i));
+                const double expected = state == Fade::off ? x : state == Fade::on ? -x
+                                                                                   : x * (1.0 - 2.0 * polarity.gain (i));
                 ASSERT_EQ (block.getSample (ch, i), expected) << "state " << (int) state << " sample " << i;
             }
         if (state == Fade::moving)
