@@ -161,10 +161,14 @@ void TapeEngine::prepare (const juce::dsp::ProcessSpec& newSpec)
 
     sizeScratch ((int) spec.numChannels, (int) spec.maximumBlockSize);
 
+    setDefaultSettings();
+    applyPendingSettings();
+}
+
+void TapeEngine::setDefaultSettings() noexcept
+{
     for (int i = 0; i <= numSettings; ++i)
         setParameter (i, i < tapeEngineDefaults.size() ? tapeEngineDefaults.getUnchecked (i) : 0.0f);
-
-    applyPendingSettings();
 }
 
 void TapeEngine::prepareFilters()

@@ -117,6 +117,10 @@ public:
         prepare() and applyPendingSettings()). Any thread; never blocks or allocates. */
     void setParameter (int index, float value) noexcept;
 
+    /** Stores every entry of tapeEngineDefaults again (indices past the table get 0); taken at the
+        next block, as setParameter() values are. Any thread; never blocks or allocates. */
+    void setDefaultSettings() noexcept;
+
     /** The stored value of a setting (0 for an index that holds nothing). Any thread. */
     float getParameter (int index) const noexcept;
 

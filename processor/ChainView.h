@@ -10,6 +10,7 @@
 #include "HissGenerator.h"
 #include "InternalParameters.h"
 #include "LevelMorph.h"
+#include "LimiterStage.h"
 #include "LofiStage.h"
 #include "ModBiquad.h"
 #include "ParameterValues.h"
@@ -55,6 +56,7 @@ struct ChainView
     const std::array<GainRamp, 2>& pairTrims;                     // the level trims by (F, I): [0] in, [1] out
     const HissGenerator& hiss;
     const CrossFeedFilterStage& filterStage;
+    const LimiterStage& limiter;
     const ProcessorMeters& meters;
 
     int tapeSwitch (int slot) const noexcept { return tapeSwitches[(size_t) slot].load (std::memory_order_relaxed); }

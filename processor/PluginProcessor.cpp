@@ -9,7 +9,6 @@
 #include "SetGlobalOptionJob.h"
 #include "StateBlock.h"
 #include "StateTree.h"
-#include "TapeEngineDefaults.h"
 
 namespace
 {
@@ -57,7 +56,6 @@ PluginProcessor::PluginProcessor()
       parameters (*this, nullptr, juce::Identifier (ids::productCode), createParameterLayout()),
       outputMix (std::make_unique<DryWetStage>()),
       filterStage (std::make_unique<CrossFeedFilterStage> (dspContext)),
-      bwLimiter (std::make_unique<BWLimiter>()),
       threadPool (K507_THREAD_POOL_ARGS ("Pool", 3))
 {
     // Echo lines sized for what can reach them, not for the lines' 18 s default (the user echo's in
@@ -122,8 +120,7 @@ void PluginProcessor::refreshAboutInfo()
 
 void PluginProcessor::resetTapeEngineSettings() noexcept
 {
-    for (int i = 0; i <= TapeEngine::numSettings; ++i)
-        tapeEngine.setParameter (i, i < tapeEngineDefaults.size() ? tapeEngineDefaults.getUnchecked (i) : 0.0f);
+    tapeEngine.setDefaultSettings();
 }
 
 void PluginProcessor::freezeRandomSources()
@@ -234,7 +231,7 @@ ChainView PluginProcessor::chainView() const noexcept
 {
     return { tapeSwitchState, internalParameters, values, bands, tapeEngine, wowFlutterUnits, userEcho,
              levelMorph, dimming, shelves, tapeHighShelf, biasLowShelves, biasHighShelves, tapeBias,
-             lofi, stereoWidth, formulaTrims, pairTrims, hiss, *filterStage, meters };
+             lofi, stereoWidth, formulaTrims, pairTrims, hiss, *filterStage, limiter, meters };
 }
 
 juce::AudioProcessorParameter* PluginProcessor::getBypassParameter() const

@@ -9,7 +9,6 @@
 #include <memory>
 
 #include "API5500.h"
-#include "BWLimiter.h"
 #include "BypassPath.h"
 #include "ChainSwitches.h"
 #include "ChainView.h"
@@ -25,6 +24,7 @@
 #include "K_652.h"
 #include "LatencyBuffer.h"
 #include "LevelMorph.h"
+#include "LimiterStage.h"
 #include "LofiStage.h"
 #include "MidSideStage.h"
 #include "ModBiquad.h"
@@ -247,7 +247,7 @@ public:
     /** The held gain change of dynamic band 0 to 4 in dB (the meters' glow); 0 for other bands. */
     double getBandLevelValue (int band) const noexcept;
     /** The bandwidth limiter's gain reduction in dB (jumps up, falls over 2 s of audio). */
-    double getBWLimiterGainReduction() const noexcept { return limiterMeter.getShownDb(); }
+    double getBWLimiterGainReduction() const noexcept { return limiter.getShownDb(); }
     /** The output gain of the audio dimming transition at the end of the last block (1 when none
         runs). */
     float getDimGain() const noexcept { return dimGain.load (std::memory_order_relaxed); }
@@ -315,13 +315,8 @@ private:
     void processWowAndFlutter (juce::AudioBuffer<double>& work);
     /** The targets of the switches that reconfigure the chain, at the start of a block. */
     void beginSwitchFades (int numSamples) noexcept;
-    void processBWLimiter (juce::AudioBuffer<double>& work);
     void processHiss (juce::AudioBuffer<double>& work);
     void setSideGainTarget();
-    /** The dimming gain (while the tape block runs and the host renders in real time), then the
-        polarity flip, on the block the chain hands back. */
-    void applyDimmingAndPolarity (juce::AudioBuffer<double>& buffer) noexcept;
-    static void invertPolarity (juce::AudioBuffer<double>& buffer) noexcept;
     bool mainBusIsStereo() const noexcept;
 
     /** The slots of tapeSwitchState: the integer copies of Tape SW, Formula SW and IPS SW. */
@@ -352,8 +347,6 @@ private:
     void prepareTapeEchoes (const juce::dsp::ProcessSpec& spec);
     void prepareGainRamps();
     void prepareTapeBiasStage (const juce::dsp::ProcessSpec& spec);
-    void resetBWLimiter();
-    void prepareBWLimiter (const juce::dsp::ProcessSpec& spec);
     void preparePostDrivePeak (const juce::dsp::ProcessSpec& spec);
     void prepareEQs (const juce::dsp::ProcessSpec& spec);
     void readGlobalOptionsAtPreparation();
@@ -484,8 +477,7 @@ private:
     DualDrive dualDrive { dspContext };
     HissGenerator hiss { dspContext };
     ModBiquad postDrivePeak { ModBiquad::peak };
-    std::unique_ptr<BWLimiter> bwLimiter;
-    GainReductionMeter limiterMeter; // the limiter's gain reduction
+    LimiterStage limiter;
 
     LofiStage lofi;
     ShelfStage shelves;

@@ -3,6 +3,7 @@
 #include "PluginProcessor.h"
 
 #include "Decibels.h"
+#include "DimmingPolarityStage.h"
 
 #include "ProcessWideFlags.h"
 #include "TapeBlockTrims.h"
@@ -11,9 +12,6 @@ namespace
 {
     float powerOfTen (float exponent) noexcept { return std::pow (10.0f, exponent); }
 
-
-    // The side gain follows the limiter by its offset over this divisor (the golden ratio, as written).
-    constexpr float sideGainFollowDivisor = 1.618f;
 }
 
 //==============================================================================
@@ -57,7 +55,7 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer)
         setStageSetting (StageSetting::limiterThreshold, 0.0f);
 
     if (stageValue (StageSetting::limiterSwitch) != 0.0f)
-        processBWLimiter (work);
+        limiter.process (work);
 
     switches.run (ChainSwitches::tape, work, [this] (juce::AudioBuffer<double>& b) { tapeHighShelf.process (b); });
 
@@ -74,38 +72,7 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer)
     outputMix->wetBuffer.makeCopyOf (work, true);
     outputMix->process (buffer);
 
-    applyDimmingAndPolarity (buffer);
-}
-
-void PluginProcessor::applyDimmingAndPolarity (juce::AudioBuffer<double>& buffer) noexcept
-{
-    // The dimming acts on the tape block's share of the output.
-    if (! switches[ChainSwitches::tape].isOff() && ! isNonRealtime() && dimming.dimsThisBlock())
-    {
-        const int n = buffer.getNumSamples();
-        const bool whole = switches[ChainSwitches::tape].isOn();
-        for (int c = 0; c < buffer.getNumChannels(); ++c)
-        {
-            auto* x = buffer.getWritePointer (c);
-            for (int i = 0; i < n; ++i)
-                x[i] *= whole ? dimming.gain (i) : 1.0 + switches[ChainSwitches::tape].gain (i) * (dimming.gain (i) - 1.0);
-        }
-    }
-
-    if (switches[ChainSwitches::polarity].isOn())
-    {
-        invertPolarity (buffer);
-    }
-    else if (! switches[ChainSwitches::polarity].isOff())
-    {
-        const int n = buffer.getNumSamples();
-        for (int c = 0; c < buffer.getNumChannels(); ++c)
-        {
-            auto* x = buffer.getWritePointer (c);
-            for (int i = 0; i < n; ++i)
-                x[i] *= 1.0 - 2.0 * switches[ChainSwitches::polarity].gain (i);
-        }
-    }
+    DimmingPolarityStage::process (buffer, dimming, switches[ChainSwitches::tape], switches[ChainSwitches::polarity], ! isNonRealtime());
 }
 
 void PluginProcessor::processWowAndFlutter (juce::AudioBuffer<double>& work)
@@ -232,32 +199,11 @@ void PluginProcessor::processHiss (juce::AudioBuffer<double>& work)
 
 void PluginProcessor::setSideGainTarget()
 {
-    float offsetDb = stageValue (StageSetting::sideGain);
-    if (stageValue (StageSetting::widthFollowsGainReduction) != 0.0f)
-    {
-        const auto reduction = (float) limiterMeter.getCurrentDb();
-        offsetDb = offsetDb + (offsetDb / sideGainFollowDivisor) * juce::jlimit (0.0f, 2.0f, reduction) * 0.5f;
-    }
-
-    stereoWidth.setSideGainTarget (decibels::gainOfDbDivided (offsetDb));
+    stereoWidth.followSideGain (stageValue (StageSetting::sideGain),
+                                stageValue (StageSetting::widthFollowsGainReduction) != 0.0f, (float) limiter.getCurrentDb());
 }
 
 bool PluginProcessor::mainBusIsStereo() const noexcept
 {
     return getMainBusNumOutputChannels() > 1;
-}
-
-//==============================================================================
-void PluginProcessor::processBWLimiter (juce::AudioBuffer<double>& work)
-{
-    limiterMeter.measureInput (work);
-    bwLimiter->process (work); // the compressor, then the limiter
-    limiterMeter.measureOutput (work);
-}
-
-void PluginProcessor::invertPolarity (juce::AudioBuffer<double>& buffer) noexcept
-{
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-        juce::FloatVectorOperations::negate (buffer.getWritePointer (c), buffer.getReadPointer (c),
-                                             buffer.getNumSamples());
 }

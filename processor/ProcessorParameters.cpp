@@ -439,14 +439,12 @@ void PluginProcessor::InternalStages::updateTapeBiasEQs() { owner.updateTapeBias
 
 void PluginProcessor::InternalStages::setLimiterThreshold (float thresholdDb)
 {
-    owner.bwLimiter->thresholdDb.store ((double) thresholdDb, std::memory_order_relaxed);
-    owner.bwLimiter->update();
+    owner.limiter.setThreshold (thresholdDb);
 }
 
 void PluginProcessor::InternalStages::setLimiterRelease (float releaseMs)
 {
-    owner.bwLimiter->releaseMs.store ((double) releaseMs, std::memory_order_relaxed);
-    owner.bwLimiter->update();
+    owner.limiter.setRelease (releaseMs);
 }
 
 void PluginProcessor::InternalStages::setSaturatorDrive (float drive) { owner.dualDrive.setDrive (drive); }

@@ -83,8 +83,7 @@ void PluginProcessor::prepareStages (const juce::dsp::ProcessSpec& spec)
     filterStage->prepare (spec);
     midSideStage->prepare (spec);
     prepareTapeBiasStage (spec);
-    resetBWLimiter();
-    prepareBWLimiter (spec);
+    limiter.prepare (spec, stageValue (StageSetting::limiterThreshold));
 
     dualDrive.prepare (spec);
 
@@ -183,21 +182,6 @@ void PluginProcessor::prepareTapeBiasStage (const juce::dsp::ProcessSpec& spec)
 {
     tapeBias.prepare (spec);
     updateTapeBiasEQs (0.0f, -1.0f);
-}
-
-void PluginProcessor::resetBWLimiter()
-{
-    bwLimiter->reset();
-    bwLimiter->thresholdDb.store ((double) stageValue (StageSetting::limiterThreshold));
-    bwLimiter->update();
-    bwLimiter->releaseMs.store (10.0);
-    bwLimiter->update();
-}
-
-void PluginProcessor::prepareBWLimiter (const juce::dsp::ProcessSpec& spec)
-{
-    bwLimiter->prepare (spec);
-    limiterMeter.prepare (spec.sampleRate);
 }
 
 void PluginProcessor::preparePostDrivePeak (const juce::dsp::ProcessSpec& spec)

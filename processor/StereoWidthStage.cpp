@@ -1,11 +1,26 @@
 #include "StereoWidthStage.h"
 
+#include "Decibels.h"
 #include "MidSideStage.h"
+
+namespace
+{
+    // The side gain follows the limiter by its offset over this divisor (the golden ratio, as written).
+    constexpr float sideGainFollowDivisor = 1.618f;
+}
 
 void StereoWidthStage::prepare (const juce::dsp::ProcessSpec& spec)
 {
     mid.setSize ((int) spec.numChannels, (int) spec.maximumBlockSize, false, true, false);
     side.setSize ((int) spec.numChannels, (int) spec.maximumBlockSize, false, true, false);
+}
+
+void StereoWidthStage::followSideGain (float offsetDb, bool followsReduction, float reductionDb) noexcept
+{
+    if (followsReduction)
+        offsetDb = offsetDb + (offsetDb / sideGainFollowDivisor) * juce::jlimit (0.0f, 2.0f, reductionDb) * 0.5f;
+
+    setSideGainTarget (decibels::gainOfDbDivided (offsetDb));
 }
 
 void StereoWidthStage::process (juce::AudioBuffer<double>& work)

@@ -22,6 +22,10 @@ public:
     void setSideGain (float gain) noexcept { sideGain.setGain (gain); }
     /** The side gain the ramp moves to over the next block. */
     void setSideGainTarget (float gain) noexcept { sideGain.setTargetGain (gain); }
+    /** The side gain target from the level morph's offset in dB; while it follows the limiter, the
+        offset grows by itself over 1.618 times half the limiter's reduction of the last block
+        (taken as 0 to 2 dB). */
+    void followSideGain (float offsetDb, bool followsReduction, float reductionDb) noexcept;
 
     void process (juce::AudioBuffer<double>& work);
 

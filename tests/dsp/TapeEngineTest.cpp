@@ -59,6 +59,22 @@ namespace
 }
 
 //==============================================================================
+TEST (TapeEngine, DefaultSettingsPutEverySettingBackToTheTable)
+{
+    TapeEngine engine;
+    for (int i = 0; i < TapeEngine::numSettings; ++i)
+        engine.setParameter (i, 1234.5f);
+    engine.setDefaultSettings();
+
+    // What an engine holds once given the table (indices it ignores read 0).
+    TapeEngine reference;
+    for (int i = 0; i < tapeEngineDefaults.size(); ++i)
+        reference.setParameter (i, tapeEngineDefaults[i]);
+
+    for (int i = 0; i < TapeEngine::numSettings; ++i)
+        EXPECT_EQ (engine.getParameter (i), reference.getParameter (i)) << i;
+}
+
 TEST (TapeEngine, PrepareAppliesTheWholeTable)
 {
     ASSERT_EQ (tapeEngineDefaults.size(), 65);

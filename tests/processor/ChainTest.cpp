@@ -2,6 +2,9 @@
 // polarity, and that the chain's kept scratch storage changes no bit of its output.
 #include <gtest/gtest.h>
 
+#include "CrossFeedFilterStage.h"
+#include "InternalParameterMap.h"
+#include "StereoWidthStage.h"
 #include "ProcessWideFlags.h"
 #include "ProcessorProbe.h"
 #include "TestFolders.h"
@@ -90,12 +93,12 @@ TEST (Chain, TapeSwitchedOnAfterTheTapeBlockRanSetsTheLimiterThresholdBackOnce)
 {
     auto p = prepared (48000.0, 512);
     ProcessorProbe probe (*p);
-    auto loud = testsignals::noise (512 * 8, 2, 0.9, 8);
-    run (*p, loud, 512);
+    auto quiet = testsignals::noise (512 * 30, 2, 0.12, 8); // whose tables set a limiter threshold
+    run (*p, quiet, 512);
     EXPECT_EQ (probe.internal (Stage::tapeEngineSwitch), 1.0f);
     EXPECT_EQ (probe.internal (Stage::limiterSwitch), 1.0f);
+    ASSERT_LT (probe.internal (Stage::limiterThreshold), -1.0f);
 
-    probe.setInternal (Stage::limiterThreshold, -4.0f);
     setParameter (*p, ids::tapeMode, 1.0f);               // with the dimming option on, this fades first
     auto fade = testsignals::noise (512 * 16, 2, 0.5, 9); // 170 ms: past the bottom of the fade
     run (*p, fade, 512);
@@ -194,24 +197,33 @@ TEST (Chain, HissIsDimmedOnlyWhileTheHostIsStopped)
 
 TEST (Chain, FilterStageFeedsEachChannelTheOthersCopyFarBelow)
 {
+    // The chain's filter stage as the level morph's modes shape it, run on its own.
     struct Case
     {
         float mode;
         double levelDb;
     };
+    auto shapedStage = [] (StkContext& context, float mode, int blockSize, int channels) {
+        context.setSampleRate (48000.0);
+        auto stage = std::make_unique<CrossFeedFilterStage> (context);
+        stage->prepare ({ 48000.0, (juce::uint32) blockSize, (juce::uint32) channels });
+        const auto shaping = InternalParameterMap::filterStageShapingFor (mode);
+        EXPECT_TRUE (shaping.applies) << "mode " << mode;
+        stage->setShaping (shaping.drive, shaping.levelDb);
+        return stage;
+    };
     for (const auto& c : { Case { 3.0f, -89.9 }, Case { 4.0f, -91.9 } })
     {
-        auto p = prepared (48000.0, 4800);
-        ProcessorProbe probe (*p);
-        probe.setInternal (Stage::filterStageMode, c.mode);
-        EXPECT_DOUBLE_EQ (probe.filterStageLevelDb(), c.levelDb);
+        StkContext context;
+        auto stage = shapedStage (context, c.mode, 4800, 2);
+        EXPECT_DOUBLE_EQ (stage->getLevelDb(), c.levelDb);
 
         // Left carries a 1 kHz tone, right is silent: the right channel receives the tone.
         auto block = testsignals::sine (1000.0, 48000.0, 4800, 2, 0.5);
         block.clear (1, 0, 4800);
         const auto before = block;
-        probe.filterStage (block);
-        probe.filterStage (block = before); // a second block, past the filter's start
+        stage->process (block, c.mode);
+        stage->process (block = before, c.mode); // a second block, past the filter's start
 
         const double received = testsignals::amplitudeAt (block, 1, 1000.0, 48000.0, 2400, 2400);
         // The stage's saturator adds a fraction of a dB at this level.
@@ -221,65 +233,47 @@ TEST (Chain, FilterStageFeedsEachChannelTheOthersCopyFarBelow)
     }
 
     // Mono receives nothing; a third channel is neither read nor written.
-    auto mono = prepared (48000.0, 512, 1);
-    ProcessorProbe monoProbe (*mono);
-    monoProbe.setInternal (Stage::filterStageMode, 3.0f);
+    StkContext monoContext;
+    auto mono = shapedStage (monoContext, 3.0f, 512, 1);
     auto block = testsignals::noise (512, 1, 0.5, 4);
     const auto before = block;
-    monoProbe.filterStage (block);
+    mono->process (block, 3.0f);
     EXPECT_TRUE (bitEqual (block, before));
 
-    auto p = prepared (48000.0, 512);
-    ProcessorProbe probe (*p);
-    probe.setInternal (Stage::filterStageMode, 3.0f);
+    StkContext context;
+    auto stage = shapedStage (context, 3.0f, 512, 2);
     auto three = testsignals::noise (512, 3, 0.5, 6);
     const auto threeBefore = three;
-    probe.filterStage (three);
+    stage->process (three, 3.0f);
     for (int i = 0; i < 512; ++i)
         ASSERT_EQ (three.getSample (2, i), threeBefore.getSample (2, i));
 }
 
-TEST (Chain, LimiterMeterJumpsUpAndFallsOverTwoSeconds)
+TEST (Chain, TheLimitersReductionReachesItsMeterAndTheSideGain)
 {
-    const double rate = 48000.0;
-    const int blockSize = 480;
-    auto p = prepared (rate, blockSize);
+    // Blocks through the chain: the limiter the level morph sets takes some level off, the
+    // meter shows it, and the side gain's target is the width stage's own formula over the
+    // morph's settings and the reduction of the block before.
+    auto p = prepared (48000.0, 512);
+    setParameter (*p, ids::tapeFormula, 1.0f); // whose tables have the width follow the limiter
+    p->prepareToPlay (48000.0, 512);           // at once
     ProcessorProbe probe (*p);
-    probe.setInternal (Stage::limiterThreshold, -6.0f);
-
-    auto loud = testsignals::sine (100.0, rate, blockSize * 10, 2, 1.0);
-    for (int start = 0; start < loud.getNumSamples(); start += blockSize)
+    const auto view = p->chainView();
+    bool followed = false;
+    for (int k = 0; k < 40; ++k)
     {
-        juce::AudioBuffer<double> view (loud.getArrayOfWritePointers(), 2, start, blockSize);
-        probe.limiter (view);
+        const auto reductionBefore = (float) view.limiter.getCurrentDb();
+        auto block = testsignals::noise (512, 2, k < 30 ? 0.12 : 0.9, 30 + k); // a burst after a quiet passage
+        run (*p, block, 512);
+
+        StereoWidthStage reference;
+        reference.followSideGain (probe.internal (Stage::sideGain), probe.internal (Stage::widthFollowsGainReduction) != 0.0f,
+                                  reductionBefore);
+        ASSERT_EQ (probe.sideGainTarget(), reference.getSideGain().getTargetGain()) << k;
+        followed = followed || (probe.internal (Stage::widthFollowsGainReduction) != 0.0f && reductionBefore > 0.0f);
     }
-    const double peak = p->getBWLimiterGainReduction();
-    EXPECT_GT (peak, 3.0);
-
-    // Silent blocks measure no reduction: from the first of them the value falls linearly to 0
-    // over 2 s of samples (200 blocks of 480).
-    auto silentBlocks = [&] (int count) {
-        juce::AudioBuffer<double> silence (2, blockSize);
-        for (int k = 0; k < count; ++k)
-        {
-            silence.clear();
-            probe.limiter (silence);
-        }
-    };
-    silentBlocks (1);
-    const double start = p->getBWLimiterGainReduction();
-    EXPECT_NEAR (start, peak, 0.01 * peak);
-    silentBlocks (100);
-    EXPECT_NEAR (p->getBWLimiterGainReduction(), 0.5 * start, 1.0e-9);
-    silentBlocks (99);
     EXPECT_GT (p->getBWLimiterGainReduction(), 0.0);
-    silentBlocks (1);
-    EXPECT_NEAR (p->getBWLimiterGainReduction(), 0.0, 1.0e-9);
-
-    // A louder block takes over at once.
-    auto again = testsignals::sine (100.0, rate, blockSize, 2, 1.0);
-    probe.limiter (again);
-    EXPECT_GT (p->getBWLimiterGainReduction(), 1.0);
+    EXPECT_TRUE (followed);
 }
 
 TEST (Chain, WithTheTapeBlockOutFromTheStartTheStagesRestOnTheirFirstSettings)
@@ -343,31 +337,6 @@ TEST (Chain, TrimsByFormulaAndSpeed)
         EXPECT_EQ (tapeblocktrims::inputTrimGain (fi.first, fi.second), 1.0f);
         EXPECT_EQ (tapeblocktrims::outputTrimGain (fi.first, fi.second), 1.0f);
     }
-}
-
-TEST (Chain, SideGainFollowsTheMorphAndTheLimiter)
-{
-    auto p = prepared (48000.0, 512);
-    ProcessorProbe probe (*p);
-
-    probe.setInternal (Stage::sideGain, 2.24f);
-    probe.sideGain();
-    EXPECT_FLOAT_EQ (probe.sideGainTarget(), std::pow (10.0f, 2.24f / 20.0f));
-
-    // Following the limiter: o + (o / 1.618) x clamp (reduction, 0, 2) x 0.5, from the last block.
-    probe.setInternal (Stage::widthFollowsGainReduction, 1.0f);
-    probe.setInternal (Stage::limiterThreshold, -6.0f);
-    auto loud = testsignals::sine (100.0, 48000.0, 512, 2, 1.0);
-    probe.limiter (loud);
-    const auto reduction = (float) p->getBWLimiterGainReduction();
-    ASSERT_GT (reduction, 0.5f);
-    probe.sideGain();
-    const float o = 2.24f + (2.24f / 1.618f) * juce::jlimit (0.0f, 2.0f, reduction) * 0.5f;
-    EXPECT_FLOAT_EQ (probe.sideGainTarget(), std::pow (10.0f, o / 20.0f));
-
-    probe.setInternal (Stage::sideGain, -150.0f);
-    probe.sideGain();
-    EXPECT_EQ (probe.sideGainTarget(), 0.0f);
 }
 
 TEST (Chain, KeptScratchStorageChangesNoBit)
@@ -467,7 +436,12 @@ TEST (Chain, AControlFoldedIntoTheMorphActsInsideAZone)
     const double amplitude = std::sqrt (2.0) * gainOfDb (-11.4); // -15.9 dB after the input trim
     auto first = testsignals::sine (300.0, 48000.0, 512, 2, amplitude);
     run (*p, first, 512); // takes the history reset of the preparation
-    probe.fillLevelHistory (-15.9f);
+    // The steady level fills the whole history, as a host playing it would.
+    for (int k = 0; k < probe.levelHistoryLength(); ++k)
+    {
+        auto steady = testsignals::sine (300.0, 48000.0, 512, 2, amplitude, k * 0.7);
+        run (*p, steady, 512);
+    }
     for (int k = 0; k < 4; ++k)
     {
         auto block = testsignals::sine (300.0, 48000.0, 512, 2, amplitude, k * 0.3);

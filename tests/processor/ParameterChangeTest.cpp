@@ -9,6 +9,7 @@
 
 namespace
 {
+    using probe::applyChanges;
     using probe::prepared;
     using probe::run;
     using probe::setParameter;
@@ -21,30 +22,30 @@ namespace
     }
 }
 
-TEST (ParameterChanges, TheTapeBiasFiltersFollowEachInputOfTheirUpdate)
+TEST (ParameterChanges, TheTapeBiasFiltersFollowBiasLowRangeAndItsSwitch)
 {
-    // Each step changes one input of the bias update; the filters must move with it, also when
-    // the same update has just run from the inputs before.
-    auto p = prepared (48000.0, 256);
-    ProcessorProbe probe (*p);
-    using Stage = ProcessorProbe::Stage;
-    probe.setInternal (Stage::biasAmount, 3.0f);
+    // Two processors fed the same blocks, one a step ahead: the bias filters differ exactly
+    // while the step is one processor's alone, so the change is the step's and not the level
+    // morph's. The stage's other inputs are its own test's.
+    auto ahead = prepared (48000.0, 256);
+    auto behind = prepared (48000.0, 256);
+    oneBlock (*ahead);
+    oneBlock (*behind);
 
-    const std::pair<const char*, std::function<void()>> steps[] = {
-        { "Bias LO", [&] { p->parameterChanged (ids::lowBias, 6.0f); } },
-        { "Bias LO SW", [&] { p->parameterChanged (ids::lowBiasSwitch, 0.0f); } },
-        { "bias frequency", [&] { probe.setInternal (Stage::biasFrequency, 20.0f); } },
-        { "bias amount", [&] { probe.setInternal (Stage::biasAmount, 5.0f); } },
-        { "bias filters off", [&] { probe.setInternal (Stage::biasFilterSwitch, 0.0f); } },
-        { "bias filters on", [&] { probe.setInternal (Stage::biasFilterSwitch, 1.0f); } },
+    const std::pair<const char*, std::function<void (PluginProcessor&)>> steps[] = {
+        { "Bias LO", [] (PluginProcessor& p) { p.parameterChanged (ids::lowBias, 6.0f); } },
+        { "Bias LO SW", [] (PluginProcessor& p) { p.parameterChanged (ids::lowBiasSwitch, 0.0f); } },
     };
     for (const auto& [name, apply] : steps)
     {
-        const auto before = probe.tapeBiasSettings();
-        apply();
-        probe.applyPendingSettings();
-        probe.setInternal (Stage::biasFrequency, probe.internal (Stage::biasFrequency)); // the update again, unchanged
-        EXPECT_NE (probe.tapeBiasSettings(), before) << name;
+        apply (*ahead);
+        oneBlock (*ahead);
+        oneBlock (*behind);
+        EXPECT_NE (ProcessorProbe (*ahead).tapeBiasSettings(), ProcessorProbe (*behind).tapeBiasSettings()) << name;
+        apply (*behind);
+        oneBlock (*ahead);
+        oneBlock (*behind);
+        EXPECT_EQ (ProcessorProbe (*ahead).tapeBiasSettings(), ProcessorProbe (*behind).tapeBiasSettings()) << name;
     }
 }
 
@@ -81,7 +82,7 @@ TEST (ParameterChanges, DerivedSettings)
     for (const auto& c : cases)
     {
         p->parameterChanged (*c.id, c.value);
-        probe.applyPendingSettings();
+        applyChanges (*p);
         EXPECT_NEAR (c.read(), c.expected, 2.0e-7) << *c.id << " = " << c.value;
     }
 
@@ -100,20 +101,20 @@ TEST (ParameterChanges, EnableFlagsRemoveAndRestoreAControl)
     ProcessorProbe probe (*p);
     setParameter (*p, ids::hiss, 30.0f);
     setParameter (*p, ids::lowShelfGain, 10.0f);
-    probe.applyPendingSettings();
+    applyChanges (*p);
     ASSERT_EQ (probe.effectiveHiss(), 30.0f);
 
     // Ids match ignoring case.
     p->setParameterEnabled ("KX_K507_HISS_SLDR", 0);
     p->setParameterEnabled (ids::lowShelfGain, 0);
-    probe.applyPendingSettings();
+    applyChanges (*p);
     EXPECT_FALSE (p->isParameterEnabled (ids::hiss));
     EXPECT_EQ (probe.effectiveHiss(), 0.0f);
     EXPECT_EQ (probe.lowShelfGain(), 1.0);
 
     p->setParameterEnabled (ids::hiss, 1);
     p->setParameterEnabled (ids::lowShelfGain, 1);
-    probe.applyPendingSettings();
+    applyChanges (*p);
     EXPECT_TRUE (p->isParameterEnabled (ids::hiss));
     EXPECT_EQ (probe.effectiveHiss(), 30.0f);
     EXPECT_NEAR (probe.lowShelfGain(), 1.9952623, 2.0e-7);

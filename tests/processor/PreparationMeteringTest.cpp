@@ -123,10 +123,15 @@ TEST (Metering, MonoFeedsBothSlotsFromItsOneChannel)
 
 TEST (Preparation, SideGainStartsAtItsOwnValueAfterPreparation)
 {
-    auto p = std::make_unique<PluginProcessor>();
+    // Loud blocks have the level morph set a side gain other than 0 dB; the preparation after
+    // them starts the ramp at it (not at the output's or at unity).
+    auto p = prepared (48000.0, 512);
     ProcessorProbe probe (*p);
     setParameter (*p, ids::output, 12.0f);
-    probe.setInternal (Stage::sideGain, 2.24f);
+    auto loud = testsignals::noise (512 * 8, 2, 0.9, 8);
+    run (*p, loud, 512);
     p->prepareToPlay (48000.0, 512);
-    EXPECT_FLOAT_EQ (probe.sideGainStart(), std::pow (10.0f, 0.05f * 2.24f));
+    const float offsetDb = probe.internal (Stage::sideGain);
+    ASSERT_NE (offsetDb, 0.0f);
+    EXPECT_FLOAT_EQ (probe.sideGainStart(), std::pow (10.0f, 0.05f * offsetDb));
 }

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "DimmingPolarityStage.h"
 #include "ParameterIds.h"
 #include "PluginProcessor.h"
 #include "ProcessorHelpers.h"
@@ -12,10 +13,9 @@
 
 /** The processor tests' helpers over the chain. What they read goes through the processor's
     ChainView; what is still a friend's reach (PluginProcessor only) is the write access no public
-    call gives yet: setting a stage setting the level morph sends and applying the pending
-    settings, filling the morph's history, stepping the dimming sequence, setting a tape-engine
-    value, running the filter stage, the limiter, the side gain's target and the dimming with the
-    polarity flip on their own, and spoiling the chain's kept side-chain copy. */
+    call gives yet: stepping the dimming sequence to a point inside a transition (to run the
+    chain's last step there with the processor's own switches and mode), and spoiling the chain's
+    kept side-chain copy. */
 class ProcessorProbe
 {
 public:
@@ -27,8 +27,6 @@ public:
     int tapeSwitch (TapeSwitch which) const { return view().tapeSwitch ((int) which); }
     float internal (Stage setting) const { return view().stageValue (setting); }
     void setInternal (Stage setting, float value) { p.setStageSetting (setting, value); }
-    void applyPendingSettings() { p.applyPendingSettings(); }
-
     float bandSetting (int band, int index) const { return view().bands[(size_t) band].getParameter (index); }
     double echoBlendTarget() const { return view().userEcho.getEcho().getBlendTarget(); }
     double echoOffsetTarget (int channel) const { return view().userEcho.getEcho().getOffsetDelayTarget (channel); }
@@ -37,7 +35,6 @@ public:
     double echoLineDelaySamples (int channel) const { return view().userEcho.getEcho().getEchoLine (channel).getCurrentDelaySamples(); }
     double echoOffset (int channel) const { return view().userEcho.getEcho().getOffsetDelay (channel); }
     float slowWowDepth() const { return view().wowFlutterUnits[0].depthPercent.load(); }
-    void fillLevelHistory (float levelDb) { p.levelMorph.fillHistory (levelDb); }
     float morphAverage() const { return view().levelMorph.getLastAverage(); }
     float effectiveHiss() const { return view().values.effectiveHiss.load(); }
     float fxDim() const { return view().values.fxDim.load(); }
@@ -51,7 +48,6 @@ public:
     }
     double dimmingGain (int i) const { return view().dimming.gain (i); }
     float tapeEngineSetting (int index) const { return view().tapeEngine.getParameter (index); }
-    void setTapeEngineSetting (int index, float value) { p.tapeEngine.setParameter (index, value); }
 
     double lowShelfGain() const { return view().shelves.getLowGain(); }
     double highShelfGain() const { return view().shelves.getHighGain(); }
@@ -75,17 +71,18 @@ public:
     float formulaTrimTarget (int k) const { return view().formulaTrims[(size_t) k]->getTargetGain(); }
     float formulaTrimStart (int k) const { return view().formulaTrims[(size_t) k]->getCurrentGain(); }
     double hissLevel() const { return view().hiss.getLevel(); }
-    double filterStageLevelDb() const { return view().filterStage.getLevelDb(); }
 
     int meterHistoryLength() const { return view().meters.getHistoryLength(); }
     int levelHistoryLength() const { return view().levelMorph.getHistoryLength(); }
 
     static float echoSeconds (int index) { return PluginProcessor::echoSpeedToSeconds (index); }
 
-    void filterStage (juce::AudioBuffer<double>& b) { p.filterStage->process (b, p.stageValue (Stage::filterStageMode)); }
-    void limiter (juce::AudioBuffer<double>& b) { p.processBWLimiter (b); }
-    void sideGain() { p.setSideGainTarget(); }
-    void dimmingAndPolarity (juce::AudioBuffer<double>& b) { p.applyDimmingAndPolarity (b); }
+
+    /** The chain's last step on the block, with the processor's dimming, switches and mode. */
+    void dimmingAndPolarity (juce::AudioBuffer<double>& b)
+    {
+        DimmingPolarityStage::process (b, p.dimming, p.switches[ChainSwitches::tape], p.switches[ChainSwitches::polarity], ! p.isNonRealtime());
+    }
 
     /** Fills the chain's kept side-chain copy with NaN, as stale storage at its worst. */
     void spoilScratch()
@@ -103,6 +100,7 @@ private:
 
 namespace probe
 {
+    using processortest::applyChanges;
     using processortest::prepared;
     using processortest::run;
     using processortest::setParameter;

@@ -1,8 +1,11 @@
 // The stereo width stage through its own interface: the side gain narrows or widens the block
-// about its mid, and a mono block passes untouched.
+// about its mid, it follows the level morph's offset and the limiter's reduction, and a mono block
+// passes untouched.
 #include <gtest/gtest.h>
 
 #include "StereoWidthStage.h"
+
+#include <cmath>
 
 namespace
 {
@@ -49,4 +52,34 @@ TEST (StereoWidthStage, ANewTargetRampsOverTheBlockAndAMonoBlockPassesUntouched)
     auto mono = pair (1);
     stage.process (mono);
     EXPECT_EQ (mono.getSample (0, 10), 0.5);
+}
+
+TEST (StereoWidthStage, TheSideGainFollowsTheOffsetAndTheLimitersReduction)
+{
+    // Following the limiter: o + (o / 1.618) x clamp (reduction, 0, 2) x 0.5.
+    struct Case
+    {
+        float offsetDb;
+        bool follows;
+        float reductionDb;
+        float expectedDb;
+    };
+    const Case cases[] = {
+        { 2.24f, false, 1.5f, 2.24f },
+        { 2.24f, true, 1.5f, 2.24f + (2.24f / 1.618f) * 1.5f * 0.5f },
+        { 2.24f, true, 3.0f, 2.24f + (2.24f / 1.618f) * 2.0f * 0.5f },
+        { -3.0f, true, 1.0f, -3.0f + (-3.0f / 1.618f) * 1.0f * 0.5f },
+        { 2.24f, true, -1.0f, 2.24f },
+    };
+    for (const auto& c : cases)
+    {
+        StereoWidthStage stage;
+        stage.followSideGain (c.offsetDb, c.follows, c.reductionDb);
+        EXPECT_FLOAT_EQ (stage.getSideGain().getTargetGain(), std::pow (10.0f, c.expectedDb / 20.0f))
+            << c.offsetDb << " " << c.follows << " " << c.reductionDb;
+    }
+
+    StereoWidthStage silent;
+    silent.followSideGain (-150.0f, false, 0.0f);
+    EXPECT_EQ (silent.getSideGain().getTargetGain(), 0.0f);
 }

@@ -1,8 +1,12 @@
 // The tape-bias stage through its own interface: where its filters sit for a base frequency, how
-// Bias LO Range moves the lower equaliser, and what bypassing the peak changes.
+// Bias LO Range moves the lower equaliser, what bypassing the peak changes, and that each input
+// of the update moves the filters.
 #include <gtest/gtest.h>
 
 #include "TapeBiasStage.h"
+
+#include <functional>
+#include <vector>
 
 namespace
 {
@@ -64,4 +68,35 @@ TEST_F (TapeBiasStageTest, WithThePeakBypassedTheUpperEqualiserRests)
     stage.setFiltersActive (true);
     stage.update (inputsAt (40.0f, 1.0f));
     EXPECT_FLOAT_EQ (stage.getEQ (0).getFrequency(), 40.0f * 1.618f);
+}
+
+TEST_F (TapeBiasStageTest, TheFiltersFollowEachInputOfTheirUpdate)
+{
+    // Each step changes one input; the filters must move with it, also when the same update has
+    // just run from the inputs before (what the level morph asks for in every block of a zone).
+    auto settings = [&] {
+        std::vector<float> s { stage.getEQ (0).getFrequency(), stage.getEQ (1).getFrequency(), stage.getEQ (1).getGainOffsetDb() };
+        for (int c : { 0, 1 })
+            s.insert (s.end(), { stage.getPeak().getFrequency (c), stage.getPeak().getGain (c), stage.getHighPass().getFrequency (c) });
+        return s;
+    };
+    auto inputs = inputsAt (10.0f, 3.0f);
+    stage.update (inputs);
+
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        { "Bias LO", [&] { inputs.lowBias = 6.0f; } },
+        { "Bias LO SW", [&] { inputs.lowBiasSwitch = 0.0f; } },
+        { "bias frequency", [&] { inputs.base = 20.0f; } },
+        { "bias amount", [&] { inputs.amount = 5.0f; } },
+        { "bias filters off", [&] { stage.setFiltersActive (false); } },
+        { "bias filters on", [&] { stage.setFiltersActive (true); } },
+    };
+    for (const auto& [name, apply] : steps)
+    {
+        const auto before = settings();
+        apply();
+        stage.update (inputs);
+        stage.update (inputs); // the update again, unchanged
+        EXPECT_NE (settings(), before) << name;
+    }
 }

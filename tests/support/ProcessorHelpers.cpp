@@ -27,6 +27,13 @@ std::unique_ptr<PluginProcessor> prepared (double rate, int blockSize, int chann
     return p;
 }
 
+void applyChanges (PluginProcessor& p)
+{
+    juce::AudioBuffer<double> silence (p.getTotalNumOutputChannels(), 1);
+    silence.clear();
+    run (p, silence, 1);
+}
+
 juce::MemoryBlock stateOf (PluginProcessor& p)
 {
     juce::MemoryBlock block;

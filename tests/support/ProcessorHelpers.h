@@ -34,6 +34,10 @@ void run (PluginProcessor& p, juce::AudioBuffer<Sample>& buffer, int blockSize, 
     }
 }
 
+/** Brings the parameter changes made since the last block in, as the next block does: one
+    silent sample through processBlock. */
+void applyChanges (PluginProcessor& p);
+
 /** What comes out for `input`, fed in blocks. */
 template <typename Sample>
 juce::AudioBuffer<Sample> processed (PluginProcessor& p, const juce::AudioBuffer<Sample>& input, int blockSize,
