@@ -93,16 +93,6 @@ namespace
         return image.isValid() ? 4u * (size_t) image.getWidth() * (size_t) image.getHeight() : 0u;
     }
 
-    /** Frame i of a vertical strip is the slice at row i x (H / N), H / N rows high. */
-    juce::Array<juce::Image> cutStrip (const juce::Image& strip, int frameCount)
-    {
-        juce::Array<juce::Image> frames;
-        const int h = strip.isValid() && frameCount > 0 ? strip.getHeight() / frameCount : 0;
-        for (int i = 0; i < frameCount; ++i)
-            frames.add (h > 0 ? strip.getClippedImage ({ 0, i * h, strip.getWidth(), h }) : juce::Image());
-        return frames;
-    }
-
     /** Draws source stretched over the whole of target (cleared first). Any thread: nothing is
         allocated but the renderer's own small state. */
     void resampleInto (const juce::Image& source, juce::Image& target)
@@ -304,7 +294,7 @@ namespace
         }
 
         // What cannot be read row by row (an interlaced image) is decoded whole.
-        const auto whole = cutStrip (decodeWhole (resource.data, resource.size), resource.frameCount);
+        const auto whole = ImageService::cutStrip (decodeWhole (resource.data, resource.size), resource.frameCount);
         if (whole.isEmpty() || ! whole.getFirst().isValid() || whole.getFirst().getBounds().getBottomRight() != nativeSize)
             return {};
         for (int i = 0; i < resource.frameCount; ++i)
@@ -438,6 +428,15 @@ ImageService::FramesPtr ImageService::adopt (const Preparation& preparation)
         held[key] = preparation.frames;
     }
     return preparation.frames;
+}
+
+juce::Array<juce::Image> ImageService::cutStrip (const juce::Image& strip, int frameCount)
+{
+    juce::Array<juce::Image> frames;
+    const int h = strip.isValid() && frameCount > 0 ? strip.getHeight() / frameCount : 0;
+    for (int i = 0; i < frameCount; ++i)
+        frames.add (h > 0 ? strip.getClippedImage ({ 0, i * h, strip.getWidth(), h }) : juce::Image());
+    return frames;
 }
 
 juce::Point<int> ImageService::getFrameSize (const Resource& resource)

@@ -89,6 +89,10 @@ public:
         when the bytes are no image the editor can read). */
     static juce::Point<int> getFrameSize (const Resource&);
 
+    /** Frame i of a vertical strip of frameCount frames: the slice at row i x (H / N), H / N rows
+        high (integer division). Empty images when the strip is invalid or too short. */
+    static juce::Array<juce::Image> cutStrip (const juce::Image& strip, int frameCount);
+
     /** Bytes of pixels (4 a pixel) of every set of frames someone still holds and of every whole
         image kept. */
     size_t getHeldBytes() const;

@@ -35,16 +35,6 @@ namespace LAFs
             return index == SliderLAF::threeLampRows || index == SliderLAF::tapeModeLamps
                 || index == SliderLAF::tapeSpeedLamps || index == SliderLAF::tapeFormulaLamps;
         }
-
-        /** Slices (0, int (i x h), width, int (h)), h = height / count by integer division. */
-        juce::Array<juce::Image> cut (const juce::Image& image, int count)
-        {
-            juce::Array<juce::Image> slices;
-            const int h = image.isValid() && count > 0 ? image.getHeight() / count : 0;
-            for (int i = 0; i < count; ++i)
-                slices.add (h > 0 ? image.getClippedImage ({ 0, i * h, image.getWidth(), h }) : juce::Image());
-            return slices;
-        }
     }
 
     SliderLAF::SliderLAF (int index, int sliderStyle)
@@ -92,7 +82,7 @@ namespace LAFs
             }
 
             for (int i = 0; i < 3; ++i)
-                lampImages[(size_t) i] = lamps[i].isValid() ? cut (lamps[i], 2) : juce::Array<juce::Image>();
+                lampImages[(size_t) i] = lamps[i].isValid() ? ImageService::cutStrip (lamps[i], 2) : juce::Array<juce::Image>();
             return;
         }
 
