@@ -48,6 +48,32 @@ def run(cmd, env, **kwargs):
     return result.stdout
 
 
+# Ardour 7.3's exporter (Debian's ardour7-export) now and then damages its own heap when the machine
+# is busy and aborts while it frees its export channels, or hangs: with this plug-in and equally
+# often without any plug-in in the session. Such an end is the host's, not a result: the export is
+# run again, a few times at most. An export that finishes is always measured in full.
+EXPORT_ATTEMPTS = 3
+EXPORT_SECONDS = 60
+
+
+def export(cmd, env):
+    for attempt in range(1, EXPORT_ATTEMPTS + 1):
+        try:
+            result = subprocess.run(cmd, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                    text=True, timeout=EXPORT_SECONDS)
+        except subprocess.TimeoutExpired:
+            print(f"note: the exporter hung (attempt {attempt} of {EXPORT_ATTEMPTS})")
+            continue
+        if result.returncode == 0:
+            return
+        if result.returncode > 0:
+            print(result.stdout)
+            raise SystemExit(f"command failed ({result.returncode}): {' '.join(cmd)}")
+        print(f"note: the exporter ended by signal {-result.returncode} (attempt {attempt} of {EXPORT_ATTEMPTS}):")
+        print("\n".join(result.stdout.splitlines()[-3:]))
+    raise SystemExit(f"the exporter did not finish in {EXPORT_ATTEMPTS} attempts: {' '.join(cmd)}")
+
+
 def normalised_output(db):
     """The 0..1 value of Output (-18..18 dB, skew 0.8, symmetric about 0 dB)."""
     distance = db / 18.0
@@ -152,7 +178,7 @@ def main():
             spec = ",".join(f"{i}={v:.6f}" for i, v in parameters.items())
             run(["ardour7-lua", os.path.join(HERE, "set_parameters.lua")], dict(session_env, K507_PARAMETERS=spec))
             target = os.path.join(work, label + ".wav")
-            run(["ardour7-export", "-b", "float", "-o", target, session_dir, name], env)
+            export(["ardour7-export", "-b", "float", "-o", target, session_dir, name], env)
             return target
 
         # The wow and flutter drift is random: off, so that two renders differ only by what is set.
