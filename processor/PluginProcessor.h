@@ -257,6 +257,9 @@ public:
     /** A read-only view of the chain's stages and the settings they hold (see ChainView). */
     ChainView chainView() const noexcept;
 
+    /** DLY Speed's index (0 ... 3) as the echo's delay time in seconds; 0 for an unknown index. */
+    static float echoSpeedToSeconds (int index) noexcept;
+
     //==============================================================================
     // Values the editor reads and writes directly.
     juce::StringArray parameterIDs;
@@ -278,8 +281,6 @@ public:
     };
 
 private:
-    friend class ProcessorProbe; // the processor tests' window on the chain's state
-
     //==============================================================================
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
@@ -362,7 +363,6 @@ private:
     void applyTapeSwitchesNow();
     void updateLatency();
     void updateTapeBiasEQs (float leftOffset, float rightOffset);
-    static float echoSpeedToSeconds (int index) noexcept;
     /** The top of DLY Offset's range, in hundredths of a second. */
     static constexpr float maxDelayOffset = 10.0f;
 

@@ -1,12 +1,13 @@
-// The processing chain: order, switches, trims, stereo and filter stages, limiter meter, dimming,
-// polarity, and that the chain's kept scratch storage changes no bit of its output.
+// The processing chain: order, switches, trims, stereo and filter stages, limiter meter, dimming
+// and polarity. (That the chain's kept side-chain copy changes no bit is ScratchBuffer's test: its
+// copy is exact whatever its storage held.)
 #include <gtest/gtest.h>
 
 #include "CrossFeedFilterStage.h"
 #include "InternalParameterMap.h"
 #include "StereoWidthStage.h"
 #include "ProcessWideFlags.h"
-#include "ProcessorProbe.h"
+#include "ChainProbe.h"
 #include "TestFolders.h"
 #include "TestSignals.h"
 
@@ -15,8 +16,8 @@ namespace
     using probe::prepared;
     using probe::run;
     using probe::setParameter;
-    using Stage = ProcessorProbe::Stage;
-    using TapeSwitch = ProcessorProbe::TapeSwitch;
+    using Stage = ChainProbe::Stage;
+    using TapeSwitch = ChainProbe::TapeSwitch;
 
     double gainOfDb (double db) { return std::pow (10.0, db / 20.0); }
 
@@ -69,7 +70,7 @@ TEST (Chain, TapeSwitchOnFromTheStartLeavesOnlyGainsAndShelves)
     setParameter (*p, ids::input, 6.0f);
     setParameter (*p, ids::output, -3.0f);
     p->prepareToPlay (48000.0, 256);
-    ProcessorProbe probe (*p);
+    ChainProbe probe (*p);
 
     const auto input = testsignals::noise (48000, 2, 0.3, 5);
     auto output = input;
@@ -92,7 +93,7 @@ TEST (Chain, TapeSwitchOnFromTheStartLeavesOnlyGainsAndShelves)
 TEST (Chain, TapeSwitchedOnAfterTheTapeBlockRanSetsTheLimiterThresholdBackOnce)
 {
     auto p = prepared (48000.0, 512);
-    ProcessorProbe probe (*p);
+    ChainProbe probe (*p);
     auto quiet = testsignals::noise (512 * 30, 2, 0.12, 8); // whose tables set a limiter threshold
     run (*p, quiet, 512);
     EXPECT_EQ (probe.internal (Stage::tapeEngineSwitch), 1.0f);
@@ -131,6 +132,10 @@ TEST (Chain, PolarityFlipIsExact)
 
 TEST (Chain, DimmingActsInRealTimeWithTheTapeBlockOnly)
 {
+    // Two processors alike; in one, Tape SW changes live, which starts the dimming fade. While the
+    // fade goes down the chain runs with the old switch (Tape SW acts only through it), so that
+    // one's output is the other's times the dimming gain in real time with the tape block in, and
+    // the other's unchanged offline or with the tape block out.
     struct Case
     {
         bool offline;
@@ -141,28 +146,46 @@ TEST (Chain, DimmingActsInRealTimeWithTheTapeBlockOnly)
 
     for (const auto& c : cases)
     {
-        auto p = prepared (48000.0, 64);
-        ProcessorProbe probe (*p);
-        if (c.tape == 1)
-        {
-            setParameter (*p, ids::tapeMode, 1.0f);
-            p->prepareToPlay (48000.0, 64); // at once
-        }
-        p->setNonRealtime (c.offline);
-        auto first = testsignals::noise (64, 2, 0.5, 1);
-        run (*p, first, 64);
+        SCOPED_TRACE (testing::Message() << "offline " << c.offline << " tape " << c.tape);
+        auto make = [&c] {
+            auto p = prepared (48000.0, 64);
+            if (c.tape == 1)
+            {
+                setParameter (*p, ids::tapeMode, 1.0f);
+                p->prepareToPlay (48000.0, 64); // at once
+            }
+            p->setNonRealtime (c.offline);
+            p->freezeRandomSources();
+            return p;
+        };
+        // One processor after the other (not block by block in turn), as the flip test runs them.
+        auto a = testsignals::noise (64 * 50, 2, 0.5, 2);
+        auto b = a;
+        juce::MidiBuffer midi;
+        auto plain = make();
+        run (*plain, a, 64);
 
-        auto block = testsignals::noise (64, 2, 0.5, 2);
-        const auto before = block;
-        probe.beginDimmedBlock (64, 40); // 40 blocks into a transition
-        probe.dimmingAndPolarity (block);
-        for (int i = 0; i < 64; ++i)
+        auto switched = make();
+        const ChainView view = switched->chainView();
+        bool dimmedSome = false;
+        for (int k = 0; k < 50; ++k)
         {
-            const double gain = c.dimmed ? probe.dimmingGain (i) : 1.0;
-            ASSERT_EQ (block.getSample (0, i), before.getSample (0, i) * gain)
-                << "offline " << c.offline << " tape " << c.tape;
+            if (k == 10)
+                setParameter (*switched, ids::tapeMode, 1.0f - (float) c.tape);
+            juce::AudioBuffer<double> block (b.getArrayOfWritePointers(), 2, 64 * k, 64);
+            switched->processBlock (block, midi);
+
+            ASSERT_EQ (view.tapeSwitch ((int) TapeSwitch::tape), c.tape) << "still the old switch, block " << k;
+            ASSERT_EQ (view.dimming.dimsThisBlock(), k >= 10) << "block " << k;
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 64; ++i)
+                {
+                    const double gain = c.dimmed ? view.dimming.gain (i) : 1.0;
+                    ASSERT_EQ (block.getSample (ch, i), a.getSample (ch, 64 * k + i) * gain) << "block " << k << " sample " << i;
+                }
+            dimmedSome = dimmedSome || view.dimming.gain (63) < 0.9;
         }
-        EXPECT_LT (probe.dimmingGain (63), 0.9);
+        EXPECT_TRUE (dimmedSome) << "the fade went below 0.9 within the blocks compared";
     }
 }
 
@@ -180,7 +203,7 @@ TEST (Chain, HissIsDimmedOnlyWhileTheHostIsStopped)
     for (const auto& c : cases)
     {
         auto p = prepared (48000.0, 256);
-        ProcessorProbe probe (*p);
+        ChainProbe probe (*p);
         PlayHead head;
         head.playing = c.playing;
         p->setPlayHead (&head);
@@ -257,7 +280,7 @@ TEST (Chain, TheLimitersReductionReachesItsMeterAndTheSideGain)
     auto p = prepared (48000.0, 512);
     setParameter (*p, ids::tapeFormula, 1.0f); // whose tables have the width follow the limiter
     p->prepareToPlay (48000.0, 512);           // at once
-    ProcessorProbe probe (*p);
+    ChainProbe probe (*p);
     const auto view = p->chainView();
     bool followed = false;
     for (int k = 0; k < 40; ++k)
@@ -285,7 +308,7 @@ TEST (Chain, WithTheTapeBlockOutFromTheStartTheStagesRestOnTheirFirstSettings)
     setParameter (*p, ids::tapeMode, 1.0f);
     p->setPlayConfigDetails (2, 2, 48000.0, 512);
     p->prepareToPlay (48000.0, 512);
-    ProcessorProbe probe (*p);
+    ChainProbe probe (*p);
 
     auto loud = testsignals::sine (100.0, 48000.0, 48000, 2, 2.0);
     run (*p, loud, 512);
@@ -336,40 +359,6 @@ TEST (Chain, TrimsByFormulaAndSpeed)
     {
         EXPECT_EQ (tapeblocktrims::inputTrimGain (fi.first, fi.second), 1.0f);
         EXPECT_EQ (tapeblocktrims::outputTrimGain (fi.first, fi.second), 1.0f);
-    }
-}
-
-TEST (Chain, KeptScratchStorageChangesNoBit)
-{
-    // Two identical processors; in one, the chain's kept side-chain copy is spoilt (NaN) before
-    // each block, so any stale sample the chain read would show. Their outputs must agree bit for
-    // bit. (That a kept copy equals a freshly allocated one is ScratchBuffer's own test; the
-    // copies the filter and mid/side stages keep are their own tests'.)
-    auto runChain = [] (bool spoil, bool delayOn) {
-        auto p = prepared (48000.0, 256);
-        ProcessorProbe probe (*p);
-        p->freezeRandomSources();
-        setParameter (*p, ids::delaySwitch, delayOn ? 1.0f : 0.0f);
-        setParameter (*p, ids::lofiSwitch, 1.0f);
-
-        auto signal = testsignals::noise (256 * 40, 2, 0.9, 21);
-        juce::MidiBuffer midi;
-        for (int start = 0; start < signal.getNumSamples(); start += 256)
-        {
-            if (spoil)
-                probe.spoilScratch();
-            juce::AudioBuffer<double> view (signal.getArrayOfWritePointers(), 2, start, 256);
-            p->processBlock (view, midi);
-        }
-        return signal;
-    };
-
-    for (bool delayOn : { false, true })
-    {
-        const auto kept = runChain (false, delayOn);
-        const auto spoilt = runChain (true, delayOn);
-        EXPECT_TRUE (bitEqual (kept, spoilt)) << "DLY SW " << delayOn;
-        EXPECT_TRUE (testsignals::allFinite (kept));
     }
 }
 
@@ -432,7 +421,7 @@ TEST (Chain, AControlFoldedIntoTheMorphActsInsideAZone)
     // depth base (7 %): the morph sends nothing but the limiter threshold there, yet moving Wow
     // must still reach the slow wow-and-flutter unit.
     auto p = prepared (48000.0, 512);
-    ProcessorProbe probe (*p);
+    ChainProbe probe (*p);
     const double amplitude = std::sqrt (2.0) * gainOfDb (-11.4); // -15.9 dB after the input trim
     auto first = testsignals::sine (300.0, 48000.0, 512, 2, amplitude);
     run (*p, first, 512); // takes the history reset of the preparation

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <thread>
 
-#include "ProcessorProbe.h"
+#include "ChainProbe.h"
 #include "TestSignals.h"
 
 namespace

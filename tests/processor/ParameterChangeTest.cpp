@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ProcessWideFlags.h"
-#include "ProcessorProbe.h"
+#include "ChainProbe.h"
 #include "TestFolders.h"
 #include "TestSignals.h"
 
@@ -13,7 +13,7 @@ namespace
     using probe::prepared;
     using probe::run;
     using probe::setParameter;
-    using TapeSwitch = ProcessorProbe::TapeSwitch;
+    using TapeSwitch = ChainProbe::TapeSwitch;
 
     void oneBlock (PluginProcessor& p, int blockSize = 256)
     {
@@ -41,18 +41,18 @@ TEST (ParameterChanges, TheTapeBiasFiltersFollowBiasLowRangeAndItsSwitch)
         apply (*ahead);
         oneBlock (*ahead);
         oneBlock (*behind);
-        EXPECT_NE (ProcessorProbe (*ahead).tapeBiasSettings(), ProcessorProbe (*behind).tapeBiasSettings()) << name;
+        EXPECT_NE (ChainProbe (*ahead).tapeBiasSettings(), ChainProbe (*behind).tapeBiasSettings()) << name;
         apply (*behind);
         oneBlock (*ahead);
         oneBlock (*behind);
-        EXPECT_EQ (ProcessorProbe (*ahead).tapeBiasSettings(), ProcessorProbe (*behind).tapeBiasSettings()) << name;
+        EXPECT_EQ (ChainProbe (*ahead).tapeBiasSettings(), ChainProbe (*behind).tapeBiasSettings()) << name;
     }
 }
 
 TEST (ParameterChanges, DerivedSettings)
 {
     auto p = prepared (48000.0, 256);
-    ProcessorProbe probe (*p);
+    ChainProbe probe (*p);
 
     struct Case
     {
@@ -92,13 +92,13 @@ TEST (ParameterChanges, DerivedSettings)
         float seconds;
     };
     for (const auto& s : { Speed { 0, 0.25f }, Speed { 1, 0.125f }, Speed { 2, 0.0625f }, Speed { 3, 0.0f }, Speed { -1, 0.0f } })
-        EXPECT_EQ (ProcessorProbe::echoSeconds (s.index), s.seconds) << s.index;
+        EXPECT_EQ (ChainProbe::echoSeconds (s.index), s.seconds) << s.index;
 }
 
 TEST (ParameterChanges, EnableFlagsRemoveAndRestoreAControl)
 {
     auto p = prepared (48000.0, 256);
-    ProcessorProbe probe (*p);
+    ChainProbe probe (*p);
     setParameter (*p, ids::hiss, 30.0f);
     setParameter (*p, ids::lowShelfGain, 10.0f);
     applyChanges (*p);
@@ -128,7 +128,7 @@ TEST (ParameterChanges, EnableFlagsRemoveAndRestoreAControl)
 TEST (ParameterChanges, EchoSettingsFollowTheirControlsAndEnableFlags)
 {
     auto p = prepared (48000.0, 256);
-    ProcessorProbe probe (*p);
+    ChainProbe probe (*p);
     setParameter (*p, ids::delaySwitch, 1.0f); // the echo takes its settings when it runs
 
     setParameter (*p, ids::delayBlend, 80.0f);
@@ -180,7 +180,7 @@ TEST (ParameterChanges, TheEchoReachesItsLongestTimeAndOffsetAtEveryRate)
     for (double rate : { 22050.0, 44100.0, 192000.0 })
     {
         auto p = prepared (rate, 512);
-        ProcessorProbe probe (*p);
+        ChainProbe probe (*p);
         setParameter (*p, ids::delaySwitch, 1.0f);
         setParameter (*p, ids::delaySpeed, 0.0f);
         setParameter (*p, ids::delayOffset, 10.0f);
@@ -199,7 +199,7 @@ TEST (ParameterChanges, TapeSwitchFadesDownSwitchesAndFadesUp)
 {
     // 30 ms at 48 kHz is 1440 samples: three blocks of 480 per step of the fade.
     auto p = prepared (48000.0, 480);
-    ProcessorProbe probe (*p);
+    ChainProbe probe (*p);
     ASSERT_EQ (probe.fxDim(), 1.0f); // the option is missing: the transition is on
 
     auto blocks = [&p] (int count) { for (int k = 0; k < count; ++k) oneBlock (*p, 480); };
@@ -253,7 +253,7 @@ TEST (ParameterChanges, BouncesSwitchOnTheSameBlockAsPlayback)
     // waits for a clock) takes effect on the same block, 150 ms after the request.
     auto switchBlocks = [] (bool offline) {
         auto p = prepared (44100.0, 256);
-        ProcessorProbe probe (*p);
+        ChainProbe probe (*p);
         p->setNonRealtime (offline);
         std::vector<int> changes;
         int tape = probe.tapeSwitch (TapeSwitch::tape), formula = probe.tapeSwitch (TapeSwitch::formula);
@@ -286,7 +286,7 @@ TEST (ParameterChanges, BouncesSwitchOnTheSameBlockAsPlayback)
 TEST (ParameterChanges, ReplaysSwitchAtOnceAndDoNotMarkThePresetModified)
 {
     auto p = std::make_unique<PluginProcessor>();
-    ProcessorProbe probe (*p);
+    ChainProbe probe (*p);
     setParameter (*p, ids::tapeMode, 1.0f);
     setParameter (*p, ids::tapeSpeed, 1.0f);
     p->startModifiedMarkerTimer();
@@ -322,7 +322,7 @@ TEST (ParameterChanges, RestoreFollowedAtOnceByAudioUsesTheRestoredSwitches)
     }
 
     auto p = prepared (48000.0, 256);
-    ProcessorProbe probe (*p);
+    ChainProbe probe (*p);
     ASSERT_EQ (probe.fxDim(), 1.0f);
     p->setStateInformation (state.getData(), (int) state.getSize());
     oneBlock (*p);
@@ -337,7 +337,7 @@ TEST (ParameterChanges, OptionDefaultsAreReadAtPreparation)
     testfolders::ScopedDocumentsFolder documents; // a Default preset without either option
     colourBlindEnabled.store (5.0f);
     auto p = std::make_unique<PluginProcessor>();
-    ProcessorProbe probe (*p);
+    ChainProbe probe (*p);
     p->parameterChanged (ids::fxDim, 0.0f);
     p->prepareToPlay (48000.0, 512);
     // Neither option is stored: dimming on, colour-blind artwork off.
@@ -368,7 +368,7 @@ TEST (ParameterChanges, StoredOptionsAreReadAtPreparation)
     testfolders::ScopedDocumentsFolder documents;
     {
         auto p = std::make_unique<PluginProcessor>();
-        ProcessorProbe probe (*p);
+        ChainProbe probe (*p);
         // Stored as state + 1: dimming transition off, colour-blind artwork on.
         ASSERT_TRUE (p->setDefaultPresetValue (1, ids::fxDim, ids::extraSection));
         ASSERT_TRUE (p->setDefaultPresetValue (2, ids::colourBlind, ids::extraSection));

@@ -1,7 +1,7 @@
 // Preparation and metering: history lengths, VU ramps and their timer, the peak handshake, mono.
 #include <gtest/gtest.h>
 
-#include "ProcessorProbe.h"
+#include "ChainProbe.h"
 #include "TestSignals.h"
 
 namespace
@@ -9,7 +9,7 @@ namespace
     using probe::prepared;
     using probe::run;
     using probe::setParameter;
-    using Stage = ProcessorProbe::Stage;
+    using Stage = ChainProbe::Stage;
 
     juce::AudioBuffer<double> tone (double amplitude, int samples, int channels = 2)
     {
@@ -30,7 +30,7 @@ TEST (Preparation, HistoryLengthsFollowTheBlockSize)
     {
         PluginProcessor p;
         p.prepareToPlay (48000.0, c.blockSize);
-        ProcessorProbe probe (p);
+        ChainProbe probe (p);
         EXPECT_EQ (probe.meterHistoryLength(), c.meter) << c.blockSize;
         EXPECT_EQ (probe.levelHistoryLength(), c.level) << c.blockSize;
     }
@@ -39,7 +39,7 @@ TEST (Preparation, HistoryLengthsFollowTheBlockSize)
 TEST (Preparation, AnEmptyLevelHistorySendsNothing)
 {
     auto p = prepared (48000.0, 40000);
-    ProcessorProbe probe (*p);
+    ChainProbe probe (*p);
     auto block = testsignals::noise (40000, 2, 0.5, 2);
     run (*p, block, 40000);
     EXPECT_EQ (probe.internal (Stage::tapeEngineSwitch), 0.0f);
@@ -126,7 +126,7 @@ TEST (Preparation, SideGainStartsAtItsOwnValueAfterPreparation)
     // Loud blocks have the level morph set a side gain other than 0 dB; the preparation after
     // them starts the ramp at it (not at the output's or at unity).
     auto p = prepared (48000.0, 512);
-    ProcessorProbe probe (*p);
+    ChainProbe probe (*p);
     setParameter (*p, ids::output, 12.0f);
     auto loud = testsignals::noise (512 * 8, 2, 0.9, 8);
     run (*p, loud, 512);

@@ -4,7 +4,7 @@
 #include "ParameterIds.h"
 #include "PluginProcessor.h"
 #include "ProcessorHelpers.h"
-#include "ProcessorProbe.h"
+#include "ChainProbe.h"
 #include "TestSignals.h"
 
 namespace

@@ -1,4 +1,5 @@
-// The kept per-block copy against the copy a chain without kept storage would allocate.
+// The kept per-block copy against the copy a chain without kept storage would allocate, from
+// storage whose every sample is stale (NaN): the chain's side-chain copy leaks no stale sample.
 #include <gtest/gtest.h>
 
 #include "ScratchBuffer.h"
@@ -40,6 +41,10 @@ TEST (ScratchBuffer, EqualsAFreshCopyAndKeepsItsStorageWithinThePreparedSize)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
+        // The kept storage at its worst: every sample stale and NaN, so any the copy kept shows.
+        auto& stale = scratch.get();
+        for (int ch = 0; ch < stale.getNumChannels(); ++ch)
+            juce::FloatVectorOperations::fill (stale.getWritePointer (ch), std::numeric_limits<double>::quiet_NaN(), stale.getNumSamples());
         auto& copy = scratch.copyOf (*c.source);
 
         // The reference: a buffer of its own (the copy constructor would share a view's data).

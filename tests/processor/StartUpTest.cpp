@@ -5,7 +5,7 @@
 
 #include <iostream>
 
-#include "ProcessorProbe.h"
+#include "ChainProbe.h"
 #include "TestSignals.h"
 
 TEST (StartUp, ASignalFromSampleZeroNeitherFadesInNorOvershoots)

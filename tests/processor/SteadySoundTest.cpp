@@ -2,7 +2,7 @@
 // no level swing of the highs from the wow and flutter delay, no zipper when the echo filters move.
 #include <gtest/gtest.h>
 
-#include "ProcessorProbe.h"
+#include "ChainProbe.h"
 #include "TestSignals.h"
 
 #include <numeric>

@@ -5,7 +5,7 @@
 #include <iostream>
 
 #include "ClickMeasure.h"
-#include "ProcessorProbe.h"
+#include "ChainProbe.h"
 #include "TestFolders.h"
 #include "TestSignals.h"
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "PluginProcessor.h"
-#include "ProcessorProbe.h"
+#include "ChainProbe.h"
 #include "TapeEngineDefaults.h"
 #include "TestFolders.h"
 #include "TestSignals.h"
@@ -13,7 +13,7 @@ TEST (TapeEngineReset, EverySettingTakesItsDefaultAgain)
     // Played blocks have the level morph move the engine's settings off the table; the reset
     // puts every one back (that it reaches all of them is the engine's own test).
     auto processor = processortest::prepared (48000.0, 512);
-    ProcessorProbe probe (*processor);
+    ChainProbe probe (*processor);
     auto block = testsignals::noise (512 * 30, 2, 0.5, 3);
     processortest::run (*processor, block, 512);
 

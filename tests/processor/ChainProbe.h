@@ -2,7 +2,6 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "DimmingPolarityStage.h"
 #include "ParameterIds.h"
 #include "PluginProcessor.h"
 #include "ProcessorHelpers.h"
@@ -11,22 +10,21 @@
 
 #include <vector>
 
-/** The processor tests' helpers over the chain. What they read goes through the processor's
-    ChainView; what is still a friend's reach (PluginProcessor only) is the write access no public
-    call gives yet: stepping the dimming sequence to a point inside a transition (to run the
-    chain's last step there with the processor's own switches and mode), and spoiling the chain's
-    kept side-chain copy. */
-class ProcessorProbe
+/** The processor tests' reads of the chain, each through the processor's read-only ChainView:
+    short names for what the tests look at. */
+class ChainProbe
 {
 public:
-    explicit ProcessorProbe (PluginProcessor& processor) : p (processor) {}
+    explicit ChainProbe (const PluginProcessor& processor) : p (processor) {}
 
-    using TapeSwitch = PluginProcessor::TapeSwitch;
+    /** ChainView's tape switch slots: Tape SW, Formula SW and IPS SW. */
+    enum class TapeSwitch { tape = 0,
+                            formula = 1,
+                            speed = 2 };
     using Stage = InternalParameterMap::StageSetting;
 
     int tapeSwitch (TapeSwitch which) const { return view().tapeSwitch ((int) which); }
     float internal (Stage setting) const { return view().stageValue (setting); }
-    void setInternal (Stage setting, float value) { p.setStageSetting (setting, value); }
     float bandSetting (int band, int index) const { return view().bands[(size_t) band].getParameter (index); }
     double echoBlendTarget() const { return view().userEcho.getEcho().getBlendTarget(); }
     double echoOffsetTarget (int channel) const { return view().userEcho.getEcho().getOffsetDelayTarget (channel); }
@@ -38,14 +36,6 @@ public:
     float morphAverage() const { return view().levelMorph.getLastAverage(); }
     float effectiveHiss() const { return view().values.effectiveHiss.load(); }
     float fxDim() const { return view().values.fxDim.load(); }
-    /** Starts a dimming transition and moves it `blocksIn` blocks of numSamples along, then begins
-        one more block of that length (whose gains dimmingGain reads). */
-    void beginDimmedBlock (int numSamples, int blocksIn)
-    {
-        p.dimming.start();
-        for (int k = 0; k <= blocksIn; ++k)
-            p.dimming.beginBlock (numSamples);
-    }
     double dimmingGain (int i) const { return view().dimming.gain (i); }
     float tapeEngineSetting (int index) const { return view().tapeEngine.getParameter (index); }
 
@@ -77,25 +67,10 @@ public:
 
     static float echoSeconds (int index) { return PluginProcessor::echoSpeedToSeconds (index); }
 
-
-    /** The chain's last step on the block, with the processor's dimming, switches and mode. */
-    void dimmingAndPolarity (juce::AudioBuffer<double>& b)
-    {
-        DimmingPolarityStage::process (b, p.dimming, p.switches[ChainSwitches::tape], p.switches[ChainSwitches::polarity], ! p.isNonRealtime());
-    }
-
-    /** Fills the chain's kept side-chain copy with NaN, as stale storage at its worst. */
-    void spoilScratch()
-    {
-        auto& b = p.sidechainScratch.get();
-        for (int c = 0; c < b.getNumChannels(); ++c)
-            juce::FloatVectorOperations::fill (b.getWritePointer (c), std::numeric_limits<double>::quiet_NaN(), b.getNumSamples());
-    }
-
 private:
     ChainView view() const { return p.chainView(); }
 
-    PluginProcessor& p;
+    const PluginProcessor& p;
 };
 
 namespace probe
