@@ -21,7 +21,7 @@ public:
     LimiterStage();
 
     /** Clears the limiter, gives it the threshold and its 10 ms release, and sizes it and the
-        meter for the spec. */
+        meter for the rate, block size and channels to come. */
     void prepare (const juce::dsp::ProcessSpec& spec, float thresholdDb);
 
     void setThreshold (float thresholdDb) noexcept;
