@@ -34,6 +34,11 @@
 */
 struct ChainView
 {
+    /** The slots of tapeSwitches: the integer copies of Tape SW, Formula SW and IPS SW. */
+    enum class TapeSwitch { tape = 0,
+                            formula = 1,
+                            speed = 2 };
+
     /** Tape SW, Formula SW and IPS SW as the chain runs with them (0 "456" / "15" / "THRU"). */
     const std::array<std::atomic<int>, 3>& tapeSwitches;
     /** The tape-stage settings the level morph sends (or the chain overrides). */
@@ -59,7 +64,7 @@ struct ChainView
     const LimiterStage& limiter;
     const ProcessorMeters& meters;
 
-    int tapeSwitch (int slot) const noexcept { return tapeSwitches[(size_t) slot].load (std::memory_order_relaxed); }
+    int tapeSwitch (TapeSwitch which) const noexcept { return tapeSwitches[(size_t) which].load (std::memory_order_relaxed); }
     float stageValue (InternalParameterMap::StageSetting setting) const noexcept
     {
         return internalParameters.getValue (InternalParameterMap::indexOf (setting));

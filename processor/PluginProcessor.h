@@ -320,10 +320,7 @@ private:
     void setSideGainTarget();
     bool mainBusIsStereo() const noexcept;
 
-    /** The slots of tapeSwitchState: the integer copies of Tape SW, Formula SW and IPS SW. */
-    enum class TapeSwitch { tape = 0,
-                            formula = 1,
-                            speed = 2 };
+    using TapeSwitch = ChainView::TapeSwitch;
     int tapeSwitch (TapeSwitch which) const noexcept { return tapeSwitchState[(size_t) which].load (std::memory_order_relaxed); }
     /** True while the tape block runs. Mind the texts: Tape SW off reads "THRU", the state in
         which the signal goes through the tape block; "ON" takes the tape block out. The chain

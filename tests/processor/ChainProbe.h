@@ -17,13 +17,10 @@ class ChainProbe
 public:
     explicit ChainProbe (const PluginProcessor& processor) : p (processor) {}
 
-    /** ChainView's tape switch slots: Tape SW, Formula SW and IPS SW. */
-    enum class TapeSwitch { tape = 0,
-                            formula = 1,
-                            speed = 2 };
+    using TapeSwitch = ChainView::TapeSwitch;
     using Stage = InternalParameterMap::StageSetting;
 
-    int tapeSwitch (TapeSwitch which) const { return view().tapeSwitch ((int) which); }
+    int tapeSwitch (TapeSwitch which) const { return view().tapeSwitch (which); }
     float internal (Stage setting) const { return view().stageValue (setting); }
     float bandSetting (int band, int index) const { return view().bands[(size_t) band].getParameter (index); }
     double echoBlendTarget() const { return view().userEcho.getEcho().getBlendTarget(); }

@@ -175,7 +175,7 @@ TEST (Chain, DimmingActsInRealTimeWithTheTapeBlockOnly)
             juce::AudioBuffer<double> block (b.getArrayOfWritePointers(), 2, 64 * k, 64);
             switched->processBlock (block, midi);
 
-            ASSERT_EQ (view.tapeSwitch ((int) TapeSwitch::tape), c.tape) << "still the old switch, block " << k;
+            ASSERT_EQ (view.tapeSwitch (TapeSwitch::tape), c.tape) << "still the old switch, block " << k;
             ASSERT_EQ (view.dimming.dimsThisBlock(), k >= 10) << "block " << k;
             for (int ch = 0; ch < 2; ++ch)
                 for (int i = 0; i < 64; ++i)
@@ -343,8 +343,8 @@ TEST (Chain, TrimsByFormulaAndSpeed)
         run (*p, block, 512);
 
         const auto view = p->chainView();
-        ASSERT_EQ (view.tapeSwitch (1), (int) c.formula);
-        ASSERT_EQ (view.tapeSwitch (2), (int) c.speed);
+        ASSERT_EQ (view.tapeSwitch (ChainView::TapeSwitch::formula), (int) c.formula);
+        ASSERT_EQ (view.tapeSwitch (ChainView::TapeSwitch::speed), (int) c.speed);
         for (int k : { 0, 1 })
         {
             const auto& trim = view.pairTrims[(size_t) k];
